@@ -1,0 +1,81 @@
+#include "lib/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "config/app_config.h"
+#include "lib/dispatcher.h"
+#include "lib/setup.h"
+#include "platform/os_error.h"
+#include "shell/app.h"
+#include "shell/facilities/updater.h"
+#include "shell/panic.h"
+
+namespace tavrune {
+
+namespace {
+
+constexpr std::size_t kContextStack = 8u * 1024u * 1024u;
+
+struct ContextJob {
+  std::optional<shell::AppConfig> config;
+  bool panicked = false;
+};
+
+void* build_context(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->config = config::build_app_config(shell::embedded_assets(), shell::embedded_script_hashes());
+  } catch (...) {
+    job->panicked = true;
+  }
+  return nullptr;
+}
+
+// Builds the application configuration on a thread of its own with an 8 MiB
+// stack and waits for it.
+shell::AppConfig build_config_on_context_thread() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) shell::panic("unable to create thread with 8MiB stack: " + platform::os_error_text(rc));
+  pthread_setname_np(thread, "gen-context");
+  pthread_join(thread, nullptr);
+  if (job.panicked || !job.config) {
+    std::fprintf(stderr, "the generated application context panicked during its creation\n");
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
+  return std::move(*job.config);
+}
+
+}  // namespace
+
+int run_with(std::unique_ptr<shell::Backend> backend) {
+  shell::Builder builder;
+  builder.plugin(std::make_unique<shell::UpdaterFacility>());
+  builder.setup([](shell::App& app) { return setup(app); });
+  builder.invoke_handler([](shell::App& app, shell::Call& call) { return invoke_handler(app, call); });
+
+  shell::AppConfig config = build_config_on_context_thread();
+
+  std::unique_ptr<shell::App> app;
+  try {
+    app = builder.build(std::move(config), *backend);
+  } catch (const std::exception& e) {
+    shell::panic(std::string("error while running the application: ") + e.what());
+  }
+  int code = backend->run(*app);
+  app->shutdown();
+  return code;
+}
+
+}  // namespace tavrune

@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace tavrune::platform {
+
+// The identifier that names the application data folder.
+inline constexpr const char* kAppIdentifier = "com.tavrunemanager.stock";
+
+// $XDG_DATA_HOME, else $HOME/.local/share; nullopt when neither is usable.
+std::optional<std::string> user_data_root();
+
+// The application data folder: user_data_root()/<identifier>. Not created here.
+std::optional<std::string> app_data_dir();
+
+// The user's Documents folder: XDG_DOCUMENTS_DIR from user-dirs.dirs, else
+// $HOME/Documents. nullopt when HOME is unknown.
+std::optional<std::string> documents_dir();
+
+// Joins two path parts with exactly one '/'.
+std::string join_path(const std::string& a, const std::string& b);
+
+// Creates a folder and every missing parent; an existing folder is fine.
+// On failure returns the OS error text, "<message> (os error N)".
+std::optional<std::string> create_dir_all(const std::string& path, unsigned mode = 0755);
+
+}  // namespace tavrune::platform

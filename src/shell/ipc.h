@@ -1,0 +1,60 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/json.h"
+
+namespace tavrune::shell {
+
+// What the page sent with a call: normally a JSON value (an object of
+// arguments), or raw bytes.
+struct Payload {
+  bool is_bytes = false;
+  Json json = Json::object();
+  std::vector<std::uint8_t> bytes;
+
+  static Payload of(Json j) { return Payload{false, std::move(j), {}}; }
+  static Payload of_bytes(std::vector<std::uint8_t> b) { return Payload{true, Json(), std::move(b)}; }
+};
+
+// The envelopes every reply travels in: {"ok":true,"value":v} or {"ok":false,"error":e}.
+Json envelope_ok(Json value);
+Json envelope_error(Json error);
+
+// Answers one call exactly once. Copies share the answer; the first answer
+// wins and later ones are ignored. If every copy is dropped unanswered the
+// call is rejected, so a page promise never waits forever. Answering is safe
+// from any thread: the sink given by the backend takes care of reaching the page.
+class Resolver {
+ public:
+  using Sink = std::function<void(Json envelope)>;
+  explicit Resolver(Sink sink);
+  Resolver() = default;
+
+  void resolve(Json value) const;
+  void reject(Json error) const;
+  bool answered() const;
+
+ private:
+  struct State {
+    Sink sink;
+    std::atomic<bool> done{false};
+    ~State();
+  };
+  std::shared_ptr<State> state_;
+};
+
+// One call from a page.
+struct Call {
+  std::string window;  // the calling window's label
+  std::string origin;  // the calling page's origin, e.g. "app://localhost"
+  std::string name;    // "plugin:<facility>|<op>" or a command name
+  Payload payload;
+  Resolver reply;
+};
+
+}  // namespace tavrune::shell

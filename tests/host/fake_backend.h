@@ -1,0 +1,112 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/backend.h"
+
+namespace tavrune::test_support {
+
+// A backend without windows: posted tasks run when the test drains them,
+// delivered events and destroyed windows are recorded.
+class FakeBackend : public shell::Backend {
+ public:
+  int run(shell::App& app) override {
+    app.on_ready();
+    drain();
+    return 0;
+  }
+  void post(std::function<void()> fn) override {
+    std::lock_guard lock(mu_);
+    tasks_.push_back(std::move(fn));
+  }
+  void deliver_event(const std::string& window, const shell::Json& message) override {
+    events.emplace_back(window, message);
+  }
+  void destroy_window(const std::string& window) override { destroyed.push_back(window); }
+  void show_dialog(const std::string& kind, const shell::Json& options, shell::Resolver reply) override {
+    dialogs.emplace_back(kind, options);
+    reply.resolve(nullptr);
+  }
+  std::optional<std::string> open_url(const std::string& url) override {
+    opened.push_back(url);
+    return std::nullopt;
+  }
+  std::string own_origin() const override { return "app://localhost"; }
+
+  void drain() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::lock_guard lock(mu_);
+        if (tasks_.empty()) return;
+        fn = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      fn();
+    }
+  }
+
+  std::vector<std::pair<std::string, shell::Json>> events;
+  std::vector<std::string> destroyed;
+  std::vector<std::pair<std::string, shell::Json>> dialogs;
+  std::vector<std::string> opened;
+
+ private:
+  std::mutex mu_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+// Sends one call from the main window and gives back its envelope (null when
+// it has not been answered yet).
+struct CallProbe {
+  std::shared_ptr<shell::Json> envelope = std::make_shared<shell::Json>();
+
+  shell::Call make(const std::string& name, shell::Json payload, const std::string& window = "main",
+                   const std::string& origin = "app://localhost") {
+    auto env = envelope;
+    shell::Call c;
+    c.window = window;
+    c.origin = origin;
+    c.name = name;
+    c.payload = shell::Payload::of(std::move(payload));
+    c.reply = shell::Resolver([env](shell::Json e) { *env = std::move(e); });
+    return c;
+  }
+};
+
+// Scoped environment variable for tests that redirect the user's folders.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// A fresh temporary folder, removed with its content at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tavrune::test_support

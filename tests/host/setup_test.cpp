@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "config/app_config.h"
+#include "fake_backend.h"
+#include "lib/setup.h"
+#include "monitor/monitor_state.h"
+#include "shell/app.h"
+
+using namespace tavrune;
+using test_support::FakeBackend;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+
+namespace {
+std::unique_ptr<shell::App> make_app(FakeBackend& backend) {
+  shell::Builder b;
+  b.setup([](shell::App& a) { return setup(a); });
+  return b.build(config::build_app_config(shell::embedded_assets(), {}), backend);
+}
+}  // namespace
+
+TEST(SetupStep, FirstStartCreatesTheFolderAndTheState) {
+  TempDir root;
+  ScopedEnv home("HOME", root.path());
+  ScopedEnv data("XDG_DATA_HOME", root / "share/deep");
+  FakeBackend backend;
+  auto app = make_app(backend);
+  EXPECT_EQ(setup(*app), std::nullopt);
+  std::string dir = root / "share/deep/com.tavrunemanager.stock";
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));  // the setup step writes no file
+
+  auto state = app->state().get<monitor::MonitorState>();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->db_path, dir + "/ormatis.db");
+  EXPECT_FALSE(state->config->value.enabled);
+  EXPECT_EQ(state->config->value.port, 8787);
+  EXPECT_EQ(state->config->value.pin, "");
+  EXPECT_FALSE(state->runtime->value.running);
+  EXPECT_EQ(state->current_port->value, 0);
+}
+
+TEST(SetupStep, ExistingFolderIsLeftAsItIs) {
+  TempDir root;
+  ScopedEnv home("HOME", root.path());
+  ScopedEnv data("XDG_DATA_HOME", root.path());
+  std::string dir = root / "com.tavrunemanager.stock";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/ormatis.db") << "keep";
+  FakeBackend backend;
+  auto app = make_app(backend);
+  EXPECT_EQ(setup(*app), std::nullopt);
+  std::ifstream in(dir + "/ormatis.db");
+  std::string s;
+  in >> s;
+  EXPECT_EQ(s, "keep");
+}
+
+TEST(SetupStep, WithoutAnyHomeThePathIsUnknown) {
+  ScopedEnv home("HOME", "");
+  ScopedEnv data("XDG_DATA_HOME", "");
+  FakeBackend backend;
+  auto app = make_app(backend);
+  EXPECT_EQ(setup(*app), std::string("unknown path"));
+}
+
+TEST(SetupStepDeathTest, APlainFileInPlaceOfTheFolderEndsTheProcess) {
+  TempDir root;
+  ScopedEnv home("HOME", root.path());
+  ScopedEnv data("XDG_DATA_HOME", root.path());
+  std::ofstream(root / "com.tavrunemanager.stock") << "not a folder";
+  FakeBackend backend;
+  auto app = make_app(backend);
+  EXPECT_EQ(setup(*app), std::string("File exists (os error 17)"));
+  EXPECT_EXIT(app->on_ready(), ::testing::ExitedWithCode(101),
+              "Failed to setup app: error encountered during setup hook: File exists \\(os error 17\\)");
+}
