@@ -6,6 +6,7 @@
 #include "backup/backup_files.h"
 #include "shell/app.h"
 #include "shell/args.h"
+#include "store/schema_repair.h"
 
 namespace tavrune {
 
@@ -57,6 +58,11 @@ void write_autosave_backup_cmd(shell::App&, Call& call) {
 
 void default_autosave_folder_cmd(shell::App&, Call& call) { answer(call, backup::default_autosave_folder()); }
 
+void ensure_schema_cmd(shell::App&, Call& call) {
+  if (auto err = store::ensure_schema_cmd()) call.reply.reject(*err);
+  else call.reply.resolve(Json());
+}
+
 struct Command {
   std::string_view name;
   void (*body)(shell::App&, Call&);
@@ -64,6 +70,7 @@ struct Command {
 
 // The program's commands. Names are compared byte for byte.
 const Command kCommands[] = {
+    {"ensure_schema_cmd", ensure_schema_cmd},
     {"read_backup_file", read_backup_file_cmd},
     {"write_backup_file", write_backup_file_cmd},
     {"write_autosave_backup", write_autosave_backup_cmd},

@@ -12,7 +12,10 @@
 #include "lib/setup.h"
 #include "platform/os_error.h"
 #include "shell/app.h"
+#include "platform/paths.h"
 #include "shell/facilities/updater.h"
+#include "shell/sql/sql_facility.h"
+#include "store/migrations.h"
 #include "shell/panic.h"
 
 namespace tavrune {
@@ -62,6 +65,9 @@ shell::AppConfig build_config_on_context_thread() {
 int run_with(std::unique_ptr<shell::Backend> backend) {
   shell::Builder builder;
   builder.plugin(std::make_unique<shell::UpdaterFacility>());
+  builder.plugin(std::make_unique<shell::SqlFacility>(
+      shell::SqlFacility::MigrationMap{{store::kShopDatabaseAddress, store::schema_migrations()}},
+      [] { return platform::app_data_dir(); }));
   builder.setup([](shell::App& app) { return setup(app); });
   builder.invoke_handler([](shell::App& app, shell::Call& call) { return invoke_handler(app, call); });
 

@@ -1,0 +1,143 @@
+#include "shell/sql/migration.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include <openssl/evp.h>
+
+#include "shell/sql/statements.h"
+
+namespace tavrune::shell::sql {
+
+std::string sha384(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha384(), nullptr) != 1) return {};
+  return std::string(reinterpret_cast<const char*>(digest), len);
+}
+
+namespace {
+
+const std::string& table() {
+  static const std::string name = kMigrationsTable;
+  return name;
+}
+
+std::optional<std::string> exec(sqlite3* db, const std::string& sql, const Json& values = Json::array(),
+                                RunOutcome* out = nullptr) {
+  RunOutcome scratch;
+  return run_sql(db, sql, values, out != nullptr, out != nullptr ? out : &scratch);
+}
+
+// Applies one pending migration inside its own transaction.
+std::optional<std::string> apply_one(sqlite3* db, const SqlMigration& m, const std::string& checksum) {
+  const auto started = std::chrono::steady_clock::now();
+  auto fail = [&](const std::string& err) -> std::optional<std::string> {
+    if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK");
+    return "while executing migration " + std::to_string(m.version) + ": " + err;
+  };
+  if (auto err = exec(db, "BEGIN")) return fail(*err);
+  if (auto err = exec(db, m.sql)) return fail(*err);
+  // The checksum is bound as a blob, not as text.
+  sqlite3_stmt* stmt = nullptr;
+  const std::string insert = "INSERT INTO " + table() +
+                             " (version, description, success, checksum, execution_time)"
+                             " VALUES (?1, ?2, TRUE, ?3, -1)";
+  if (sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    std::string err = database_error(db);
+    sqlite3_finalize(stmt);
+    return fail(err);
+  }
+  sqlite3_bind_int64(stmt, 1, m.version);
+  sqlite3_bind_text64(stmt, 2, m.description.data(), m.description.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  sqlite3_bind_blob64(stmt, 3, checksum.data(), checksum.size(), SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(stmt);
+  std::string insert_err = rc == SQLITE_DONE ? "" : database_error(db);
+  sqlite3_finalize(stmt);
+  if (!insert_err.empty()) return fail(insert_err);
+  if (auto err = exec(db, "COMMIT")) return fail(*err);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
+  Json values = Json::array({static_cast<std::int64_t>(elapsed), m.version});
+  if (auto err = exec(db, "UPDATE " + table() + " SET execution_time = ?1 WHERE version = ?2", values)) {
+    return "while recording migration " + std::to_string(m.version) + ": " + *err;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> apply_migrations(sqlite3* db, const std::vector<SqlMigration>& migrations) {
+  if (auto err = exec(db, "CREATE TABLE IF NOT EXISTS " + table() +
+                              " (\n"
+                              "  version BIGINT PRIMARY KEY,\n"
+                              "  description TEXT NOT NULL,\n"
+                              "  installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
+                              "  success BOOLEAN NOT NULL,\n"
+                              "  checksum BLOB NOT NULL,\n"
+                              "  execution_time BIGINT NOT NULL\n"
+                              ")")) {
+    return err;
+  }
+
+  RunOutcome dirty;
+  if (auto err = exec(db, "SELECT version FROM " + table() + " WHERE success = FALSE ORDER BY version LIMIT 1",
+                      Json::array(), &dirty)) {
+    return err;
+  }
+  if (!dirty.rows.empty()) {
+    return "migration " + dirty.rows[0]["version"].dump() + " is partially applied; its row in the table " +
+           table() + " must be repaired by hand";
+  }
+
+  // Recorded checksums by version, read as raw bytes.
+  std::map<std::int64_t, std::string> applied;
+  {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string q = "SELECT version, checksum FROM " + table() + " ORDER BY version";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      std::string err = database_error(db);
+      sqlite3_finalize(stmt);
+      return err;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
+      const int n = sqlite3_column_bytes(stmt, 1);
+      applied[sqlite3_column_int64(stmt, 0)] = p != nullptr ? std::string(p, static_cast<std::size_t>(n)) : "";
+    }
+    std::string err = rc == SQLITE_DONE ? "" : database_error(db);
+    sqlite3_finalize(stmt);
+    if (!err.empty()) return err;
+  }
+
+  std::vector<const SqlMigration*> ordered;
+  for (const auto& m : migrations) ordered.push_back(&m);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const SqlMigration* a, const SqlMigration* b) { return a->version < b->version; });
+
+  for (const auto& [version, checksum] : applied) {
+    (void)checksum;
+    bool known = std::any_of(ordered.begin(), ordered.end(),
+                             [v = version](const SqlMigration* m) { return m->version == v; });
+    if (!known) {
+      return "migration " + std::to_string(version) + " was previously applied but is missing in the resolved migrations";
+    }
+  }
+
+  for (const SqlMigration* m : ordered) {
+    const std::string checksum = sha384(m->sql);
+    auto it = applied.find(m->version);
+    if (it != applied.end()) {
+      if (it->second != checksum) {
+        return "migration " + std::to_string(m->version) + " was previously applied but has been modified";
+      }
+      continue;
+    }
+    if (auto err = apply_one(db, *m, checksum)) return err;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavrune::shell::sql

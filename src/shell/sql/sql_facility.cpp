@@ -1,0 +1,337 @@
+#include "shell/sql/sql_facility.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <iostream>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "platform/paths.h"
+#include "shell/args.h"
+#include "shell/sql/statements.h"
+
+namespace tavrune::shell {
+
+namespace {
+
+constexpr const char* kScheme = "sqlite:";
+constexpr int kBusyTimeoutMs = 5000;
+
+// The file name of an address "sqlite:<name>", or the reason it is refused.
+// Only a bare file name is accepted: the database always lives in the
+// application data folder.
+bool parse_address(const std::string& address, std::string* file, std::string* error) {
+  const std::string scheme = kScheme;
+  if (address.rfind(scheme, 0) != 0) {
+    *error = "invalid database address " + address + ": it must read sqlite:<file name>";
+    return false;
+  }
+  std::string name = address.substr(scheme.size());
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    *error = "invalid database address " + address + ": only a bare file name is allowed";
+    return false;
+  }
+  *file = std::move(name);
+  return true;
+}
+
+std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
+
+}  // namespace
+
+// One loaded database: its connection and the worker thread that owns it.
+struct SqlFacility::Database {
+  std::string address;
+  std::string file;
+  const std::vector<SqlMigration>* migrations = nullptr;
+  sqlite3* conn = nullptr;  // used on the worker thread only
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> queue;
+  bool stopping = false;
+  std::atomic<bool> finished{false};
+  std::thread thread;
+
+  void start() {
+    thread = std::thread([this] { loop(); });
+  }
+
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mu);
+      queue.push_back(std::move(task));
+    }
+    cv.notify_one();
+  }
+
+  // The worker runs what is queued, then closes the connection and ends.
+  void stop() {
+    {
+      std::lock_guard lock(mu);
+      stopping = true;
+    }
+    cv.notify_one();
+  }
+
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
+
+  void close_connection() {
+    if (conn != nullptr) sqlite3_close_v2(conn);
+    conn = nullptr;
+  }
+
+  void loop() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [this] { return stopping || !queue.empty(); });
+        if (queue.empty()) break;
+        task = std::move(queue.front());
+        queue.pop_front();
+      }
+      task();
+    }
+    close_connection();
+    finished = true;
+  }
+
+  // Opens the file and applies the migrations. Worker thread.
+  std::optional<std::string> open(const std::optional<std::string>& data_dir) {
+    if (!data_dir) return "cannot open " + address + ": the application data folder cannot be resolved";
+    if (auto err = platform::create_dir_all(*data_dir, 0700)) {
+      return "cannot create the application data folder " + *data_dir + ": " + *err;
+    }
+    const std::string path = platform::join_path(*data_dir, file);
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string err = c != nullptr ? sql::database_error(c) : "error returned from database: out of memory";
+      sqlite3_close_v2(c);
+      return err;
+    }
+    sqlite3_extended_result_codes(c, 1);
+    sqlite3_busy_timeout(c, kBusyTimeoutMs);
+    sql::RunOutcome ignored;
+    if (auto err = sql::run_sql(c, "PRAGMA foreign_keys = ON", Json::array(), false, &ignored)) {
+      sqlite3_close_v2(c);
+      return err;
+    }
+    if (migrations != nullptr) {
+      if (auto err = sql::apply_migrations(c, *migrations)) {
+        sqlite3_close_v2(c);
+        return err;
+      }
+    }
+    conn = c;
+    return std::nullopt;
+  }
+};
+
+SqlFacility::SqlFacility(MigrationMap migrations, DataDirFn data_dir)
+    : migrations_(std::move(migrations)), data_dir_(std::move(data_dir)) {}
+
+SqlFacility::~SqlFacility() { shutdown(); }
+
+std::shared_ptr<SqlFacility::Database> SqlFacility::find(const std::string& db) {
+  auto it = open_.find(db);
+  return it == open_.end() ? nullptr : it->second;
+}
+
+void SqlFacility::reap_retired() {
+  for (auto it = retired_.begin(); it != retired_.end();) {
+    if ((*it)->finished) {
+      (*it)->join();
+      it = retired_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SqlFacility::load(const std::string& db, SqlCallback done) {
+  std::string file, error;
+  if (!parse_address(db, &file, &error)) {
+    std::cerr << ("[sql] load " + db + " failed: " + error + "\n");
+    done(SqlResult::failure(error));
+    return;
+  }
+  std::shared_ptr<Database> database;
+  {
+    std::lock_guard lock(mu_);
+    if (!shut_down_) {
+      reap_retired();
+      database = find(db);
+      if (!database) {
+        database = std::make_shared<Database>();
+        database->address = db;
+        database->file = file;
+        auto m = migrations_.find(db);
+        if (m != migrations_.end()) database->migrations = &m->second;
+        database->start();
+        open_[db] = database;
+      }
+      Database* d = database.get();
+      database->post([d, data_dir = data_dir_, done = std::move(done)] {
+        if (d->conn != nullptr) {  // already open: the same connection serves again
+          done(SqlResult::success(d->address));
+          return;
+        }
+        auto err = d->open(data_dir ? data_dir() : std::nullopt);
+        if (err) {
+          // The page shows nothing when its database cannot be loaded; say why here.
+          std::cerr << ("[sql] load " + d->address + " failed: " + *err + "\n");
+          done(SqlResult::failure(*err));
+          return;
+        }
+        done(SqlResult::success(d->address));
+      });
+      return;
+    }
+  }
+  done(SqlResult::failure("the SQL facility has shut down"));
+}
+
+void SqlFacility::run_statement(const std::string& db, std::string query, Json values, bool rows, SqlCallback done) {
+  {
+    std::lock_guard lock(mu_);
+    if (auto database = find(db)) {
+      Database* d = database.get();
+      database->post([d, rows, query = std::move(query), values = std::move(values), done = std::move(done)] {
+        if (d->conn == nullptr) {
+          done(SqlResult::failure(not_loaded(d->address)));
+          return;
+        }
+        sql::RunOutcome out;
+        if (auto err = sql::run_sql(d->conn, query, values, rows, &out)) {
+          done(SqlResult::failure(*err));
+          return;
+        }
+        if (rows) {
+          done(SqlResult::success(std::move(out.rows)));
+          return;
+        }
+        Json result = Json::object();
+        result["rowsAffected"] = out.rows_affected;
+        result["lastInsertId"] = out.last_insert_id;
+        done(SqlResult::success(std::move(result)));
+      });
+      return;
+    }
+  }
+  done(SqlResult::failure(not_loaded(db)));
+}
+
+void SqlFacility::select(const std::string& db, std::string query, Json values, SqlCallback done) {
+  run_statement(db, std::move(query), std::move(values), true, std::move(done));
+}
+
+void SqlFacility::execute(const std::string& db, std::string query, Json values, SqlCallback done) {
+  run_statement(db, std::move(query), std::move(values), false, std::move(done));
+}
+
+void SqlFacility::close(const std::string& db, SqlCallback done) {
+  {
+    std::lock_guard lock(mu_);
+    reap_retired();
+    if (auto database = find(db)) {
+      open_.erase(db);
+      Database* d = database.get();
+      // Operations sent before the close still run, in order, before it.
+      database->post([d, done = std::move(done)] {
+        d->close_connection();
+        done(SqlResult::success(true));
+      });
+      database->stop();
+      retired_.push_back(std::move(database));
+      return;
+    }
+  }
+  done(SqlResult::failure(not_loaded(db)));
+}
+
+void SqlFacility::shutdown() {
+  std::vector<std::shared_ptr<Database>> all;
+  {
+    std::lock_guard lock(mu_);
+    shut_down_ = true;
+    for (auto& [name, d] : open_) all.push_back(d);
+    open_.clear();
+    for (auto& d : retired_) all.push_back(d);
+    retired_.clear();
+  }
+  for (auto& d : all) d->stop();
+  for (auto& d : all) d->join();
+}
+
+bool SqlFacility::handle(App&, const std::string& op, Call& call) {
+  if (op != "load" && op != "select" && op != "execute" && op != "close") return false;
+  Resolver reply = call.reply;
+  SqlCallback answer = [reply](SqlResult r) {
+    if (r.ok) reply.resolve(std::move(r.value));
+    else reply.reject(Json(std::move(r.error)));
+  };
+  auto db = take_text(call.payload, op, "db");
+  if (!db.ok()) {
+    reply.reject(db.error);
+    return true;
+  }
+  if (op == "load") {
+    load(*db.value, std::move(answer));
+    return true;
+  }
+  if (op == "close") {
+    close(*db.value, std::move(answer));
+    return true;
+  }
+  auto query = take_text(call.payload, op, "query");
+  if (!query.ok()) {
+    reply.reject(query.error);
+    return true;
+  }
+  Json values = Json::array();
+  const Json& args = call.payload.json;
+  if (args.is_object()) {
+    auto it = args.find("values");
+    if (it != args.end() && !it->is_null()) {
+      if (!it->is_array()) {
+        reply.reject("invalid args `values` for command `" + op + "`: invalid type: " + describe_found(*it) +
+                     ", expected a sequence");
+        return true;
+      }
+      values = *it;
+    }
+  }
+  if (op == "select") select(*db.value, std::move(*query.value), std::move(values), std::move(answer));
+  else execute(*db.value, std::move(*query.value), std::move(values), std::move(answer));
+  return true;
+}
+
+// Attaches window.__SHELL__.sql; every operation is a call of this facility.
+std::string SqlFacility::page_script() const {
+  return R"JS((function () {
+  'use strict';
+  var shell = window.__SHELL__;
+  if (!shell) return;
+  function call(op, args) { return shell.core.invoke('plugin:sql|' + op, args); }
+  function list(values) { return values === undefined || values === null ? [] : values; }
+  shell.sql = {
+    load: function (db) { return call('load', { db: db }); },
+    select: function (db, query, values) {
+      return call('select', { db: db, query: query, values: list(values) });
+    },
+    execute: function (db, query, values) {
+      return call('execute', { db: db, query: query, values: list(values) });
+    },
+    close: function (db) { return call('close', { db: db }); }
+  };
+})();
+)JS";
+}
+
+}  // namespace tavrune::shell

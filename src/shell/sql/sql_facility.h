@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/facility.h"
+#include "shell/json.h"
+#include "shell/sql/migration.h"
+
+namespace tavrune::shell {
+
+// The answer to one SQL operation: its value, or the error text the page gets.
+struct SqlResult {
+  bool ok = false;
+  Json value;
+  std::string error;
+
+  static SqlResult success(Json v) { return SqlResult{true, std::move(v), {}}; }
+  static SqlResult failure(std::string e) { return SqlResult{false, Json(), std::move(e)}; }
+};
+using SqlCallback = std::function<void(SqlResult)>;
+
+// SQL access for the page ("plugin:sql|load/select/execute/close").
+//
+// A database is addressed as "sqlite:<file name>"; only a bare file name is
+// accepted and it is resolved in the application data folder. Each loaded
+// database has one connection and one worker thread that runs its operations
+// in arrival order, so BEGIN, statements and COMMIT sent as separate calls
+// form one transaction. The migrations registered for an address are applied
+// when that exact address is loaded.
+class SqlFacility : public Facility {
+ public:
+  using MigrationMap = std::map<std::string, std::vector<SqlMigration>>;
+  using DataDirFn = std::function<std::optional<std::string>()>;
+
+  SqlFacility(MigrationMap migrations, DataDirFn data_dir);
+  ~SqlFacility() override;
+  SqlFacility(const SqlFacility&) = delete;
+  SqlFacility& operator=(const SqlFacility&) = delete;
+
+  std::string name() const override { return "sql"; }
+  std::string page_script() const override;
+  bool handle(App& app, const std::string& op, Call& call) override;
+  void shutdown() override;
+
+  // The same operations without a page. `done` runs once: on the database's
+  // worker thread, or at once on the calling thread when the request is
+  // refused before it reaches a database.
+  // load -> the address; select -> array of row objects;
+  // execute -> {rowsAffected, lastInsertId}; close -> true.
+  void load(const std::string& db, SqlCallback done);
+  void select(const std::string& db, std::string query, Json values, SqlCallback done);
+  void execute(const std::string& db, std::string query, Json values, SqlCallback done);
+  void close(const std::string& db, SqlCallback done);
+
+ private:
+  struct Database;
+  std::shared_ptr<Database> find(const std::string& db);
+  void run_statement(const std::string& db, std::string query, Json values, bool rows, SqlCallback done);
+  void reap_retired();
+
+  MigrationMap migrations_;
+  DataDirFn data_dir_;
+  std::mutex mu_;
+  bool shut_down_ = false;
+  std::map<std::string, std::shared_ptr<Database>> open_;
+  std::vector<std::shared_ptr<Database>> retired_;  // closing; joined later
+};
+
+}  // namespace tavrune::shell

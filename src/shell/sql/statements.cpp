@@ -1,0 +1,203 @@
+#include "shell/sql/statements.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace tavrune::shell::sql {
+
+std::string database_error(sqlite3* db) {
+  const char* msg = sqlite3_errmsg(db);
+  return "error returned from database: (code: " + std::to_string(sqlite3_extended_errcode(db)) + ") " +
+         sanitize_utf8(msg != nullptr ? msg : "");
+}
+
+std::string sanitize_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  auto cont = [&](std::size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    if (c < 0x80) {
+      len = 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = cont(i + 1) ? 2 : 0;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (cont(i + 1) && cont(i + 2)) {
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        // No overlong forms, no surrogates.
+        bool ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
+        len = ok ? 3 : 0;
+      }
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        bool ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F);
+        len = ok ? 4 : 0;
+      }
+    }
+    if (len == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(s.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool is_whole_int64(double d) {
+  // 2^63 itself does not fit; -2^63 does.
+  return std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+}
+
+// Which value a placeholder takes: its number for $N/?N/:N/@N, its position
+// for a bare ?. nullopt for a named placeholder such as $name.
+std::optional<std::size_t> value_slot(const char* name, int position) {
+  if (name == nullptr) return static_cast<std::size_t>(position - 1);
+  std::string_view n(name);
+  if (n.size() < 2) return std::nullopt;
+  std::size_t number = 0;
+  for (char ch : n.substr(1)) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::size_t>(ch - '0');
+    if (number > 1000000) return std::nullopt;
+  }
+  if (number == 0) return std::nullopt;
+  return number - 1;
+}
+
+struct StmtCloser {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtCloser>;
+
+std::optional<std::string> bind_all(sqlite3* db, sqlite3_stmt* stmt, const Json& values) {
+  const int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(stmt, i);
+    auto slot = value_slot(name, i);
+    if (!slot) {
+      return "unsupported placeholder " + sanitize_utf8(name) + ": values are bound to $1, $2, ...";
+    }
+    if (*slot >= values.size()) {
+      std::string shown = name != nullptr ? sanitize_utf8(name) : "?";
+      return "no value for placeholder " + shown + ": " + std::to_string(values.size()) +
+             (values.size() == 1 ? " value was" : " values were") + " given";
+    }
+    if (bind_json(stmt, i, values[*slot]) != SQLITE_OK) return database_error(db);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int bind_json(sqlite3_stmt* stmt, int index, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      return sqlite3_bind_null(stmt, index);
+    case Json::value_t::boolean:
+      return sqlite3_bind_int64(stmt, index, v.get<bool>() ? 1 : 0);
+    case Json::value_t::number_integer:
+      return sqlite3_bind_int64(stmt, index, v.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+      auto u = v.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(u));
+      }
+      return sqlite3_bind_double(stmt, index, static_cast<double>(u));
+    }
+    case Json::value_t::number_float: {
+      double d = v.get<double>();
+      if (is_whole_int64(d)) return sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(d));
+      return sqlite3_bind_double(stmt, index, d);
+    }
+    case Json::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    case Json::value_t::binary:
+    case Json::value_t::array:
+    case Json::value_t::object: {
+      std::string text = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+  }
+  return sqlite3_bind_null(stmt, index);
+}
+
+Json column_json(sqlite3_stmt* stmt, int col) {
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+      return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+      return Json(sqlite3_column_double(stmt, col));
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+      const int len = sqlite3_column_bytes(stmt, col);
+      if (p == nullptr) return Json("");
+      return Json(sanitize_utf8(std::string_view(p, static_cast<std::size_t>(len))));
+    }
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, col));
+      const int len = sqlite3_column_bytes(stmt, col);
+      Json bytes = Json::array();
+      for (int i = 0; i < len; ++i) bytes.push_back(static_cast<int>(p[i]));
+      return bytes;
+    }
+    default:
+      return Json();
+  }
+}
+
+std::optional<std::string> run_sql(sqlite3* db, std::string_view sql, const Json& values, bool collect_rows,
+                                   RunOutcome* out) {
+  static const Json kNoValues = Json::array();
+  const Json& vals = values.is_array() ? values : kNoValues;
+  const char* tail = sql.data();
+  const char* end = sql.data() + sql.size();
+  while (tail < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* next = nullptr;
+    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      return database_error(db);
+    }
+    Stmt stmt(raw);
+    if (next == nullptr || next <= tail) next = end;
+    tail = next;
+    if (!stmt) continue;  // only white space or a comment was left
+    if (auto err = bind_all(db, stmt.get(), vals)) return err;
+    const auto total_before = sqlite3_total_changes64(db);
+    const int columns = sqlite3_column_count(stmt.get());
+    for (;;) {
+      const int rc = sqlite3_step(stmt.get());
+      if (rc == SQLITE_ROW) {
+        if (!collect_rows) continue;
+        Json row = Json::object();
+        for (int c = 0; c < columns; ++c) {
+          const char* name = sqlite3_column_name(stmt.get(), c);
+          row[sanitize_utf8(name != nullptr ? name : "")] = column_json(stmt.get(), c);
+        }
+        out->rows.push_back(std::move(row));
+        continue;
+      }
+      if (rc == SQLITE_DONE) break;
+      return database_error(db);
+    }
+    // A statement that changed no row (a SELECT, BEGIN, CREATE ...) adds
+    // nothing, even though the engine's count still shows an earlier one.
+    if (sqlite3_total_changes64(db) != total_before) out->rows_affected += sqlite3_changes64(db);
+  }
+  out->last_insert_id = sqlite3_last_insert_rowid(db);
+  return std::nullopt;
+}
+
+}  // namespace tavrune::shell::sql

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
+
+#include "shell/json.h"
+
+namespace tavrune::shell::sql {
+
+// The text every engine failure reaches the page with:
+// "error returned from database: (code: N) <engine message>", N being the
+// engine's extended result code.
+std::string database_error(sqlite3* db);
+
+// Turns bytes that should be UTF-8 into valid UTF-8: every byte that does not
+// start a well-formed sequence becomes U+FFFD. JSON text can then always be
+// written, whatever a TEXT column holds.
+std::string sanitize_utf8(std::string_view bytes);
+
+// Binds one JSON value: null, booleans as 0/1, whole numbers as integers,
+// other numbers as reals, strings as text, arrays and objects as their JSON text.
+int bind_json(sqlite3_stmt* stmt, int index, const Json& value);
+
+// One column of the current row as JSON: integers and reals as numbers, text
+// as a string, blobs as an array of byte values, NULL as null.
+Json column_json(sqlite3_stmt* stmt, int column);
+
+struct RunOutcome {
+  Json rows = Json::array();  // filled only when rows are collected
+  std::int64_t rows_affected = 0;
+  std::int64_t last_insert_id = 0;
+};
+
+// Runs every statement of `sql` in order on `db`. Placeholders are bound by
+// name from `values` (a JSON array): $N, ?N, :N and @N take value N, a bare ?
+// takes the value at its position. When `collect_rows` is set, every result
+// row becomes an object with its columns in statement order. Returns the
+// error text of the first failure; statements before it have run.
+std::optional<std::string> run_sql(sqlite3* db, std::string_view sql, const Json& values, bool collect_rows,
+                                   RunOutcome* out);
+
+}  // namespace tavrune::shell::sql
