@@ -1,0 +1,55 @@
+import { hasShellInterface, isDesktop } from '../shell/native';
+import { markChanged } from './changes';
+import { exclusive } from './lock';
+import { sqlAdapter } from './sqlAdapter';
+import { storageAdapter } from './storageAdapter';
+import type { Adapter, Id, Row } from './types';
+
+/** The SQL adapter inside the desktop, browser storage elsewhere; chosen anew on every call. */
+export function currentAdapter(): Adapter {
+  return isDesktop() ? sqlAdapter : storageAdapter;
+}
+
+/**
+ * The only road to stored rows. Every write counts one change at the moment
+ * of the call, whatever its outcome. Each operation is one unit under the
+ * data lock, so it never lands inside another screen's transaction. Several
+ * writes that belong together go through `transaction` (./transaction).
+ */
+export const entityApi = {
+  list(table: string): Promise<Row[]> {
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.list(table));
+  },
+  create(table: string, row: Row): Promise<Row> {
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.create(table, row));
+  },
+  update(table: string, id: Id, fields: Row): Promise<Row> {
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.update(table, id, fields));
+  },
+  remove(table: string, id: Id): Promise<void> {
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.remove(table, id));
+  },
+  seed(table: string, rows: Row[]): Promise<void> {
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.seed(table, rows));
+  },
+};
+
+/** Module start: `window.__VORN__` holds the browser-storage adapter unless a page script provided one. */
+export function installDesktopShim(): void {
+  const w = window as unknown as { __VORN__?: unknown };
+  if (hasShellInterface()) w.__VORN__ = undefined;
+  const current = w.__VORN__ as { list?: unknown } | null | undefined;
+  if (!current || typeof current !== 'object' || typeof current.list !== 'function') {
+    w.__VORN__ = storageAdapter;
+    console.log('[VORN] Desktop shim initialized — data stored in localStorage');
+  }
+}

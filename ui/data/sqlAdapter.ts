@@ -1,0 +1,78 @@
+import { cascadeRemove } from './cascade';
+import { getDatabase } from './database';
+import { insertRow, inTransaction, isTableEmptyOn, quoteIdent } from './sql';
+import type { Adapter, Id, Row, SqlConn } from './types';
+
+export interface SqlRowOps {
+  list(table: string): Promise<Row[]>;
+  create(table: string, row: Row): Promise<Row>;
+  update(table: string, id: Id, fields: Row): Promise<Row>;
+  remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
+}
+
+function withoutId(row: Row): Row {
+  const { id: _ignored, ...rest } = row ?? {};
+  return rest;
+}
+
+/** The row operations on one connection; they open no transaction of their own. */
+export function sqlRowOps(conn: SqlConn): SqlRowOps {
+  const readOne = async (table: string, id: Id): Promise<Row | undefined> =>
+    (await conn.select(`SELECT * FROM ${quoteIdent(table)} WHERE id = $1`, [id]))[0];
+
+  return {
+    list: (table) => conn.select(`SELECT * FROM ${quoteIdent(table)} ORDER BY id`),
+
+    async create(table, row) {
+      const fields = withoutId(row);
+      const newId = await insertRow(conn, table, fields);
+      return (await readOne(table, newId)) ?? { ...fields, id: newId };
+    },
+
+    async update(table, id, fields) {
+      const changes = withoutId(fields);
+      const columns = Object.keys(changes);
+      if (columns.length > 0) {
+        const sets = columns.map((c, i) => `${quoteIdent(c)} = $${i + 1}`).join(', ');
+        const values = columns.map((c) => (changes[c] === undefined ? null : changes[c]));
+        await conn.execute(`UPDATE ${quoteIdent(table)} SET ${sets} WHERE id = $${columns.length + 1}`, [
+          ...values,
+          id,
+        ]);
+      }
+      return (await readOne(table, id)) ?? { id };
+    },
+
+    remove: (table, id) =>
+      cascadeRemove(
+        {
+          read: (t) => conn.select(`SELECT * FROM ${quoteIdent(t)}`),
+          removeRow: async (t, rowId) => {
+            await conn.execute(`DELETE FROM ${quoteIdent(t)} WHERE id = $1`, [rowId]);
+          },
+        },
+        table,
+        id,
+      ),
+  };
+}
+
+/** Inserts the rows, ids included, in one transaction when the table is empty. */
+export async function sqlSeed(conn: SqlConn, table: string, rows: Row[]): Promise<void> {
+  if (!Array.isArray(rows) || rows.length === 0) return;
+  if (!(await isTableEmptyOn(conn, table))) return;
+  await inTransaction(conn, async () => {
+    for (const row of rows) await insertRow(conn, table, row);
+  });
+}
+
+/** The desktop adapter: every operation on the page's single database handle. */
+export const sqlAdapter: Adapter = {
+  list: async (table) => sqlRowOps(await getDatabase()).list(table),
+  create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),
+  update: async (table, id, fields) => sqlRowOps(await getDatabase()).update(table, id, fields),
+  remove: async (table, id) => {
+    await sqlRowOps(await getDatabase()).remove(table, id);
+  },
+  seed: async (table, rows) => sqlSeed(await getDatabase(), table, rows),
+};

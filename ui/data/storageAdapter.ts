@@ -1,0 +1,109 @@
+import { cascadeRemove } from './cascade';
+import type { Adapter, Id, Row } from './types';
+
+export const ENTITY_KEY_PREFIX = '__vorn_entity_';
+export const SEEDED_KEY = '__vorn_seeded_entities';
+
+/** The part of the browser's storage that the adapter uses. */
+export interface StorageLike {
+  readonly length: number;
+  key(index: number): string | null;
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
+
+function readArray(storage: () => StorageLike, key: string): unknown[] {
+  try {
+    const parsed: unknown = JSON.parse(storage().getItem(key) ?? '[]');
+    return Array.isArray(parsed) ? parsed : [];
+  } catch {
+    return [];
+  }
+}
+
+function asNumber(value: unknown): number {
+  const n = Number(value);
+  return Number.isNaN(n) ? 0 : n;
+}
+
+/** The row operations over one storage; a failing write (a full storage) propagates. */
+export function storageRowOps(storage: () => StorageLike) {
+  const read = (table: string): Row[] => readArray(storage, ENTITY_KEY_PREFIX + table) as Row[];
+  const write = (table: string, rows: Row[]): void => {
+    storage().setItem(ENTITY_KEY_PREFIX + table, JSON.stringify(rows));
+  };
+  const nextId = (rows: Row[]): number => rows.reduce((max, r) => Math.max(max, asNumber(r?.id)), 0) + 1;
+
+  const ops = {
+    list: async (table: string): Promise<Row[]> => read(table),
+
+    async create(table: string, row: Row): Promise<Row> {
+      const rows = read(table);
+      const id = row.id !== undefined && row.id !== null ? row.id : nextId(rows);
+      const stored = { ...row, id };
+      rows.push(stored);
+      write(table, rows);
+      return JSON.parse(JSON.stringify(stored)) as Row;
+    },
+
+    async update(table: string, id: Id, fields: Row): Promise<Row> {
+      const rows = read(table);
+      const index = rows.findIndex((r) => Number(r?.id) === Number(id));
+      if (index < 0) throw new Error(`Row not found: ${table} id=${id}`);
+      const updated = { ...rows[index], ...fields, id };
+      rows[index] = updated;
+      write(table, rows);
+      return JSON.parse(JSON.stringify(updated)) as Row;
+    },
+
+    remove: (table: string, id: Id) =>
+      cascadeRemove(
+        {
+          read: async (t) => read(t),
+          removeRow: async (t, rowId) => {
+            write(
+              t,
+              read(t).filter((r) => Number(r?.id) !== Number(rowId)),
+            );
+          },
+        },
+        table,
+        id,
+      ),
+
+    async seed(table: string, rows: Row[]): Promise<void> {
+      const seeded = readArray(storage, SEEDED_KEY);
+      if (seeded.includes(table)) return;
+      if (read(table).length === 0) write(table, rows);
+      storage().setItem(SEEDED_KEY, JSON.stringify([...seeded, table]));
+    },
+
+    /** Appends the row exactly as given, id included. */
+    async insertRow(table: string, row: Row): Promise<void> {
+      const rows = read(table);
+      rows.push({ ...row });
+      write(table, rows);
+    },
+
+    isEmpty: async (table: string): Promise<boolean> => read(table).length === 0,
+  };
+  return ops;
+}
+
+function pageStorage(): StorageLike {
+  return window.localStorage;
+}
+
+const pageOps = storageRowOps(pageStorage);
+
+/** The browser adapter: each table a JSON array under "__vorn_entity_<table>" in local storage. */
+export const storageAdapter: Adapter = {
+  list: pageOps.list,
+  create: pageOps.create,
+  update: pageOps.update,
+  remove: async (table, id) => {
+    await pageOps.remove(table, id);
+  },
+  seed: pageOps.seed,
+};

@@ -1,0 +1,148 @@
+import { isDesktop } from '../shell/native';
+import { markChanged } from './changes';
+import { getDatabase } from './database';
+import { exclusive } from './lock';
+import { inTransaction, insertRow, isTableEmptyOn } from './sql';
+export { inTransaction } from './sql';
+import { sqlRowOps } from './sqlAdapter';
+import { storageRowOps, type StorageLike } from './storageAdapter';
+import type { Id, Row, SqlConn } from './types';
+
+/** What a transaction's work may do; valid only until the work's promise settles. */
+export interface Tx {
+  list(table: string): Promise<Row[]>;
+  /** Like `entityApi.create`: the database assigns the id; counts one change. */
+  create(table: string, row: Row): Promise<Row>;
+  /** Like `entityApi.update`; counts one change. */
+  update(table: string, id: Id, fields: Row): Promise<Row>;
+  /** Like `entityApi.remove`, dependents first; counts one change. */
+  remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
+  /** Inserts the row with all its keys, its id included; counts nothing (imports). */
+  insertRow(table: string, row: Row): Promise<void>;
+  isEmpty(table: string): Promise<boolean>;
+}
+
+function guarded(tx: Tx, isOpen: () => boolean): Tx {
+  const check = () => {
+    if (!isOpen()) throw new Error('transaction already finished: use the Tx only inside its work');
+  };
+  const wrap =
+    <A extends unknown[], R>(fn: (...args: A) => Promise<R>) =>
+    async (...args: A): Promise<R> => {
+      check();
+      return fn(...args);
+    };
+  return {
+    list: wrap(tx.list),
+    create: wrap(tx.create),
+    update: wrap(tx.update),
+    remove: wrap(tx.remove),
+    insertRow: wrap(tx.insertRow),
+    isEmpty: wrap(tx.isEmpty),
+  };
+}
+
+function sqlTx(conn: SqlConn): Tx {
+  const ops = sqlRowOps(conn);
+  return {
+    list: ops.list,
+    create: (table, row) => {
+      markChanged();
+      return ops.create(table, row);
+    },
+    update: (table, id, fields) => {
+      markChanged();
+      return ops.update(table, id, fields);
+    },
+    remove: (table, id) => {
+      markChanged();
+      return ops.remove(table, id);
+    },
+    insertRow: async (table, row) => {
+      await insertRow(conn, table, row);
+    },
+    isEmpty: (table) => isTableEmptyOn(conn, table),
+  };
+}
+
+/** Storage that remembers the first value of every key it overwrites, so that it can put them back. */
+function journaled(base: () => StorageLike) {
+  const before = new Map<string, string | null>();
+  const remember = (key: string) => {
+    if (!before.has(key)) before.set(key, base().getItem(key));
+  };
+  const storage: StorageLike = {
+    get length() {
+      return base().length;
+    },
+    key: (i) => base().key(i),
+    getItem: (k) => base().getItem(k),
+    setItem: (k, v) => {
+      remember(k);
+      base().setItem(k, v);
+    },
+    removeItem: (k) => {
+      remember(k);
+      base().removeItem(k);
+    },
+  };
+  const restore = () => {
+    for (const [key, value] of before) {
+      if (value === null) base().removeItem(key);
+      else base().setItem(key, value);
+    }
+  };
+  return { storage, restore };
+}
+
+function storageTx(storage: StorageLike): Tx {
+  const ops = storageRowOps(() => storage);
+  return {
+    list: ops.list,
+    create: (table, row) => {
+      markChanged();
+      return ops.create(table, row);
+    },
+    update: (table, id, fields) => {
+      markChanged();
+      return ops.update(table, id, fields);
+    },
+    remove: (table, id) => {
+      markChanged();
+      return ops.remove(table, id);
+    },
+    insertRow: ops.insertRow,
+    isEmpty: ops.isEmpty,
+  };
+}
+
+/**
+ * Runs a business operation that writes several rows as one unit: either
+ * every write lands or none does. The shop database gets BEGIN … COMMIT
+ * (ROLLBACK on any error); in browser storage the touched tables are put back.
+ *
+ * The whole unit holds the data lock, so no other screen's write can slip in
+ * between (and be rolled back with it) and no other unit sees it half-done.
+ * Inside `work`, use only `tx`: calling `entityApi` or `transaction` there
+ * would wait for this very unit and never finish.
+ */
+export function transaction<T>(work: (tx: Tx) => Promise<T>): Promise<T> {
+  return exclusive(async () => {
+    let open = true;
+    try {
+      if (isDesktop()) {
+        const db = await getDatabase();
+        return await inTransaction(db, () => work(guarded(sqlTx(db), () => open)));
+      }
+      const { storage, restore } = journaled(() => window.localStorage);
+      try {
+        return await work(guarded(storageTx(storage), () => open));
+      } catch (err) {
+        restore();
+        throw err;
+      }
+    } finally {
+      open = false;
+    }
+  });
+}

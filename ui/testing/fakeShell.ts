@@ -1,0 +1,105 @@
+// A stand-in for the desktop host in unit tests: the same page globals
+// (`__SHELL_IPC__`, `__SHELL__`), with the SQL facility backed by a real
+// SQLite database (better-sqlite3) carrying the real migrations. Statements
+// answer asynchronously, one after another, like the host's single connection.
+import type Sqlite from 'better-sqlite3';
+import { migratedDatabase } from './migrations';
+
+export interface FakeShellOptions {
+  db?: Sqlite.Database;
+  /** When set, `sql.load` rejects with this text. */
+  loadError?: string;
+  /** Host commands by name; an unknown name rejects like the host does. */
+  commands?: Record<string, (args: Record<string, unknown>) => unknown>;
+}
+
+export interface FakeShell {
+  db: Sqlite.Database;
+  /** Every statement sent, in order. */
+  statements: Array<{ op: 'select' | 'execute'; query: string; values: unknown[] }>;
+  invoked: string[];
+  /** Makes the next statement whose text matches fail with `error`. */
+  failNext(match: RegExp, error: string): void;
+  uninstall(): void;
+}
+
+function bind(values: unknown[]): Record<string, unknown> {
+  const named: Record<string, unknown> = {};
+  values.forEach((v, i) => {
+    named[String(i + 1)] = typeof v === 'boolean' ? (v ? 1 : 0) : v;
+  });
+  return named;
+}
+
+export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
+  const db = options.db ?? migratedDatabase();
+  const statements: FakeShell['statements'] = [];
+  const invoked: string[] = [];
+  const failures: Array<{ match: RegExp; error: string }> = [];
+  let queue: Promise<unknown> = Promise.resolve();
+
+  // The host answers each statement later, in arrival order.
+  const run = <T>(op: 'select' | 'execute', query: string, values: unknown[] = []): Promise<T> => {
+    const next = queue.then(
+      () =>
+        new Promise<T>((resolve, reject) => {
+          setTimeout(() => {
+            statements.push({ op, query, values });
+            const failure = failures.findIndex((f) => f.match.test(query));
+            if (failure >= 0) {
+              reject(failures.splice(failure, 1)[0].error);
+              return;
+            }
+            try {
+              const stmt = db.prepare(query);
+              const args = values.length > 0 ? [bind(values)] : [];
+              if (op === 'select') {
+                resolve((stmt.reader ? stmt.all(...args) : (stmt.run(...args), [])) as T);
+              } else {
+                const info = stmt.run(...args);
+                resolve({ rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) } as T);
+              }
+            } catch (err) {
+              reject(`error returned from database: ${(err as Error).message}`);
+            }
+          }, 0);
+        }),
+    );
+    queue = next.catch(() => undefined);
+    return next;
+  };
+
+  const commands = options.commands ?? { ensure_schema_cmd: () => 'ok' };
+  const w = window as unknown as Record<string, unknown>;
+  w.__SHELL_IPC__ = { window: 'main', post: () => Promise.reject('not used by the fake') };
+  w.__SHELL__ = {
+    core: {
+      invoke: async (name: string, args: Record<string, unknown> = {}) => {
+        invoked.push(name);
+        const command = commands[name];
+        if (!command) throw `Command ${name} not found`;
+        return command(args);
+      },
+    },
+    sql: {
+      load: async (address: string) => {
+        if (options.loadError) throw options.loadError;
+        return address;
+      },
+      select: (_db: string, query: string, values: unknown[]) => run('select', query, values),
+      execute: (_db: string, query: string, values: unknown[]) => run('execute', query, values),
+      close: async () => true,
+    },
+  };
+
+  return {
+    db,
+    statements,
+    invoked,
+    failNext: (match, error) => failures.push({ match, error }),
+    uninstall: () => {
+      delete w.__SHELL_IPC__;
+      delete w.__SHELL__;
+    },
+  };
+}
