@@ -13,6 +13,8 @@
 #include "platform/os_error.h"
 #include "shell/app.h"
 #include "platform/paths.h"
+#include "shell/facilities/dialog.h"
+#include "shell/facilities/opener.h"
 #include "shell/facilities/updater.h"
 #include "shell/sql/sql_facility.h"
 #include "store/migrations.h"
@@ -64,6 +66,8 @@ shell::AppConfig build_config_on_context_thread() {
 
 int run_with(std::unique_ptr<shell::Backend> backend) {
   shell::Builder builder;
+  builder.plugin(std::make_unique<shell::OpenerFacility>());
+  builder.plugin(std::make_unique<shell::DialogFacility>());
   builder.plugin(std::make_unique<shell::UpdaterFacility>());
   builder.plugin(std::make_unique<shell::SqlFacility>(
       shell::SqlFacility::MigrationMap{{store::kShopDatabaseAddress, store::schema_migrations()}},

@@ -1,0 +1,635 @@
+#include "shell/bridge/bridge_backend.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <iostream>
+
+#include "platform/os_error.h"
+#include "shell/app.h"
+#include "shell/bridge/page.h"
+
+namespace tavrune::shell {
+
+using bridge::HttpRequest;
+
+namespace {
+
+constexpr std::size_t kMaxConnections = 64;
+constexpr std::size_t kMaxBacklogFrames = 1024;
+constexpr int kSocketTimeoutSeconds = 30;
+constexpr auto kKeepAliveEvery = std::chrono::seconds(15);
+// How long a connection still waits for its call's answer once the loop has ended.
+constexpr auto kStopGrace = std::chrono::seconds(5);
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+bool send_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::optional<std::string> random_token() {
+  unsigned char buf[32];
+  std::size_t got = 0;
+  while (got < sizeof buf) {
+    ssize_t n = ::getrandom(buf + got, sizeof buf - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : buf) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+// The signal handler only writes the signal's number into this pipe; a
+// thread of the bridge turns it into the end of the loop.
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void on_stop_signal(int signo) {
+  int saved = errno;
+  unsigned char b = static_cast<unsigned char>(signo);
+  if (g_signal_pipe[1] >= 0) (void)!::write(g_signal_pipe[1], &b, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+BridgeBackend::BridgeBackend() = default;
+
+BridgeBackend::~BridgeBackend() {
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+  for (int fd : wake_fds_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+std::string BridgeBackend::own_origin() const { return origin_; }
+
+void BridgeBackend::post(std::function<void()> fn) {
+  std::unique_lock lock(loop_mu_);
+  if (loop_closed_) {
+    lock.unlock();
+    // Dropped: a call inside it is answered by its resolver as it goes.
+    fn = nullptr;
+    return;
+  }
+  tasks_.push_back(std::move(fn));
+  loop_cv_.notify_one();
+}
+
+void BridgeBackend::request_quit(int code) {
+  std::lock_guard lock(loop_mu_);
+  if (!quit_) {
+    quit_ = true;
+    exit_code_ = code;
+  }
+  loop_cv_.notify_all();
+}
+
+int BridgeBackend::run(App& app) {
+  app_ = &app;
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const auto& windows = app.config().windows;
+  if (!windows.empty()) label_ = windows.front().label;
+  for (const auto& w : windows) windows_.insert(w.label);
+  if (windows_.empty()) windows_.insert(label_);
+
+  auto token = random_token();
+  if (!token) {
+    std::cerr << "[bridge] cannot draw a token: " << platform::os_error_text(errno) << std::endl;
+    return 1;
+  }
+  token_ = *token;
+
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;  // the kernel picks a free port
+  socklen_t len = sizeof addr;
+  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_fd_, 64) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+      ::pipe2(wake_fds_, O_CLOEXEC) != 0) {
+    std::cerr << "[bridge] cannot listen on 127.0.0.1: " << platform::os_error_text(errno) << std::endl;
+    return 1;
+  }
+  std::string port = std::to_string(ntohs(addr.sin_port));
+  host_ = "127.0.0.1:" + port;
+  origin_ = "http://" + host_;
+
+  // SIGTERM and SIGINT end the loop like a closed window, so the facilities
+  // still close what they hold.
+  if (g_signal_pipe[0] < 0 && ::pipe2(g_signal_pipe, O_CLOEXEC) != 0) {
+    std::cerr << "[bridge] cannot create a pipe: " << platform::os_error_text(errno) << std::endl;
+    return 1;
+  }
+  struct sigaction sa{};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  struct sigaction old_term{}, old_int{};
+  ::sigaction(SIGTERM, &sa, &old_term);
+  ::sigaction(SIGINT, &sa, &old_int);
+  std::thread signal_watch([this] {
+    for (;;) {
+      unsigned char b = 0;
+      ssize_t n = ::read(g_signal_pipe[0], &b, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || b == 0) return;
+      request_quit(128 + b);
+    }
+  });
+  auto stop_signal_watch = [&] {
+    unsigned char zero = 0;
+    (void)!::write(g_signal_pipe[1], &zero, 1);
+    signal_watch.join();
+    ::sigaction(SIGTERM, &old_term, nullptr);
+    ::sigaction(SIGINT, &old_int, nullptr);
+  };
+
+  // The loop is ready: the window exists, then the setup step runs, before
+  // any connection is accepted.
+  if (auto err = app.on_ready()) {
+    std::cerr << "Failed to setup app: error encountered during setup hook: " << *err << std::endl;
+    stop_signal_watch();
+    return 101;
+  }
+
+  std::vector<std::string> scripts{bridge::transport_script(token_, label_)};
+  for (auto& s : app.page_scripts()) scripts.push_back(std::move(s));
+  page_block_ = bridge::script_block(scripts);
+
+  acceptor_ = std::thread([this] { accept_loop(); });
+  std::printf("BRIDGE_URL=%s/?t=%s\n", origin_.c_str(), token_.c_str());
+  std::fflush(stdout);
+
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(loop_mu_);
+      loop_cv_.wait(lock, [this] { return quit_ || !tasks_.empty(); });
+      if (quit_) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    try {
+      task();
+    } catch (const std::exception& e) {
+      std::cerr << "[bridge] a task failed: " << e.what() << std::endl;
+    }
+  }
+
+  stop_serving();
+  stop_signal_watch();
+  std::lock_guard lock(loop_mu_);
+  return exit_code_;
+}
+
+void BridgeBackend::stop_serving() {
+  stopping_ = true;
+  if (wake_fds_[1] >= 0) (void)!::write(wake_fds_[1], "x", 1);
+  if (acceptor_.joinable()) acceptor_.join();
+
+  // Tasks still queued are dropped; the calls inside them are answered as
+  // ended without an answer.
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(loop_mu_);
+    loop_closed_ = true;
+    dropped.swap(tasks_);
+  }
+  dropped.clear();
+
+  {
+    std::lock_guard lock(ev_mu_);
+    for (auto& s : streams_) s->closed = true;
+  }
+  ev_cv_.notify_all();
+  {
+    std::lock_guard lock(conn_mu_);
+    for (int fd : open_fds_) ::shutdown(fd, SHUT_RD);
+  }
+  std::list<Worker> workers;
+  {
+    std::lock_guard lock(conn_mu_);
+    workers.swap(workers_);
+  }
+  for (auto& w : workers) w.thread.join();
+}
+
+void BridgeBackend::accept_loop() {
+  for (;;) {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0 || stopping_) return;
+    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      continue;
+    }
+    std::lock_guard lock(conn_mu_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (it->done->load()) {
+        it->thread.join();
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (workers_.size() >= kMaxConnections) {
+      send_all(fd, bridge::build_response(503, "text/plain; charset=utf-8", "too many connections"));
+      ::close(fd);
+      continue;
+    }
+    open_fds_.insert(fd);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back(Worker{std::thread([this, fd, done] {
+                                try {
+                                  serve_connection(fd);
+                                } catch (const std::exception& e) {
+                                  std::cerr << "[bridge] connection failed: " << e.what() << std::endl;
+                                }
+                                {
+                                  std::lock_guard l(conn_mu_);
+                                  open_fds_.erase(fd);
+                                  ::close(fd);
+                                }
+                                done->store(true);
+                              }),
+                              done});
+  }
+}
+
+void BridgeBackend::serve_connection(int fd) {
+  timeval tv{kSocketTimeoutSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+
+  // An early refusal may leave part of the request unread; closing over
+  // unread bytes resets the connection and can lose the answer, so the rest
+  // is read and dropped for a moment first.
+  auto answer = [fd](int status, const std::string& text) {
+    send_all(fd, bridge::build_response(status, "text/plain; charset=utf-8", text));
+    ::shutdown(fd, SHUT_WR);
+    timeval linger{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &linger, sizeof linger);
+    char sink[16384];
+    std::size_t dropped = 0;
+    while (dropped < (1u << 20)) {
+      ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      dropped += static_cast<std::size_t>(n);
+    }
+  };
+
+  std::string buf;
+  std::size_t head_end = std::string::npos;
+  char chunk[16384];
+  while (head_end == std::string::npos) {
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    buf.append(chunk, static_cast<std::size_t>(n));
+    head_end = buf.find("\r\n\r\n");
+    if (head_end == std::string::npos && buf.size() > bridge::kMaxHeaderBytes) {
+      return answer(431, "request head too large");
+    }
+  }
+  if (head_end > bridge::kMaxHeaderBytes) return answer(431, "request head too large");
+
+  HttpRequest req;
+  if (auto err = bridge::parse_request_head(std::string_view(buf).substr(0, head_end), &req)) {
+    return answer(err->status, err->text);
+  }
+  std::size_t length = 0;
+  if (auto err = bridge::body_length(req, &length)) return answer(err->status, err->text);
+  req.body = buf.substr(head_end + 4);
+  if (req.body.size() > length) req.body.resize(length);
+  while (req.body.size() < length) {
+    ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, length - req.body.size()), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    req.body.append(chunk, static_cast<std::size_t>(n));
+  }
+
+  auto response = route(fd, req);
+  if (!response) return;
+  send_all(fd, bridge::build_response(response->status, response->content_type, response->body,
+                                      req.method == "HEAD"));
+}
+
+bool BridgeBackend::token_matches(const std::string* given) const {
+  return given != nullptr && bridge::constant_time_equal(*given, token_);
+}
+
+std::optional<BridgeBackend::Response> BridgeBackend::route(int fd, const HttpRequest& req) {
+  auto text = [](int status, std::string body) {
+    return Response{status, "text/plain; charset=utf-8", std::move(body)};
+  };
+  // Only this server's own name: a page of another site that rebinds a name
+  // to 127.0.0.1 still sends its own name here.
+  const std::string* host = req.header("host");
+  if (host == nullptr) return text(400, "missing Host header");
+  if (*host != host_) return text(403, "wrong Host");
+  const std::string* origin = req.header("origin");
+  if (origin != nullptr && *origin != origin_) return text(403, "request from another origin refused");
+
+  const std::string& path = req.path;
+  if (path.rfind("/__ipc/", 0) == 0) {
+    if (req.method != "POST") return text(405, "calls are POST requests");
+    if (!token_matches(req.header("x-bridge-token"))) return text(403, "missing or wrong token");
+    return handle_call(req);
+  }
+  if (path == "/__events") {
+    if (req.method != "GET") return text(405, "the event stream is a GET request");
+    auto t = bridge::query_param(req.query, "t");
+    if (!token_matches(t ? &*t : req.header("x-bridge-token"))) return text(403, "missing or wrong token");
+    serve_events(fd);
+    return std::nullopt;
+  }
+  if (path.rfind("/__control/", 0) == 0) {
+    if (req.method != "POST") return text(405, "controls are POST requests");
+    if (!token_matches(req.header("x-bridge-token"))) return text(403, "missing or wrong token");
+    return handle_control(path.substr(11), req);
+  }
+  if (req.method != "GET" && req.method != "HEAD") return text(405, "method not allowed");
+  return serve_asset(req);
+}
+
+BridgeBackend::Response BridgeBackend::serve_asset(const HttpRequest& req) {
+  auto asset = app_->config().assets.serve(req.path);
+  if (!asset) return Response{404, "text/plain; charset=utf-8", "not found"};
+  if (asset->mime != "text/html") {
+    std::string type = asset->mime;
+    if (type.rfind("text/", 0) == 0 || type == "application/json") type += "; charset=utf-8";
+    return Response{200, type, std::move(asset->body)};
+  }
+  // Pages carry the token in their scripts, so only a holder of it gets one.
+  auto t = bridge::query_param(req.query, "t");
+  if (!token_matches(t ? &*t : nullptr)) {
+    return Response{403, "text/plain; charset=utf-8", "missing or wrong token"};
+  }
+  if (req.method == "GET") {
+    // A page (re)loads: the listeners of the previous page are gone.
+    post([this] {
+      app_->page_reset(label_);
+      std::lock_guard lock(ev_mu_);
+      backlog_.erase(label_);
+    });
+  }
+  return Response{200, "text/html; charset=utf-8", bridge::inject_into_html(asset->body, page_block_)};
+}
+
+BridgeBackend::Response BridgeBackend::handle_call(const HttpRequest& req) {
+  auto name = bridge::percent_decode(std::string_view(req.path).substr(7));
+  if (!name || name->empty()) return Response{400, "text/plain; charset=utf-8", "malformed command name"};
+
+  Call call;
+  call.window = label_;
+  call.origin = origin_;  // the Origin, when sent, was checked to be ours
+  call.name = *name;
+  const std::string* type = req.header("content-type");
+  if (type != nullptr && type->rfind("application/octet-stream", 0) == 0) {
+    call.payload = Payload::of_bytes(std::vector<std::uint8_t>(req.body.begin(), req.body.end()));
+  } else if (req.body.empty()) {
+    call.payload = Payload::of(Json::object());
+  } else {
+    Json parsed = Json::parse(req.body, nullptr, false);
+    if (parsed.is_discarded()) {
+      return Response{400, "text/plain; charset=utf-8", "the request body is not valid JSON"};
+    }
+    call.payload = Payload::of(std::move(parsed));
+  }
+
+  auto promise = std::make_shared<std::promise<Json>>();
+  auto answer = promise->get_future();
+  call.reply = Resolver([promise](Json envelope) { promise->set_value(std::move(envelope)); });
+  post([this, call = std::move(call)]() mutable { app_->handle_call(std::move(call)); });
+
+  std::optional<std::chrono::steady_clock::time_point> give_up;
+  while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    if (!stopping_) continue;
+    auto now = std::chrono::steady_clock::now();
+    if (!give_up) give_up = now + kStopGrace;
+    if (now >= *give_up) return Response{503, "text/plain; charset=utf-8", "the bridge stopped before answering"};
+  }
+  return Response{200, "application/json", dump(answer.get())};
+}
+
+void BridgeBackend::serve_events(int fd) {
+  auto stream = std::make_shared<Stream>();
+  stream->window = label_;
+  {
+    std::lock_guard lock(ev_mu_);
+    if (stopping_) {
+      send_all(fd, bridge::build_response(503, "text/plain; charset=utf-8", "the bridge is stopping"));
+      return;
+    }
+    auto it = backlog_.find(label_);
+    if (it != backlog_.end()) {
+      stream->frames = std::move(it->second);
+      backlog_.erase(it);
+    }
+    streams_.push_back(stream);
+  }
+  auto forget = [&] {
+    std::lock_guard lock(ev_mu_);
+    streams_.remove(stream);
+  };
+
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\nCache-Control: no-store\r\n"
+      "X-Content-Type-Options: nosniff\r\nConnection: keep-alive\r\n\r\nretry: 1000\n\n";
+  if (!send_all(fd, head)) return forget();
+
+  for (;;) {
+    std::deque<std::string> frames;
+    {
+      std::unique_lock lock(ev_mu_);
+      ev_cv_.wait_for(lock, kKeepAliveEvery, [&] { return stream->closed || !stream->frames.empty(); });
+      if (stream->closed) break;
+      frames.swap(stream->frames);
+    }
+    if (frames.empty()) frames.push_back(": keep-alive\n\n");
+    bool sent = true;
+    for (const auto& f : frames) {
+      if (!(sent = send_all(fd, f))) break;
+    }
+    if (!sent) break;
+  }
+  forget();
+}
+
+void BridgeBackend::deliver_event(const std::string& window, const Json& message) {
+  std::string frame = "data: " + dump(message) + "\n\n";
+  {
+    std::lock_guard lock(ev_mu_);
+    bool delivered = false;
+    for (auto& s : streams_) {
+      if (s->window == window && !s->closed) {
+        s->frames.push_back(frame);
+        delivered = true;
+      }
+    }
+    if (!delivered && windows_.count(window) > 0) {
+      // No page is connected right now: keep it for the next stream.
+      auto& q = backlog_[window];
+      q.push_back(std::move(frame));
+      while (q.size() > kMaxBacklogFrames) q.pop_front();
+    }
+  }
+  ev_cv_.notify_all();
+}
+
+void BridgeBackend::destroy_window(const std::string& window) {
+  if (windows_.erase(window) == 0) return;
+  {
+    std::lock_guard lock(ev_mu_);
+    for (auto& s : streams_) {
+      if (s->window == window) s->closed = true;
+    }
+    backlog_.erase(window);
+  }
+  ev_cv_.notify_all();
+  if (windows_.empty()) request_quit(0);
+}
+
+void BridgeBackend::show_dialog(const std::string& kind, const Json& options, Resolver reply) {
+  Scripted outcome;
+  {
+    std::lock_guard lock(ctl_mu_);
+    auto& queue = scripted_[kind];
+    if (!queue.empty()) {
+      outcome = std::move(queue.front());
+      queue.pop_front();
+    } else if (kind == "message") {
+      // Unscripted: a lone Ok is acknowledged, a question is answered no.
+      std::string buttons = "Ok";
+      if (options.is_object() && options.contains("buttons") && options["buttons"].is_string()) {
+        buttons = options["buttons"].get<std::string>();
+      }
+      outcome.answer = buttons == "Ok";
+    } else {
+      outcome.answer = nullptr;  // a file dialog the user cancelled
+    }
+    Json entry = Json::object();
+    entry["kind"] = kind;
+    entry["options"] = options;
+    if (outcome.error) entry["error"] = *outcome.error;
+    else entry["answer"] = outcome.answer;
+    dialog_log_.push_back(std::move(entry));
+  }
+  if (outcome.error) reply.reject(*outcome.error);
+  else reply.resolve(std::move(outcome.answer));
+}
+
+std::optional<std::string> BridgeBackend::open_url(const std::string& url) {
+  // Recorded, never opened: a test run must not start a browser of the user's.
+  std::lock_guard lock(ctl_mu_);
+  link_log_.push_back(url);
+  return std::nullopt;
+}
+
+bool BridgeBackend::run_on_main(std::function<void()> fn) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  // Only the task holds the promise, so a dropped task breaks it.
+  post([fn = std::move(fn), done = std::move(done)] {
+    fn();
+    done->set_value();
+  });
+  try {
+    finished.get();
+    return true;
+  } catch (const std::future_error&) {
+    return false;  // the loop ended and dropped the task
+  }
+}
+
+BridgeBackend::Response BridgeBackend::handle_control(const std::string& what, const HttpRequest& req) {
+  auto reply = [](int status, Json envelope) { return Response{status, "application/json", dump(envelope)}; };
+  auto bad = [&](const std::string& text) { return reply(400, envelope_error(text)); };
+
+  Json body = Json::object();
+  if (!req.body.empty()) {
+    body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) return bad("the request body is not valid JSON");
+  }
+  if (!body.is_object()) return bad("the request body must be a JSON object");
+
+  if (what == "dialog") {
+    auto kind = body.find("kind");
+    if (kind == body.end() || !kind->is_string() ||
+        (*kind != "open" && *kind != "save" && *kind != "message")) {
+      return bad("kind must be \"open\", \"save\" or \"message\"");
+    }
+    Scripted s;
+    if (body.contains("error")) {
+      if (!body["error"].is_string()) return bad("error must be a text");
+      s.error = body["error"].get<std::string>();
+    } else if (body.contains("answer")) {
+      s.answer = body["answer"];
+    }
+    std::lock_guard lock(ctl_mu_);
+    scripted_[kind->get<std::string>()].push_back(std::move(s));
+    return reply(200, envelope_ok(nullptr));
+  }
+  if (what == "close") {
+    if (!run_on_main([this] { app_->request_close(label_); })) {
+      return reply(503, envelope_error("the bridge is stopping"));
+    }
+    return reply(200, envelope_ok(nullptr));
+  }
+  if (what == "emit") {
+    auto event = body.find("event");
+    if (event == body.end() || !event->is_string() || event->get<std::string>().empty()) {
+      return bad("event must be a non-empty text");
+    }
+    // From this connection's thread, as a host thread would emit.
+    app_->emit(event->get<std::string>(), body.contains("payload") ? body["payload"] : Json());
+    return reply(200, envelope_ok(nullptr));
+  }
+  if (what == "log") {
+    std::lock_guard lock(ctl_mu_);
+    Json log = Json::object();
+    log["dialogs"] = dialog_log_;
+    log["links"] = link_log_;
+    return reply(200, envelope_ok(std::move(log)));
+  }
+  return reply(404, envelope_error("no control named " + what));
+}
+
+}  // namespace tavrune::shell

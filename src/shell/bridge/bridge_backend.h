@@ -1,0 +1,121 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/backend.h"
+#include "shell/bridge/http.h"
+
+namespace tavrune::shell {
+
+// The test backend: instead of a window, a small HTTP/1.1 server on
+// 127.0.0.1 that serves the application's pages to a real browser.
+//
+//   GET  /?t=<token>            the page (page scripts injected first)
+//   GET  /<asset>               the embedded assets
+//   POST /__ipc/<name>          one call; answers 200 with its envelope
+//   GET  /__events?t=<token>    the page's event stream (server-sent events)
+//   POST /__control/<what>      test controls (dialog, close, emit, log)
+//
+// Every request must name this server as its Host; calls, the event stream
+// and the controls also need the token and, when the request has an Origin,
+// the server's own origin. Anything else is refused with 403 before it can
+// reach the application. Commands run on the thread that called run(), one
+// at a time, as in the desktop program.
+class BridgeBackend : public Backend {
+ public:
+  BridgeBackend();
+  ~BridgeBackend() override;
+
+  int run(App& app) override;
+  void post(std::function<void()> fn) override;
+  void deliver_event(const std::string& window, const Json& message) override;
+  void destroy_window(const std::string& window) override;
+  void show_dialog(const std::string& kind, const Json& options, Resolver reply) override;
+  std::optional<std::string> open_url(const std::string& url) override;
+  std::string own_origin() const override;
+
+ private:
+  struct Stream {
+    std::string window;
+    std::deque<std::string> frames;
+    bool closed = false;
+  };
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  struct Scripted {
+    Json answer;
+    std::optional<std::string> error;
+  };
+  struct Response {
+    int status = 200;
+    std::string content_type;
+    std::string body;
+  };
+
+  void request_quit(int code);
+  void accept_loop();
+  void serve_connection(int fd);
+  // Answers one request; nullopt when the connection became the page's
+  // event stream and has been served to its end.
+  std::optional<Response> route(int fd, const bridge::HttpRequest& req);
+  Response handle_call(const bridge::HttpRequest& req);
+  Response handle_control(const std::string& what, const bridge::HttpRequest& req);
+  Response serve_asset(const bridge::HttpRequest& req);
+  void serve_events(int fd);
+  bool token_matches(const std::string* given) const;
+  // Runs fn on the main loop and waits for it; false when the loop ended first.
+  bool run_on_main(std::function<void()> fn);
+  void stop_serving();
+
+  App* app_ = nullptr;
+  std::string label_ = "main";
+  std::string origin_;
+  std::string host_;
+  std::string token_;
+  std::string page_block_;
+  int listen_fd_ = -1;
+  int wake_fds_[2] = {-1, -1};
+  std::atomic<bool> stopping_{false};
+
+  // The main loop.
+  std::mutex loop_mu_;
+  std::condition_variable loop_cv_;
+  std::deque<std::function<void()>> tasks_;
+  bool quit_ = false;
+  bool loop_closed_ = false;
+  int exit_code_ = 0;
+  std::set<std::string> windows_;  // main thread only
+
+  // Connections.
+  std::thread acceptor_;
+  std::mutex conn_mu_;
+  std::list<Worker> workers_;
+  std::set<int> open_fds_;
+
+  // Event streams and events waiting for a stream.
+  std::mutex ev_mu_;
+  std::condition_variable ev_cv_;
+  std::list<std::shared_ptr<Stream>> streams_;
+  std::map<std::string, std::deque<std::string>> backlog_;
+
+  // Test controls: scripted dialog answers and what was shown or opened.
+  std::mutex ctl_mu_;
+  std::map<std::string, std::deque<Scripted>> scripted_;
+  Json dialog_log_ = Json::array();
+  Json link_log_ = Json::array();
+};
+
+}  // namespace tavrune::shell

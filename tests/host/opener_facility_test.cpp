@@ -1,0 +1,99 @@
+// The link opener without a window system: the scope check and what reaches
+// the system's link handler.
+#include <gtest/gtest.h>
+
+#include "shell/app.h"
+#include "shell/facilities/opener.h"
+
+namespace tavrune::shell {
+namespace {
+
+const UrlScope kScope({"mailto:*", "tel:*", "http://*", "https://*"});
+
+TEST(OpenerScope, AdmitsOnlyTheConfiguredSchemes) {
+  struct Case { const char* url; bool ok; };
+  const Case cases[] = {
+      {"https://example.com/help?q=1", true},
+      {"http://192.168.1.20:8787/", true},
+      {"mailto:contact@example.com", true},
+      {"tel:+212600000000", true},
+      {"file:///etc/passwd", false},
+      {"/home/u/ormatis.db", false},
+      {"javascript:alert(1)", false},
+      {"app://localhost/index.html", false},
+      {"ftp://example.com/", false},
+      {"HTTPS://EXAMPLE.COM/", false},  // the scope's patterns are exact
+      {" https://example.com/", false},
+      {"https://example.com/\nfile:///etc", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(!check_open_url(kScope, c.url).has_value(), c.ok) << c.url;
+  EXPECT_EQ(*check_open_url(kScope, "file:///etc/passwd"), "Not allowed to open url file:///etc/passwd");
+}
+
+class OpenerFakeBackend final : public Backend {
+ public:
+  std::vector<std::string> opened;
+  std::optional<std::string> failure;
+
+  int run(App&) override { return 0; }
+  void post(std::function<void()> fn) override { fn(); }
+  void deliver_event(const std::string&, const Json&) override {}
+  void destroy_window(const std::string&) override {}
+  void show_dialog(const std::string&, const Json&, Resolver reply) override { reply.reject("no dialogs"); }
+  std::optional<std::string> open_url(const std::string& url) override {
+    opened.push_back(url);
+    return failure;
+  }
+  std::string own_origin() const override { return "app://localhost"; }
+};
+
+struct OpenerHarness {
+  OpenerFakeBackend backend;
+  std::unique_ptr<App> app;
+
+  OpenerHarness() {
+    AppConfig config;
+    WindowConfig w;
+    w.label = "main";
+    config.windows.push_back(w);
+    config.page_script_order = {"opener"};
+    config.grant = Grant({"main"}, {"opener|open_url", "opener|reveal_item_in_dir"});
+    config.opener_scope = kScope;
+    Builder b;
+    b.plugin(std::make_unique<OpenerFacility>());
+    app = b.build(std::move(config), backend);
+    app->on_ready();
+  }
+
+  Json call(const std::string& name, Json args) {
+    Json envelope;
+    app->handle_call(Call{"main", "app://localhost", name, Payload::of(std::move(args)),
+                          Resolver([&](Json e) { envelope = std::move(e); })});
+    return envelope;
+  }
+};
+
+TEST(OpenerFacility, OpensAddressesInScopeOnly) {
+  OpenerHarness h;
+  EXPECT_EQ(h.call("plugin:opener|open_url", {{"url", "https://example.com/"}}), envelope_ok(Json()));
+  Json refused = h.call("plugin:opener|open_url", {{"url", "file:///home/u/.bashrc"}});
+  EXPECT_EQ(refused, envelope_error("Not allowed to open url file:///home/u/.bashrc"));
+  EXPECT_EQ(h.backend.opened, std::vector<std::string>{"https://example.com/"});
+}
+
+TEST(OpenerFacility, ReportsBadArgumentsAndHandlerFailures) {
+  OpenerHarness h;
+  EXPECT_EQ(h.call("plugin:opener|open_url", Json::object())["error"],
+            "invalid args `url` for command `open_url`: command open_url missing required key url");
+  EXPECT_EQ(h.call("plugin:opener|open_url", {{"url", 5}})["error"],
+            "invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string");
+  h.backend.failure = "No application is registered as handling this file";
+  EXPECT_EQ(h.call("plugin:opener|open_url", {{"url", "mailto:a@b.c"}})["error"],
+            "Failed to open url mailto:a@b.c: No application is registered as handling this file");
+  EXPECT_EQ(h.call("plugin:opener|reveal_item_in_dir", {{"path", "/tmp"}})["error"],
+            "opener.reveal_item_in_dir is not supported by this shell");
+}
+
+}  // namespace
+}  // namespace tavrune::shell
