@@ -2,6 +2,9 @@ import { cleanup, render } from '@testing-library/react';
 import { HashRouter } from 'react-router';
 import { afterEach, describe, expect, it } from 'vitest';
 import { LoggedInRoutes } from './App';
+import { I18nProvider } from '../i18n/I18nProvider';
+import { CartProvider } from '../screens/cart';
+import { PopupProvider } from './popups';
 
 afterEach(() => {
   cleanup();
@@ -11,9 +14,15 @@ afterEach(() => {
 function showAt(path: string) {
   window.location.hash = path;
   const { container } = render(
-    <HashRouter>
-      <LoggedInRoutes onLogout={() => {}} />
-    </HashRouter>,
+    <I18nProvider>
+      <PopupProvider>
+        <HashRouter>
+          <CartProvider>
+            <LoggedInRoutes onLogout={() => {}} />
+          </CartProvider>
+        </HashRouter>
+      </PopupProvider>
+    </I18nProvider>,
   );
   return {
     screen: container.querySelector('[data-screen]')?.getAttribute('data-screen') ?? null,

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { HashRouter, Navigate, Route, Routes } from 'react-router';
 import { entityApi } from '../data/entityApi';
 import type { Row } from '../data/types';
@@ -10,6 +10,7 @@ import { Pending } from '../screens/Pending';
 import { startAutosave, stopAutosave } from '../settings/autosave';
 import { UsbWatcher } from '../settings/UsbWatcher';
 import { CloseGuard } from './CloseGuard';
+import { CredentialsCard } from './CredentialsCard';
 import { Layout } from './Layout';
 import { Login } from './Login';
 import { PopupProvider } from './popups';
@@ -48,6 +49,16 @@ const framedRoutes: ReadonlyArray<{ path: string; screen: string }> = [
   { path: '/about', screen: 'about' },
 ];
 
+/** Screens built so far, by name; the other routes show an empty content area. */
+const builtScreens: Partial<Record<string, ReactNode>> = {
+  // The Settings screen starts with the credentials card; its other cards come with their features.
+  settings: (
+    <section className="screen mx-auto max-w-4xl space-y-6 p-6" data-screen="settings">
+      <CredentialsCard />
+    </section>
+  ),
+};
+
 /** The route table shown while logged in. */
 export function LoggedInRoutes({ onLogout }: { onLogout: () => void }) {
   return (
@@ -55,7 +66,7 @@ export function LoggedInRoutes({ onLogout }: { onLogout: () => void }) {
       <Route path="/crud/:entity" element={<Navigate to="/" replace />} />
       <Route element={<Layout onLogout={onLogout} />}>
         {framedRoutes.map(({ path, screen }) => (
-          <Route key={path} path={path} element={<Pending name={screen} />} />
+          <Route key={path} path={path} element={builtScreens[screen] ?? <Pending name={screen} />} />
         ))}
       </Route>
     </Routes>

@@ -16,11 +16,15 @@ export const bridgeBin = process.env.BRIDGE_BIN || path.join(repoRoot, 'build', 
 const START_GUARD_MS = 60_000;
 
 /**
- * Starts the bridge with XDG_DATA_HOME and HOME in a new temporary folder.
- * Resolves once it has printed its BRIDGE_URL line.
+ * Starts the bridge with XDG_DATA_HOME and HOME in a new temporary folder,
+ * or, with `root`, in that folder's home/ and data/ (made when missing), so
+ * that a second start finds the first one's data; such a folder belongs to
+ * the caller and is never removed here. Resolves once the bridge has
+ * printed its BRIDGE_URL line.
  */
-export async function startBridge() {
-  const root = await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-'));
+export async function startBridge({ root: givenRoot } = {}) {
+  const root = givenRoot ?? (await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-')));
+  const ownsRoot = givenRoot === undefined;
   const home = path.join(root, 'home');
   const dataHome = path.join(root, 'data');
   await mkdir(home, { recursive: true });
@@ -58,7 +62,7 @@ export async function startBridge() {
     }),
   ]).catch(async (err) => {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-    await rm(root, { recursive: true, force: true });
+    if (ownsRoot) await rm(root, { recursive: true, force: true });
     throw err;
   });
 
@@ -102,11 +106,11 @@ export async function startBridge() {
       return envelope.value;
     },
 
-    /** Ends the bridge if it still runs and removes its folder. */
+    /** Ends the bridge if it still runs and removes its folder (unless the caller gave it). */
     async stop() {
       if (bridge.running()) child.kill('SIGTERM');
       const result = await exited;
-      await rm(root, { recursive: true, force: true });
+      if (ownsRoot) await rm(root, { recursive: true, force: true });
       return result;
     },
   };

@@ -14,9 +14,13 @@ const FLAGS = [
   '--disable-sync',
 ];
 
-/** Launches Chromium with a fresh, temporary profile (Playwright makes one per launch). */
-export function launchBrowser() {
-  return chromium.launch({ executablePath: chromiumBin, headless: true, args: FLAGS });
+/**
+ * Launches Chromium with a fresh, temporary profile (Playwright makes one per
+ * launch). `options` adds launch options, e.g. `ignoreDefaultArgs:
+ * ['--hide-scrollbars']` for a flow that measures scroll bars.
+ */
+export function launchBrowser(options = {}) {
+  return chromium.launch({ executablePath: chromiumBin, headless: true, args: FLAGS, ...options });
 }
 
 /**

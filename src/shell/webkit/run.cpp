@@ -1,0 +1,18 @@
+#include <cstdlib>
+#include <memory>
+
+#include "lib/run.h"
+#include "shell/webkit/webkit_backend.h"
+
+namespace tavrune {
+
+// The desktop program: without a display there is nothing to show, so it
+// stops before anything is built; otherwise the shared assembly runs on the
+// WebKitGTK window system and its exit code ends the process.
+void run() {
+  if (!shell::open_display()) std::exit(1);
+  int code = run_with(std::make_unique<shell::WebkitBackend>());
+  std::exit(code);
+}
+
+}  // namespace tavrune

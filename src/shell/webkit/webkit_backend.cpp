@@ -1,0 +1,556 @@
+#include "shell/webkit/webkit_backend.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <variant>
+
+#include "platform/paths.h"
+#include "shell/app.h"
+#include "shell/facilities/dialog.h"
+#include "shell/webkit/webview_rules.h"
+
+namespace tavrune::shell {
+
+namespace {
+
+struct Window {
+  std::string label;
+  GtkWidget* widget = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+// One pending reply to a page call. Created on the main thread, answered and
+// freed there too (the resolver's sink may run on any thread, so it only
+// posts the answer).
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+void answer_reply(PendingReply* p, const Json& envelope) {
+  std::string text = webview::reply_json(envelope);
+  JSCValue* value = jsc_value_new_string(p->context, text.c_str());  // JSON text holds no NUL
+  webkit_script_message_reply_return_value(p->reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(p->reply);
+  g_object_unref(p->context);
+  delete p;
+}
+
+gboolean run_posted(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+void post_to_main(std::function<void()> fn) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);
+}
+
+// A dialog's reply, owned by the dialog's signal connection: when the dialog
+// goes away unanswered the resolver is dropped and the call is rejected.
+struct DialogReply {
+  Resolver reply;
+  bool multiple = false;
+};
+
+void free_dialog_reply(gpointer data, GClosure*) { delete static_cast<DialogReply*>(data); }
+
+Json chooser_result(GtkFileChooser* chooser, bool multiple) {
+  if (multiple) {
+    Json list = Json::array();
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* n = names; n != nullptr; n = n->next) {
+      list.push_back(static_cast<const char*>(n->data));
+      g_free(n->data);
+    }
+    g_slist_free(names);
+    return list;
+  }
+  gchar* name = gtk_file_chooser_get_filename(chooser);
+  if (name == nullptr) return Json();
+  Json out = std::string(name);
+  g_free(name);
+  return out;
+}
+
+void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* r = static_cast<DialogReply*>(data);
+  if (response == GTK_RESPONSE_ACCEPT) r->reply.resolve(chooser_result(GTK_FILE_CHOOSER(dialog), r->multiple));
+  else r->reply.resolve(Json());
+  g_object_unref(dialog);
+}
+
+void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* r = static_cast<DialogReply*>(data);
+  r->reply.resolve(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+bool is_dir(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
+
+void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool save) {
+  if (is_dir(path)) {
+    gtk_file_chooser_set_current_folder(chooser, path.c_str());
+    return;
+  }
+  gchar* dir = g_path_get_dirname(path.c_str());
+  gchar* base = g_path_get_basename(path.c_str());
+  bool has_dir = path.find('/') != std::string::npos;
+  if (has_dir && is_dir(dir)) gtk_file_chooser_set_current_folder(chooser, dir);
+  if (save) {
+    gtk_file_chooser_set_current_name(chooser, base);
+  } else if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+    gtk_file_chooser_set_filename(chooser, path.c_str());
+  }
+  g_free(dir);
+  g_free(base);
+}
+
+}  // namespace
+
+struct WebkitBackend::Impl {
+  App* app = nullptr;
+  WebKitWebContext* context = nullptr;
+  std::map<std::string, Window> windows;
+  int exit_code = 0;
+  bool loop_running = false;
+
+  GtkWindow* parent_window() const {
+    for (const auto& [label, w] : windows) return GTK_WINDOW(w.widget);
+    return nullptr;
+  }
+
+  void create_context();
+  void create_window(const WindowConfig& config);
+  void close_all();
+};
+
+// --- the custom scheme ------------------------------------------------------
+
+namespace {
+
+void finish_with(WebKitURISchemeRequest* request, guint status, const char* reason, std::string body,
+                 const std::string& mime, const std::optional<std::string>& csp) {
+  auto size = static_cast<gint64>(body.size());
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, status, reason);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* impl = static_cast<WebkitBackend::Impl*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  std::optional<ServedAsset> served;
+  if (impl->app != nullptr && uri != nullptr && webview::origin_of(uri) == webview::kOwnOrigin) {
+    gchar* path = g_uri_unescape_string(raw_path != nullptr ? raw_path : "/", nullptr);
+    if (path != nullptr) served = impl->app->config().assets.serve(path);
+    g_free(path);
+  }
+  if (!served) {
+    finish_with(request, 404, "Not Found", "Not Found", "text/plain", std::nullopt);
+    return;
+  }
+  std::optional<std::string> csp;
+  if (served->mime == "text/html") csp = impl->app->config().csp;
+  finish_with(request, 200, "OK", std::move(served->body), served->mime, csp);
+}
+
+// --- page signals -----------------------------------------------------------
+
+struct ViewContext {
+  WebkitBackend::Impl* impl;
+  std::string label;
+};
+
+void free_view_context(gpointer data, GClosure*) { delete static_cast<ViewContext*>(data); }
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* ctx = static_cast<ViewContext*>(data);
+  App* app = ctx->impl->app;
+  auto it = ctx->impl->windows.find(ctx->label);
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  Resolver resolver([pending](Json envelope) {
+    post_to_main([pending, envelope = std::move(envelope)] { answer_reply(pending, envelope); });
+  });
+
+  std::optional<webview::PageMessage> message;
+  if (jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    message = webview::decode_message(text);
+    g_free(text);
+  }
+  if (!message) {
+    resolver.reject("the call could not be read: it needs a command name and a JSON payload");
+    return TRUE;
+  }
+  if (app == nullptr || it == ctx->impl->windows.end()) {
+    resolver.reject("the window is closing");
+    return TRUE;
+  }
+  // The origin comes from the address the view shows, never from the page's word.
+  const char* shown = webkit_web_view_get_uri(it->second.view);
+  Call call{ctx->label, webview::origin_of(shown != nullptr ? shown : ""), message->name,
+            Payload::of(std::move(message->payload)), resolver};
+  app->handle_call(std::move(call));
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (uri == nullptr || !webview::navigation_allowed(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // Nothing is downloaded: a response the view cannot show is dropped.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* ctx = static_cast<ViewContext*>(data);
+  // A new document replaces the page: its listeners are gone with it.
+  if (event == WEBKIT_LOAD_COMMITTED && ctx->impl->app != nullptr) ctx->impl->app->page_reset(ctx->label);
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* ctx = static_cast<ViewContext*>(data);
+  std::fprintf(stderr, "[shell] the page of window %s stopped (%s)\n", ctx->label.c_str(),
+               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded" : "crashed");
+  if (ctx->impl->app != nullptr) ctx->impl->app->page_reset(ctx->label);
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* ctx = static_cast<ViewContext*>(data);
+  // The window never closes by itself: the app decides (the page when it
+  // listens for the close request, otherwise the window is destroyed).
+  if (ctx->impl->app != nullptr) ctx->impl->app->request_close(ctx->label);
+  else return FALSE;
+  return TRUE;
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  auto* ctx = static_cast<ViewContext*>(data);
+  WebkitBackend::Impl* impl = ctx->impl;
+  impl->windows.erase(ctx->label);
+  if (impl->app != nullptr) impl->app->page_reset(ctx->label);
+  if (impl->windows.empty() && impl->loop_running) {
+    impl->loop_running = false;
+    gtk_main_quit();
+  }
+}
+
+gboolean on_terminate_signal(gpointer data) {
+  // A termination request ends the program the clean way: every window goes,
+  // the loop ends and the facilities close what they hold.
+  static_cast<WebkitBackend::Impl*>(data)->close_all();
+  return G_SOURCE_CONTINUE;
+}
+
+GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
+    return nullptr;
+  }
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                                icon.width * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+void WebkitBackend::Impl::create_context() {
+  WebKitWebsiteDataManager* data = nullptr;
+  if (auto dir = platform::app_data_dir()) {
+    // The web view keeps its data inside the application data folder, which
+    // holds private files: create it (and the view's folder) owner-only
+    // before the web view does. A failure is left for the setup step to report.
+    std::string base = platform::join_path(*dir, "webview");
+    if (!platform::create_dir_all(*dir, 0700)) platform::create_dir_all(base, 0700);
+    data = webkit_website_data_manager_new("base-data-directory", platform::join_path(base, "data").c_str(),
+                                           "base-cache-directory", platform::join_path(base, "cache").c_str(),
+                                           nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
+  context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(context, webview::kScheme, on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, webview::kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, webview::kScheme);
+}
+
+void WebkitBackend::Impl::create_window(const WindowConfig& config) {
+  const AppConfig& app_config = app->config();
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  GdkGeometry hints{};
+  int mask = 0;
+  if (config.min_width || config.min_height) {
+    hints.min_width = config.min_width.value_or(0);
+    hints.min_height = config.min_height.value_or(0);
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_width || config.max_height) {
+    hints.max_width = config.max_width.value_or(G_MAXINT16);
+    hints.max_height = config.max_height.value_or(G_MAXINT16);
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask != 0) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_keep_below(window, config.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_accept_focus(window, config.focus);
+  gtk_window_set_focus_on_map(window, config.focus);
+  if (GdkPixbuf* icon = icon_pixbuf(app_config.icon)) {
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
+  if (config.theme == "dark" || config.theme == "light") {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *config.theme == "dark",
+                 nullptr);
+  }
+
+  // Page scripts, in order: the transport, then the core and facility scripts.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, webview::kIpcChannel, nullptr);
+  const std::string own_pages = std::string(webview::kOwnOrigin) + "/*";
+  const gchar* allow[] = {own_pages.c_str(), nullptr};
+  std::vector<std::string> scripts{webview::transport_script(config.label)};
+  for (auto& s : app->page_scripts()) scripts.push_back(std::move(s));
+  for (const auto& source : scripts) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+  auto connect = [&](gpointer instance, const char* signal, GCallback cb) {
+    g_signal_connect_data(instance, signal, cb, new ViewContext{this, config.label}, free_view_context,
+                          static_cast<GConnectFlags>(0));
+  };
+  std::string message_signal = std::string("script-message-with-reply-received::") + webview::kIpcChannel;
+  connect(content, message_signal.c_str(), G_CALLBACK(on_script_message));
+  connect(view, "decide-policy", G_CALLBACK(on_decide_policy));
+  connect(view, "create", G_CALLBACK(on_create));
+  connect(view, "load-changed", G_CALLBACK(on_load_changed));
+  connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated));
+  connect(widget, "delete-event", G_CALLBACK(on_delete_event));
+  connect(widget, "destroy", G_CALLBACK(on_window_destroy));
+
+  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  windows[config.label] = Window{config.label, widget, view};
+  webkit_web_view_load_uri(view, webview::page_address(config.url).c_str());
+
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  if (config.visible) gtk_widget_show_all(widget);
+  else gtk_widget_show(GTK_WIDGET(view));
+}
+
+void WebkitBackend::Impl::close_all() {
+  std::vector<GtkWidget*> all;
+  for (const auto& [label, w] : windows) all.push_back(w.widget);
+  for (GtkWidget* w : all) gtk_widget_destroy(w);
+}
+
+bool open_display() {
+  if (gtk_init_check(nullptr, nullptr)) return true;
+  std::fprintf(stderr,
+               "tavrune-manager: cannot open a display: no graphical session is reachable "
+               "(check DISPLAY or WAYLAND_DISPLAY)\n");
+  return false;
+}
+
+WebkitBackend::WebkitBackend() : impl_(std::make_unique<Impl>()) {}
+
+WebkitBackend::~WebkitBackend() {
+  if (impl_->context != nullptr) {
+    impl_->app = nullptr;
+    impl_->close_all();
+    g_object_unref(impl_->context);
+  }
+}
+
+int WebkitBackend::run(App& app) {
+  if (!open_display()) return 1;
+  impl_->app = &app;
+  impl_->create_context();
+  guint term = g_unix_signal_add(SIGTERM, on_terminate_signal, impl_.get());
+  guint intr = g_unix_signal_add(SIGINT, on_terminate_signal, impl_.get());
+
+  // The loop's first turn: the configured windows appear, then the setup
+  // hook runs once, before any page call is handled.
+  post_to_main([this, &app] {
+    for (const auto& w : app.config().windows) impl_->create_window(w);
+    if (auto err = app.on_ready()) {
+      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", err->c_str());
+      impl_->exit_code = 101;
+      impl_->loop_running = false;
+      impl_->close_all();
+      gtk_main_quit();
+      return;
+    }
+    if (impl_->windows.empty() && impl_->loop_running) {
+      impl_->loop_running = false;
+      gtk_main_quit();
+    }
+  });
+  impl_->loop_running = true;
+  gtk_main();
+  impl_->loop_running = false;
+  g_source_remove(term);
+  g_source_remove(intr);
+  impl_->close_all();
+  // Let the web views' teardown reach the web and network processes (local
+  // storage is written there); bounded, as some sources may stay ready.
+  for (int i = 0; i < 1000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  impl_->app = nullptr;
+  return impl_->exit_code;
+}
+
+void WebkitBackend::post(std::function<void()> fn) { post_to_main(std::move(fn)); }
+
+void WebkitBackend::deliver_event(const std::string& window, const Json& message) {
+  auto it = impl_->windows.find(window);
+  if (it == impl_->windows.end()) return;
+  std::string script = webview::event_script(message);
+  webkit_web_view_evaluate_javascript(it->second.view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebkitBackend::destroy_window(const std::string& window) {
+  auto it = impl_->windows.find(window);
+  if (it != impl_->windows.end()) gtk_widget_destroy(it->second.widget);
+}
+
+void WebkitBackend::show_dialog(const std::string& kind, const Json& options, Resolver reply) {
+  GtkWindow* parent = impl_->parent_window();
+  if (kind == "open" || kind == "save") {
+    auto parsed = parse_file_dialog_options(options, kind);
+    if (auto* err = std::get_if<std::string>(&parsed)) {
+      reply.reject(*err);
+      return;
+    }
+    const auto& o = std::get<FileDialogOptions>(parsed);
+    GtkFileChooserAction action = kind == "save"  ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                  : o.directory   ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
+    std::string title = o.title.value_or("");
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, kind == "open" && o.multiple);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (kind == "save") gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (!o.directory) {
+      for (const auto& f : o.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.name.c_str());
+        for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+      }
+    }
+    if (o.default_path) apply_default_path(chooser, *o.default_path, kind == "save");
+    g_signal_connect_data(dialog, "response", G_CALLBACK(on_chooser_response),
+                          new DialogReply{std::move(reply), kind == "open" && o.multiple}, free_dialog_reply,
+                          static_cast<GConnectFlags>(0));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    return;
+  }
+  if (kind == "message") {
+    auto parsed = parse_message_dialog_options(options, "");
+    if (auto* err = std::get_if<std::string>(&parsed)) {
+      reply.reject(*err);
+      return;
+    }
+    const auto& o = std::get<MessageDialogOptions>(parsed);
+    GtkMessageType type = o.kind == "error"     ? GTK_MESSAGE_ERROR
+                          : o.kind == "warning" ? GTK_MESSAGE_WARNING
+                                                : GTK_MESSAGE_INFO;
+    GtkButtonsType buttons = o.buttons == "OkCancel" ? GTK_BUTTONS_OK_CANCEL
+                             : o.buttons == "YesNo"  ? GTK_BUTTONS_YES_NO
+                                                     : GTK_BUTTONS_OK;
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons, "%s",
+        o.message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), o.title.c_str());
+    g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response), new DialogReply{std::move(reply)},
+                          free_dialog_reply, static_cast<GConnectFlags>(0));
+    gtk_widget_show(dialog);
+    return;
+  }
+  reply.reject("the dialog kind " + kind + " is not supported by this shell");
+}
+
+std::optional<std::string> WebkitBackend::open_url(const std::string& url) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
+  std::string text = error != nullptr ? error->message : "no application handles this address";
+  if (error != nullptr) g_error_free(error);
+  return text;
+}
+
+std::string WebkitBackend::own_origin() const { return webview::kOwnOrigin; }
+
+}  // namespace tavrune::shell

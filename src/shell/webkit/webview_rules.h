@@ -1,0 +1,135 @@
+#pragma once
+// The window-system-free rules of the WebKitGTK backend: which addresses a
+// window may show, where a call comes from, how a page message becomes a
+// call and how replies and events are written for the page. Header-only and
+// free of GTK so that the host tests reach it without a display.
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/json.h"
+
+namespace tavrune::shell::webview {
+
+// The custom scheme and host the application's own pages are served from.
+inline constexpr const char* kScheme = "app";
+inline constexpr const char* kOwnOrigin = "app://localhost";
+// The name of the page's script message channel (window.webkit.messageHandlers.<name>).
+inline constexpr const char* kIpcChannel = "__shell_ipc";
+
+inline std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The origin of an address, "scheme://host[:port]" in lower case; "null" for
+// an address without an authority (about:blank, data:, mailto:) or one that
+// does not parse.
+inline std::string origin_of(std::string_view uri) {
+  auto colon = uri.find(':');
+  if (colon == std::string_view::npos || colon == 0) return "null";
+  std::string_view scheme = uri.substr(0, colon);
+  for (char c : scheme) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "null";
+  }
+  std::string_view rest = uri.substr(colon + 1);
+  if (rest.substr(0, 2) != "//") return "null";
+  rest.remove_prefix(2);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (authority.empty()) return "null";
+  return lower_ascii(scheme) + "://" + lower_ascii(authority);
+}
+
+// Whether a frame of the window may show this address: only the
+// application's own pages (and the empty documents frames start with).
+// Everything else (a dropped file, a stray link to the web, another scheme)
+// is refused.
+inline bool navigation_allowed(std::string_view uri, std::string_view own_origin = kOwnOrigin) {
+  if (uri == "about:blank" || uri == "about:srcdoc") return true;
+  return origin_of(uri) == own_origin;
+}
+
+// The address a configured window opens: its page inside the application's
+// own origin ("index.html" -> "app://localhost/index.html").
+inline std::string page_address(std::string_view url, std::string_view own_origin = kOwnOrigin) {
+  if (url.find("://") != std::string_view::npos) return std::string(url);
+  while (!url.empty() && url.front() == '/') url.remove_prefix(1);
+  return std::string(own_origin) + "/" + std::string(url);
+}
+
+// JSON text that is also a safe JavaScript expression: every non-ASCII
+// character escaped, invalid UTF-8 replaced rather than thrown on.
+inline std::string script_json(const Json& value) {
+  return value.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+// JSON text of a reply envelope, sent to the page as one string.
+inline std::string reply_json(const Json& envelope) {
+  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The transport every page of a window gets first: window.__SHELL_IPC__
+// with the window's label and post(name, payload), which always gives a
+// promise of an envelope (a payload that cannot be sent gives an error
+// envelope rather than a thrown exception). Calls and replies travel as JSON
+// text, so object members keep their order both ways.
+inline std::string transport_script(const std::string& window_label) {
+  std::string label = script_json(Json(window_label));
+  return std::string(R"JS((function () {
+  'use strict';
+  if (window.__SHELL_IPC__) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers[)JS") +
+         script_json(Json(kIpcChannel)) + R"JS(];
+  var ipc = {
+    window: )JS" + label + R"JS(,
+    post: function (name, payload) {
+      if (!channel) return Promise.resolve({ ok: false, error: 'the shell transport is not available' });
+      var text;
+      try {
+        text = JSON.stringify({ name: String(name), payload: payload === undefined ? {} : payload });
+      } catch (e) {
+        return Promise.resolve({ ok: false, error: 'the call could not be sent: ' + String(e && e.message ? e.message : e) });
+      }
+      return channel.postMessage(text).then(function (reply) {
+        try { return JSON.parse(reply); } catch (e) { return { ok: false, error: 'the reply could not be read' }; }
+      }, function (e) {
+        return { ok: false, error: String(e && e.message ? e.message : e) };
+      });
+    }
+  };
+  Object.defineProperty(window, '__SHELL_IPC__', { value: ipc, writable: false, configurable: false });
+})();
+)JS";
+}
+
+// The script that hands one host event {event, payload} to a page.
+inline std::string event_script(const Json& message) {
+  return "(function(m){var i=window.__SHELL_IPC__;if(i&&typeof i.deliver==='function')i.deliver(m);})(" +
+         script_json(message) + ");";
+}
+
+// A message posted by the transport: {name, payload}.
+struct PageMessage {
+  std::string name;
+  Json payload = Json::object();
+};
+
+// Reads a posted message, the JSON text {name: string, payload?}; nullopt
+// when it is anything else.
+inline std::optional<PageMessage> decode_message(std::string_view text) {
+  Json m = Json::parse(text, nullptr, false);
+  if (m.is_discarded()) return std::nullopt;
+  if (!m.is_object()) return std::nullopt;
+  auto name = m.find("name");
+  if (name == m.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return std::nullopt;
+  PageMessage out;
+  out.name = name->get<std::string>();
+  if (auto p = m.find("payload"); p != m.end() && !p->is_null()) out.payload = *p;
+  return out;
+}
+
+}  // namespace tavrune::shell::webview

@@ -1,0 +1,172 @@
+// The logged-in frame through the real host: after the login the dashboard
+// entry is lit, the window's close request asks before closing, and Arabic
+// mirrors the frame. Screenshots of the frame in French and in Arabic go to
+// <repo>/build/screenshots/.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { repoRoot, startBridge } from '../lib/bridge.js';
+import { launchBrowser } from '../lib/browser.js';
+
+const shots = path.join(repoRoot, 'build', 'screenshots');
+const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
+
+let bridge;
+let browser;
+let page;
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  bridge = await startBridge();
+  // Headless Chromium hides every scroll bar unless told otherwise.
+  browser = await launchBrowser({ ignoreDefaultArgs: ['--hide-scrollbars'] });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.goto(bridge.url);
+});
+
+after(async () => {
+  await browser?.close();
+  await bridge?.stop();
+});
+
+const litEntries = () =>
+  page.$$eval('aside a[aria-current="page"]', (links) => links.map((a) => [a.textContent.trim(), a.getAttribute('href')]));
+const box = (selector) => page.$eval(selector, (el) => el.getBoundingClientRect().toJSON());
+const dialogText = () => page.$eval('[role="dialog"]', (d) => d.textContent);
+
+test('after the login the frame shows with the dashboard entry lit', async () => {
+  await page.fill('input[name="username"]', defaults.username);
+  await page.fill('input[name="password"]', defaults.password);
+  await page.press('input[name="password"]', 'Enter');
+  await page.waitForSelector('aside nav');
+
+  assert.deepEqual(await litEntries(), [['Tableau de bord', '#/']]);
+  const header = await page.$$eval('header a', (links) => links.map((a) => a.textContent.trim()));
+  assert.deepEqual(header, ['Paramètres', 'Aide', 'À propos']);
+  await page.waitForFunction(() => /^v\d/.test(document.querySelector('[data-version]')?.textContent ?? ''));
+
+  // French: the sidebar stands at the left, the header's items at the right.
+  const aside = await box('aside');
+  const content = await box('main');
+  const logout = await box('header button');
+  assert.equal(aside.x, 0);
+  assert.equal(aside.width, 256);
+  assert.ok(content.x >= aside.width);
+  assert.ok(logout.right > 1280 - 40, `logout at ${logout.right}`);
+
+  await page.screenshot({ path: path.join(shots, 'frame-fr.png') });
+
+  await page.click('aside a[href="#/clients"]');
+  await page.waitForFunction(() => location.hash === '#/clients');
+  assert.deepEqual(await litEntries(), [['Clients', '#/clients']]);
+  await page.click('aside a[href="#/"]');
+  await page.waitForFunction(() => location.hash === '#/');
+  assert.deepEqual(await litEntries(), [['Tableau de bord', '#/']]);
+  await page.mouse.move(640, 400);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a close request asks first: Cancel keeps the window, and the question is drawn in front', async () => {
+  await bridge.control('close');
+  await page.waitForSelector('[role="dialog"]');
+  assert.match(await dialogText(), /Quitter Tavrune Manager/);
+  assert.match(await dialogText(), /Voulez-vous vraiment quitter l’application \?/);
+  await page.screenshot({ path: path.join(shots, 'frame-quit-fr.png') });
+
+  await page.click('[role="dialog"] button:has-text("Annuler")');
+  await page.waitForSelector('[role="dialog"]', { state: 'detached' });
+  assert.equal(bridge.running(), true);
+
+  // Escape cancels too.
+  await bridge.control('close');
+  await page.waitForSelector('[role="dialog"]');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('[role="dialog"]', { state: 'detached' });
+  assert.equal(bridge.running(), true);
+});
+
+test('scroll bars show only on the element under the pointer, 10 px wide', async () => {
+  await page.setViewportSize({ width: 1280, height: 480 });
+  const bar = () => page.$eval('aside nav', (nav) => nav.offsetWidth - nav.clientWidth);
+  assert.ok(await page.$eval('aside nav', (nav) => nav.scrollHeight > nav.clientHeight + 1));
+  await page.mouse.move(640, 300);
+  assert.equal(await bar(), 0);
+  await page.hover('aside nav');
+  await page.waitForFunction(() => document.querySelector('aside nav').classList.contains('is-scrolling'));
+  assert.equal(await bar(), 10);
+  await page.mouse.move(640, 300);
+  await page.waitForFunction(() => !document.querySelector('aside nav').classList.contains('is-scrolling'));
+  assert.equal(await bar(), 0);
+  await page.setViewportSize({ width: 1280, height: 800 });
+});
+
+test('printing puts only the document sheet on the paper, at the top-left corner', async () => {
+  // A stand-in for a document screen: a page header, a toolbar and the sheet.
+  await page.evaluate(() => {
+    const main = document.querySelector('main');
+    main.insertAdjacentHTML(
+      'beforeend',
+      '<div id="print-probe"><div class="page-header">Facture</div><div class="no-print">Imprimer</div>' +
+        '<div style="padding:40px"><div class="doc"><div class="sheet" style="max-width:600px;margin:24px;border:1px solid">FA-2026-001</div></div></div></div>',
+    );
+  });
+  await page.emulateMedia({ media: 'print' });
+  const printed = await page.evaluate(() => {
+    const shown = (el) => getComputedStyle(el).display !== 'none' && getComputedStyle(el).visibility === 'visible';
+    const doc = document.querySelector('.doc').getBoundingClientRect();
+    const sheet = getComputedStyle(document.querySelector('.sheet'));
+    return {
+      frame: ['header', 'aside', 'nav', '.page-header', '.no-print'].map((s) => shown(document.querySelector(s))),
+      main: getComputedStyle(document.querySelector('main')).visibility,
+      doc: [doc.left, doc.top, doc.width === document.documentElement.clientWidth],
+      sheet: [sheet.maxWidth, sheet.marginLeft, sheet.borderTopWidth, shown(document.querySelector('.sheet'))],
+    };
+  });
+  await page.emulateMedia({ media: 'screen' });
+  await page.evaluate(() => document.getElementById('print-probe').remove());
+  assert.deepEqual(printed, {
+    frame: [false, false, false, false, false],
+    main: 'hidden',
+    doc: [0, 0, true],
+    sheet: ['none', '0px', '0px', true],
+  });
+});
+
+test('in Arabic the sidebar stands on the right, in the Cairo face', async () => {
+  await page.selectOption('header select.lang-select', 'ar');
+  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+  assert.deepEqual(await litEntries(), [['لوحة القيادة', '#/']]);
+
+  const aside = await box('aside');
+  const content = await box('main');
+  const logout = await box('header button');
+  assert.equal(aside.right, 1280);
+  assert.ok(content.right <= aside.x);
+  assert.ok(logout.x < 40, `logout at ${logout.x}`);
+
+  const font = await page.evaluate(async () => {
+    await document.fonts.ready;
+    await document.fonts.load('16px Cairo', 'لوحة');
+    return {
+      family: getComputedStyle(document.body).fontFamily,
+      loaded: document.fonts.check('16px Cairo', 'لوحة'),
+    };
+  });
+  assert.match(font.family, /^Cairo,/);
+  assert.equal(font.loaded, true);
+  await page.screenshot({ path: path.join(shots, 'frame-ar.png') });
+  assert.deepEqual(page.errors, []);
+});
+
+test('confirming the close request closes the window and ends the program', async () => {
+  await bridge.control('close');
+  await page.waitForSelector('[role="dialog"]');
+  assert.match(await dialogText(), /الخروج من Tavrune Manager/);
+  await page.click('[role="dialog"] button:has-text("خروج")');
+  assert.deepEqual(await bridge.exited, { code: 0, signal: null });
+});

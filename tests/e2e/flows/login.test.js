@@ -1,0 +1,179 @@
+// Logging in through the real host: the first start opens with the default
+// credentials from config/, the Settings card stores new ones hashed and they
+// hold across a restart on the same data folder, and a backup file resets a
+// lost login while a file that is not a backup changes nothing.
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { repoRoot, startBridge } from '../lib/bridge.js';
+import { launchBrowser } from '../lib/browser.js';
+
+const DB = 'sqlite:ormatis.db';
+const defaults = JSON.parse(await readFile(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
+
+// The backed-up tables, in the snapshot's order.
+const BACKUP_TABLES = [
+  'suppliers', 'inventory_items', 'clients', 'client_payments', 'cheques', 'cheque_payments',
+  'delivery_notes', 'delivery_note_meta', 'delivery_note_remise', 'invoices', 'invoice_note',
+  'invoice_remise', 'invoice_meta', 'quotes', 'quote_meta', 'quote_remise', 'stock_movements',
+  'stock_alerts', 'client_extra', 'client_payment_methods', 'business_info', 'business_extra',
+  'business_tva', 'business_logo', 'company_info', 'auth_settings',
+];
+
+const INVALID = "Nom d'utilisateur ou mot de passe incorrect.";
+
+let root;
+let browser;
+let bridge;
+let page;
+
+/** Starts the bridge on the shared data folder and opens its page on the login screen. */
+async function start() {
+  bridge = await startBridge({ root });
+  const context = await browser.newContext();
+  page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.goto(bridge.url);
+  await page.waitForSelector('input[name="username"]');
+}
+
+async function restart() {
+  await page.context().close();
+  await bridge.stop();
+  await start();
+}
+
+before(async () => {
+  root = await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-login-'));
+  browser = await launchBrowser();
+  await start();
+});
+
+after(async () => {
+  await browser?.close();
+  await bridge?.stop();
+  if (root) await rm(root, { recursive: true, force: true });
+});
+
+const select = (query, values = []) =>
+  page.evaluate(([db, q, v]) => window.__SHELL__.sql.select(db, q, v), [DB, query, values]);
+const authRows = () => select('SELECT id, username, password FROM auth_settings ORDER BY id');
+
+/** Submits the login form; resolves with the error shown, or null once the dashboard is there. */
+async function logIn(username, password) {
+  await page.fill('input[name="username"]', username);
+  await page.fill('input[name="password"]', password);
+  await page.click('button[type="submit"]');
+  // The check is over when the button is enabled again (or the frame replaced the screen).
+  await page.waitForFunction(() => {
+    const button = document.querySelector('button[type="submit"]');
+    return !button || !button.disabled;
+  });
+  const alert = await page.$('[role="alert"]');
+  if (alert) return alert.textContent();
+  await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
+  return null;
+}
+
+/** Back to a fresh login screen: the logged-in flag lives in memory only. */
+async function backToLogin() {
+  await page.reload();
+  await page.waitForSelector('input[name="username"]');
+}
+
+test('bad input is refused with its own text, and the first start opens with the default credentials', async () => {
+  assert.deepEqual(await authRows(), []);
+  assert.equal(await logIn(defaults.username, `${defaults.password}x`), INVALID);
+  await page.fill('input[name="username"]', '');
+  await page.click('button[type="submit"]');
+  await page.waitForSelector('text=Le nom d\'utilisateur ne peut pas être vide.');
+  assert.equal(await page.locator('[data-screen]').count(), 0);
+
+  assert.equal(await logIn(` ${defaults.username.toUpperCase()} `, defaults.password), null);
+  // Logging in writes nothing; the default pair is never stored.
+  assert.deepEqual(await authRows(), []);
+  assert.deepEqual(page.errors, []);
+});
+
+test('credentials saved from the Settings card are stored hashed and hold after a restart', async () => {
+  await page.click('a[href="#/settings"]');
+  const save = page.locator('.credentials-card button[type="submit"]');
+  await page.waitForFunction(() => !document.querySelector('.credentials-card button[type="submit"]').disabled);
+  assert.equal(await page.inputValue('.credentials-card input[name="username"]'), defaults.username);
+  assert.equal(await page.inputValue('.credentials-card input[name="password"]'), '');
+
+  await page.fill('.credentials-card input[name="username"]', '  Gérant ');
+  await page.fill('.credentials-card input[name="password"]', 'Nouveau mot 7');
+  await save.click();
+  await page.waitForSelector('text=Identifiants mis à jour.');
+
+  const [row, ...others] = await authRows();
+  assert.deepEqual(others, []);
+  assert.equal(row.username, 'Gérant');
+  assert.match(row.password, /^pbkdf2-sha256\$\d+\$[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+$/);
+  assert.ok(!row.password.includes('Nouveau'));
+
+  // A save that leaves the password field empty keeps the stored hash.
+  assert.equal(await page.inputValue('.credentials-card input[name="password"]'), '');
+  await page.waitForSelector('text=Identifiants mis à jour.', { state: 'detached' });
+  await save.click();
+  await page.waitForSelector('text=Identifiants mis à jour.');
+  assert.deepEqual(await authRows(), [row]);
+
+  await restart();
+  assert.equal(await logIn(defaults.username, defaults.password), INVALID);
+  assert.equal(await logIn('gérant', 'Nouveau mot 7'), null);
+  assert.deepEqual(await authRows(), [row]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a file that is not a backup changes nothing; a backup file resets the login', async () => {
+  await backToLogin();
+  const before = await authRows();
+
+  const notBackup = path.join(root, 'notes.json');
+  await writeFile(notBackup, JSON.stringify({ app: 'other-program', data: { clients: [] } }));
+  await bridge.control('dialog', { kind: 'open', answer: notBackup });
+  await page.click('text=Mot de passe oublié ?');
+  await page.fill('input[name="new_username"]', 'Nadia');
+  await page.fill('input[name="new_password"]', 'Récupéré 9');
+  await page.click('text=Choisir une sauvegarde et réinitialiser');
+  const refused = await page.waitForSelector('[role="status"][data-kind="error"]');
+  assert.equal(await refused.textContent(), "Ce fichier n'est pas une sauvegarde Ormatis valide.");
+  assert.deepEqual(await authRows(), before);
+
+  // A backup in the snapshot's form, made from this very database.
+  const data = {};
+  for (const table of BACKUP_TABLES) data[table] = await select(`SELECT * FROM "${table}" ORDER BY id`);
+  const backup = path.join(root, 'ormatis-backup-20260102-030405.json');
+  await writeFile(
+    backup,
+    JSON.stringify({ app: 'tavrune-manager', format: 1, exportedAt: new Date().toISOString(), data }, null, 2),
+  );
+  await bridge.control('dialog', { kind: 'open', answer: backup });
+  await page.fill('input[name="new_username"]', '  Nadia ');
+  await page.fill('input[name="new_password"]', 'Récupéré 9');
+  await page.click('text=Choisir une sauvegarde et réinitialiser');
+  const done = await page.waitForSelector('[role="status"][data-kind="ok"]');
+  assert.equal(await done.textContent(), 'Identifiants réinitialisés. Connectez-vous avec « Nadia ».');
+
+  const [row] = await authRows();
+  assert.equal(row.id, before[0].id);
+  assert.equal(row.username, 'Nadia');
+  assert.match(row.password, /^pbkdf2-sha256\$/);
+  assert.notEqual(row.password, before[0].password);
+
+  const { dialogs } = await bridge.control('log');
+  const opens = dialogs.filter((d) => d.kind === 'open');
+  assert.equal(opens.length, 2);
+  assert.equal(opens[0].options.title, 'Sélectionnez un fichier de sauvegarde Ormatis');
+  assert.deepEqual(opens[0].options.filters, [{ name: 'JSON', extensions: ['json'] }]);
+
+  assert.equal(await logIn('Gérant', 'Nouveau mot 7'), INVALID);
+  assert.equal(await logIn('nadia', 'Récupéré 9'), null);
+  assert.deepEqual(page.errors, []);
+});

@@ -1,0 +1,119 @@
+// The WebKit backend's display-free rules: origins, navigation, page
+// addresses, the message format and the texts written into the page.
+#include <gtest/gtest.h>
+
+#include "shell/ipc.h"
+#include "shell/webkit/webview_rules.h"
+
+namespace tavrune::shell::webview {
+namespace {
+
+TEST(WebviewOrigin, IsSchemeAndAuthorityInLowerCase) {
+  struct Case { const char* uri; const char* origin; };
+  const Case cases[] = {
+      {"app://localhost/index.html", "app://localhost"},
+      {"app://localhost", "app://localhost"},
+      {"APP://LocalHost/assets/x.js?v=1#top", "app://localhost"},
+      {"app://localhost:8080/", "app://localhost:8080"},
+      {"app://user@localhost/", "app://localhost"},
+      {"https://example.com/app://localhost/", "https://example.com"},
+      {"app://localhost.evil.com/", "app://localhost.evil.com"},
+      {"file:///home/u/ormatis.db", "null"},
+      {"about:blank", "null"},
+      {"data:text/html,<p>x</p>", "null"},
+      {"mailto:a@b.c", "null"},
+      {"", "null"},
+      {"://localhost/", "null"},
+      {"ap p://localhost/", "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(origin_of(c.uri), c.origin) << c.uri;
+}
+
+TEST(WebviewNavigation, OnlyTheApplicationsOwnPagesAreShown) {
+  struct Case { const char* uri; bool allowed; };
+  const Case cases[] = {
+      {"app://localhost/index.html", true},
+      {"app://localhost/#/inventory", true},
+      {"app://localhost/", true},
+      {"about:blank", true},
+      {"about:srcdoc", true},
+      // a dropped file, a stray link, other schemes and look-alike hosts
+      {"file:///tmp/backup.json", false},
+      {"https://example.com/", false},
+      {"http://localhost/", false},
+      {"app://localhost.evil.com/", false},
+      {"app://other/index.html", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,hi", false},
+      {"blob:app://localhost/123", false},
+      {"about:config", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri), c.allowed) << c.uri;
+}
+
+TEST(WebviewPageAddress, PutsTheConfiguredPageInsideTheOwnOrigin) {
+  EXPECT_EQ(page_address("index.html"), "app://localhost/index.html");
+  EXPECT_EQ(page_address("/index.html"), "app://localhost/index.html");
+  EXPECT_EQ(page_address(""), "app://localhost/");
+  EXPECT_EQ(page_address("app://localhost/other.html"), "app://localhost/other.html");
+}
+
+TEST(WebviewMessage, DecodesNameAndPayload) {
+  auto m = decode_message(R"({"name":"plugin:sql|select","payload":{"db":"sqlite:ormatis.db","values":[1]}})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->name, "plugin:sql|select");
+  EXPECT_EQ(m->payload.dump(), R"({"db":"sqlite:ormatis.db","values":[1]})");
+
+  auto bare = decode_message(R"({"name":"ensure_schema_cmd"})");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->payload, Json::object());
+  auto null_payload = decode_message(R"({"name":"x","payload":null})");
+  ASSERT_TRUE(null_payload);
+  EXPECT_EQ(null_payload->payload, Json::object());
+}
+
+TEST(WebviewMessage, KeepsTheMemberOrderOfThePayload) {
+  auto m = decode_message(R"({"name":"monitor_save","payload":{"pin":"1","port":8787,"enabled":true}})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->payload.dump(), R"({"pin":"1","port":8787,"enabled":true})");
+}
+
+TEST(WebviewMessage, RefusesAnythingElse) {
+  for (const char* text : {"", "not json", "[]", "\"name\"", R"({"payload":{}})", R"({"name":""})",
+                           R"({"name":5})", R"({"name":null})", R"({"name":"x")"}) {
+    EXPECT_FALSE(decode_message(text)) << text;
+  }
+}
+
+TEST(WebviewScripts, EventScriptIsPlainAsciiAndCallsDeliver) {
+  Json message = {{"event", "usb-detected"},
+                  {"payload", {{"label", "CLÉ \u2028 </script> \"x\""}, {"volume_id", "0A1B2C3D"}}}};
+  std::string script = event_script(message);
+  for (unsigned char c : script) ASSERT_LT(c, 0x80) << script;  // U+2028 and accents escaped
+  EXPECT_NE(script.find("deliver"), std::string::npos);
+  auto open = script.find("})(");
+  auto close = script.rfind(");");
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_EQ(Json::parse(script.substr(open + 3, close - open - 3)), message);
+}
+
+TEST(WebviewScripts, InvalidUtf8IsReplacedNotThrown) {
+  Json envelope = shell::envelope_ok(Json(std::string("caf\xE9")));
+  std::string text;
+  ASSERT_NO_THROW(text = reply_json(envelope));
+  EXPECT_EQ(Json::parse(text)["value"], "caf\xEF\xBF\xBD");
+  ASSERT_NO_THROW(event_script(Json{{"event", "e"}, {"payload", std::string("\xFF")}}));
+}
+
+TEST(WebviewScripts, TransportNamesTheWindowAndTheChannel) {
+  std::string script = transport_script("main");
+  EXPECT_NE(script.find("\"main\""), std::string::npos);
+  EXPECT_NE(script.find(kIpcChannel), std::string::npos);
+  // A label is data, never code.
+  std::string odd = transport_script("a\"b</script>");
+  EXPECT_NE(odd.find(R"("a\"b</script>")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrune::shell::webview

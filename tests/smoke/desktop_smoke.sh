@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Smoke test of the real desktop program under a virtual X server.
+#
+#   tests/smoke/desktop_smoke.sh <path/to/tavrune-manager> <build-dir>
+#
+# On a fresh data folder it checks, from outside the program:
+#   - without a display the program stops at once with a message and a non-zero exit;
+#   - the window "Tavrune Manager" opens centred at 1280 x 800 with a 1000 x 700 minimum;
+#   - the page boots: the database file appears and the page draws something;
+#   - a screenshot is saved as <build-dir>/desktop-smoke.png;
+#   - a termination request stops the program cleanly (exit 0, database closed).
+# Needs Xvfb, xdotool, xwininfo and xprop (x11-utils), ImageMagick's import and identify.
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 <tavrune-manager> <build-dir>" >&2
+  exit 2
+fi
+exe=$(realpath "$1")
+out_dir=$(realpath "$2")
+[[ -x "$exe" ]] || { echo "desktop smoke: $exe is not an executable" >&2; exit 2; }
+for tool in Xvfb xdotool xwininfo xprop import identify; do
+  command -v "$tool" >/dev/null || { echo "desktop smoke: $tool is missing" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  if [[ -n "$app_pid" ]] && kill -0 "$app_pid" 2>/dev/null; then
+    kill -KILL "$app_pid" 2>/dev/null || true
+  fi
+  if [[ -n "$xvfb_pid" ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "desktop smoke: FAIL: $*" >&2
+  for f in "$work/app.stderr" "$work/app.stdout"; do
+    if [[ -s "$f" ]]; then
+      echo "--- ${f##*/} (last lines)" >&2
+      tail -n 30 "$f" >&2
+    fi
+  done
+  exit 1
+}
+pass() { echo "desktop smoke: ok: $*"; }
+
+# A fresh home: data, configuration and cache folders all inside it.
+export HOME="$work/home"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+unset WAYLAND_DISPLAY
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+data_dir="$XDG_DATA_HOME/com.tavrunemanager.stock"
+
+# 1. No display: a clear message and a non-zero exit, at once.
+set +e
+env -u DISPLAY timeout 20 "$exe" >"$work/nodisplay.stdout" 2>"$work/nodisplay.stderr"
+rc=$?
+set -e
+[[ $rc -ne 0 && $rc -ne 124 ]] || fail "without a display the program gave exit code $rc"
+grep -qi "display" "$work/nodisplay.stderr" || fail "without a display nothing was said on standard error"
+pass "without a display: exit $rc, \"$(head -n 1 "$work/nodisplay.stderr")\""
+
+# 2. A virtual screen on a free display number.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# 3. Start the program and find its window.
+"$exe" >"$work/app.stdout" 2>"$work/app.stderr" &
+app_pid=$!
+wid=""
+for _ in $(seq 120); do
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
+  wid=$(xdotool search --onlyvisible --name '^Tavrune Manager$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$wid" ]] && break
+  sleep 0.5
+done
+[[ -n "$wid" ]] || fail "no window named \"Tavrune Manager\" within 60 s"
+
+info=$(xwininfo -id "$wid")
+width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+[[ "$width" == 1280 && "$height" == 800 ]] || fail "the window is ${width}x${height}, not 1280x800"
+# Centred on the 1920 x 1080 screen (no window manager, so no frame).
+[[ "$x" == 320 && "$y" == 140 ]] || fail "the window is at +$x+$y, not centred at +320+140"
+hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+grep -q "minimum size: 1000 by 700" <<<"$hints" || fail "the window's minimum size is not 1000 x 700: $hints"
+icon=$(xprop -id "$wid" _NET_WM_ICON)
+grep -q "Icon (32 x 32)" <<<"$icon" || fail "the window has no 32 x 32 icon"
+pass "window $wid: 1280x800 at +$x+$y, minimum 1000 x 700, icon set"
+
+# 4. The page booted: it opened the database through the SQL facility...
+for _ in $(seq 120); do
+  [[ -s "$data_dir/ormatis.db" ]] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the page was booting"
+  sleep 0.5
+done
+[[ -s "$data_dir/ormatis.db" ]] || fail "the page did not create $data_dir/ormatis.db within 60 s"
+pass "database created: $data_dir/ormatis.db"
+
+# ... and drew its screen: a blank window has a handful of colours at most.
+shot="$out_dir/desktop-smoke.png"
+colours=0
+for _ in $(seq 60); do
+  import -display "$DISPLAY" -window "$wid" "$shot" 2>/dev/null || true
+  if [[ -s "$shot" ]]; then
+    colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
+    [[ "$colours" -gt 16 ]] && break
+  fi
+  sleep 0.5
+done
+[[ -s "$shot" ]] || fail "no screenshot could be taken"
+[[ "$colours" -gt 16 ]] || fail "the page drew nothing ($colours colours in $shot)"
+pass "page drawn ($colours colours), screenshot saved as $shot"
+
+# 5. A termination request ends the program cleanly: exit 0, database closed.
+kill -TERM "$app_pid"
+rc=""
+for _ in $(seq 60); do
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    set +e
+    wait "$app_pid"
+    rc=$?
+    set -e
+    break
+  fi
+  sleep 0.5
+done
+[[ -n "$rc" ]] || fail "the program did not stop within 30 s of a termination request"
+app_pid=""
+[[ "$rc" == 0 ]] || fail "the program stopped with exit code $rc"
+for leftover in "$data_dir/ormatis.db-journal" "$data_dir/ormatis.db-wal"; do
+  [[ ! -s "$leftover" ]] || fail "the database was left open: $leftover remains"
+done
+pass "stopped cleanly (exit 0)"
+echo "desktop smoke: PASS"

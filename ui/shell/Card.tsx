@@ -1,0 +1,6 @@
+import type { ReactNode } from 'react';
+
+/** A white panel with a light border and shadow; `className` adds the caller's own classes. */
+export function Card({ children, className = '' }: { children?: ReactNode; className?: string }) {
+  return <div className={`rounded-xl border border-line bg-white shadow-sm ${className}`.trim()}>{children}</div>;
+}

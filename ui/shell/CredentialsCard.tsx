@@ -1,0 +1,149 @@
+import { Globe, Save, UserCog } from 'lucide-react';
+import { useEffect, useState, type FormEvent } from 'react';
+import { useI18n } from '../i18n/I18nProvider';
+import { getBackendUrl, setBackendUrl } from './backend';
+import { Card } from './Card';
+import { getCredentials, saveCredentials } from './credentials';
+import { usePopups } from './popups';
+
+/** The example address shown in the description and as the field's placeholder. */
+const BACKEND_EXAMPLE = 'https://votre-serveur.example/api';
+
+const FIELD =
+  'h-10 w-full rounded-lg border border-line bg-white px-3 text-sm text-ink placeholder:text-slate-400 focus:border-info disabled:bg-surface';
+const CAPTION = 'mb-1 block text-sm font-medium text-slate-700';
+
+/**
+ * The Settings screen's card for the login credentials and the remote
+ * backend's address. The password field starts empty and an empty password
+ * keeps the stored one, so the stored value (a hash) never comes back to
+ * the screen.
+ */
+export function CredentialsCard() {
+  const { t } = useI18n();
+  const { toast } = usePopups();
+  const [username, setUsername] = useState('');
+  const [password, setPassword] = useState('');
+  const [backendUrl, setBackendUrlField] = useState('');
+  const [loaded, setLoaded] = useState(false);
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    let live = true;
+    void getCredentials().then((stored) => {
+      if (!live) return;
+      setUsername(stored.username);
+      setBackendUrlField(getBackendUrl());
+      setLoaded(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  async function save(e: FormEvent<HTMLFormElement>) {
+    e.preventDefault();
+    if (!loaded || saving) return;
+    setSaving(true);
+    try {
+      // The address is kept even when the credentials below are refused.
+      setBackendUrl(backendUrl);
+      const name = username.trim();
+      if (name !== '' || password !== '') {
+        if (name === '') {
+          toast({ kind: 'error', message: t('set.err.username_empty') });
+          return;
+        }
+        await saveCredentials(password === '' ? { username: name } : { username: name, password });
+        setPassword('');
+      }
+      toast({ kind: 'success', message: t('set.err.creds_ok') });
+    } catch (err) {
+      console.error(err);
+      toast({ kind: 'error', message: t('set.err.creds_save') });
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  const disabled = !loaded;
+  return (
+    <Card className="credentials-card p-6">
+      <form noValidate onSubmit={(e) => void save(e)} className="space-y-4">
+        <div className="flex items-start gap-3">
+          <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-accent/10 text-accent">
+            <UserCog size={20} aria-hidden />
+          </div>
+          <div>
+            <h2 className="text-lg font-bold text-ink">{t('set.credentials.title')}</h2>
+            <p className="text-sm text-slate-500">{t('set.credentials.desc')}</p>
+          </div>
+        </div>
+
+        <div className="grid gap-4 md:grid-cols-2">
+          <label className="block">
+            <span className={CAPTION}>{t('login.username')}</span>
+            <input
+              type="text"
+              name="username"
+              autoComplete="username"
+              value={username}
+              disabled={disabled}
+              onChange={(e) => setUsername(e.target.value)}
+              className={FIELD}
+            />
+          </label>
+          <label className="block">
+            <span className={CAPTION}>{t('login.password')}</span>
+            <input
+              type="password"
+              name="password"
+              autoComplete="new-password"
+              value={password}
+              disabled={disabled}
+              placeholder={t('set.credentials.keep_password')}
+              onChange={(e) => setPassword(e.target.value)}
+              className={FIELD}
+            />
+          </label>
+        </div>
+
+        <div className="border-t border-line pt-4">
+          <h3 className="flex items-center gap-2 font-semibold text-ink">
+            <Globe size={18} className="text-accent" aria-hidden />
+            {t('set.backend.title')}
+          </h3>
+          <p className="mt-1 text-sm text-slate-500">
+            {t('set.backend.desc_a')}
+            <code className="rounded bg-surface px-1 py-0.5 font-mono text-xs text-ink">{BACKEND_EXAMPLE}</code>
+            {t('set.backend.desc_b')}
+          </p>
+          <label className="mt-3 block">
+            <span className={CAPTION}>{t('set.backend.url')}</span>
+            <input
+              type="url"
+              name="backend_url"
+              dir="ltr"
+              value={backendUrl}
+              disabled={disabled}
+              placeholder={BACKEND_EXAMPLE}
+              onChange={(e) => setBackendUrlField(e.target.value)}
+              className={FIELD}
+            />
+          </label>
+        </div>
+
+        <div className="flex justify-end">
+          <button
+            type="submit"
+            disabled={disabled || saving}
+            className="inline-flex h-10 items-center gap-2 rounded-lg bg-primary px-4 text-sm font-semibold text-white hover:brightness-95 disabled:opacity-60"
+          >
+            <Save size={16} aria-hidden />
+            {t('common.save')}
+          </button>
+        </div>
+      </form>
+    </Card>
+  );
+}
