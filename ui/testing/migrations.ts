@@ -1,10 +1,12 @@
 // The shop database's migration texts, taken from the host's own sources:
 // a tiny program that links src/store/migrations.cpp prints them as JSON.
-// TAVRUNE_MIGRATIONS_JSON may name a ready file instead (for example one
-// written by the host build).
+// The host build writes that JSON to build/generated/migrations.json, which
+// is used when it is there; TAVRUNE_MIGRATIONS_JSON may name another file.
+// Without either, the program is compiled here, under a name of this
+// process's own, so that parallel test workers never run a half-written file.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import Sqlite from 'better-sqlite3';
@@ -18,7 +20,7 @@ export interface MigrationText {
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '../..');
 const sources = [
-  join(here, 'dump_migrations.cpp'),
+  join(repo, 'tools/dump_migrations.cpp'),
   join(repo, 'src/store/migrations.cpp'),
   join(repo, 'src/store/migrations.h'),
   join(repo, 'src/store/schema_sql.h'),
@@ -29,7 +31,8 @@ let cached: MigrationText[] | undefined;
 
 export function migrationTexts(): MigrationText[] {
   if (cached) return cached;
-  const given = process.env.TAVRUNE_MIGRATIONS_JSON;
+  const built = join(repo, 'build/generated/migrations.json');
+  const given = process.env.TAVRUNE_MIGRATIONS_JSON ?? (existsSync(built) ? built : undefined);
   if (given) {
     cached = JSON.parse(readFileSync(given, 'utf8')) as MigrationText[];
     return cached;
@@ -40,11 +43,13 @@ export function migrationTexts(): MigrationText[] {
   const out = join(dir, `${hash.digest('hex').slice(0, 16)}.json`);
   if (!existsSync(out)) {
     mkdirSync(dir, { recursive: true });
-    const exe = join(dir, 'dump_migrations');
+    const exe = join(dir, `dump_migrations-${process.pid}`);
     execFileSync('g++', ['-std=c++20', '-O0', `-I${join(repo, 'src')}`, sources[0], sources[1], '-o', exe], {
       stdio: 'inherit',
     });
-    writeFileSync(out, execFileSync(exe, { encoding: 'utf8' }));
+    const tmp = `${out}.${process.pid}`;
+    writeFileSync(tmp, execFileSync(exe, { encoding: 'utf8' }));
+    renameSync(tmp, out);
   }
   cached = JSON.parse(readFileSync(out, 'utf8')) as MigrationText[];
   return cached;

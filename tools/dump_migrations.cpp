@@ -1,6 +1,7 @@
 // Prints the shop database's migrations as a JSON array, so that the
 // interface's tests can build a SQLite database from the very texts the host
-// registers. Built on demand by testing/migrations.ts.
+// registers. The build writes its output to build/generated/migrations.json;
+// ui/testing/migrations.ts can also compile it on demand.
 #include <cstdio>
 #include <string>
 
