@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -20,9 +21,19 @@ std::string dir_of(const std::string& path) {
 }
 }  // namespace
 
-std::optional<std::string> write_file_atomic(const std::string& path, std::string_view content,
+std::optional<std::string> write_file_atomic(const std::string& requested, std::string_view content,
                                              unsigned mode) {
-  if (path.empty()) return os_error_text(ENOENT);
+  if (requested.empty()) return os_error_text(ENOENT);
+  // A symbolic link is written through, like opening it for writing would:
+  // the file it names gets the new content and the link stays a link.
+  std::string path = requested;
+  struct stat st {};
+  if (::lstat(requested.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(requested.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
   std::string tmpl = path + ".tmp-XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return os_error_text(errno);

@@ -115,6 +115,13 @@ TEST(Dispatcher, BackupFilesRoundTripAndKeepTheOldFileOnFailure) {
   std::ofstream(h.home / "latin1.json", std::ios::binary) << "caf\xe9";
   EXPECT_EQ(h.call("read_backup_file", Json{{"path", h.home / "latin1.json"}}.dump()),
             (Json{{"ok", false}, {"error", "stream did not contain valid UTF-8"}}));
+  // A path that is a symbolic link writes the file it names; the link stays.
+  std::filesystem::create_directories(h.home / "real");
+  std::ofstream(h.home / "real/target.json") << "old";
+  std::filesystem::create_symlink(h.home / "real/target.json", h.home / "link.json");
+  EXPECT_EQ(h.call("write_backup_file", Json{{"path", h.home / "link.json"}, {"content", "new"}}.dump())["ok"], true);
+  EXPECT_TRUE(std::filesystem::is_symlink(h.home / "link.json"));
+  EXPECT_EQ(slurp(h.home / "real/target.json"), "new");
   // No temporary file is left behind by any of these.
   for (const auto& e : std::filesystem::directory_iterator(h.home.path())) {
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
@@ -146,6 +153,21 @@ TEST(Dispatcher, AutosaveFolders) {
   std::ofstream(h.home / "plain") << "x";
   r = h.call("write_autosave_backup", Json{{"content", "B"}, {"folder", h.home / "plain/sub"}}.dump());
   EXPECT_EQ(r, (Json{{"ok", false}, {"error", "File exists (os error 17)"}}));
+}
+
+TEST(Dispatcher, EnsureSchemaIsACommandOfItsOwn) {
+  Host h;
+  // No database yet: success, and nothing is created.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(h.call("ensure_schema_cmd", R"({"app":1,"mon":2})"), Json::parse(R"({"ok":true,"value":null})"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(std::filesystem::exists(h.home / "data/com.tavrunemanager.stock/ormatis.db"));
+  for (const char* name : {"Ensure_schema_cmd", "ensure_schema", "ensure_schema_cmd\n"}) {
+    EXPECT_EQ(h.call(name, "{}"), (Json{{"ok", false}, {"error", std::string("Command ") + name + " not found"}}));
+  }
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  EXPECT_EQ(h.call("ensure_schema_cmd", "{}"), (Json{{"ok", false}, {"error", "unknown path"}}));
 }
 
 TEST(Dispatcher, DocumentsFollowsTheUserDirsFile) {
