@@ -144,6 +144,45 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
     expect(rowsOf('suppliers')).toMatchObject([{ name: 'saved elsewhere' }]);
   });
 
+  it('a write the work forgot to await still belongs to the unit', async () => {
+    const client = await entityApi.create('clients', { name: 'C' });
+    for (const n of [1, 2]) {
+      const inv = await entityApi.create('invoices', { client_id: client.id, invoice_number: `FA-${n}` });
+      await entityApi.create('invoice_meta', { invoice_id: inv.id });
+    }
+    // The removal's later deletes must not run after the rollback, outside it.
+    await expect(
+      transaction(async (tx) => {
+        void tx.remove('clients', client.id as number);
+        throw new Error('refused');
+      }),
+    ).rejects.toThrow('refused');
+    expect(rowsOf('invoice_meta')).toHaveLength(2);
+    expect(rowsOf('invoices')).toHaveLength(2);
+    expect(rowsOf('clients')).toHaveLength(1);
+
+    // A work that returns while its write is still running commits only once
+    // the write is done; when that write fails, nothing of the unit is kept.
+    await transaction(async (tx) => {
+      void tx.remove('clients', client.id as number);
+    });
+    expect([rowsOf('clients'), rowsOf('invoices'), rowsOf('invoice_meta')]).toEqual([[], [], []]);
+    await expect(
+      transaction(async (tx) => {
+        await tx.create('suppliers', { name: 'kept only with the other write' });
+        void tx.update('no_such_table', 1, { name: 'x' });
+      }),
+    ).rejects.toBeTruthy();
+    // Likewise when the work swallowed the failed write's error.
+    await expect(
+      transaction(async (tx) => {
+        await tx.create('suppliers', { name: 'kept only with the other write' });
+        await tx.update('no_such_table', 1, { name: 'x' }).catch(() => undefined);
+      }),
+    ).rejects.toBeTruthy();
+    expect(rowsOf('suppliers')).toEqual([]);
+  });
+
   it('a transaction handle is dead once its work has ended', async () => {
     let leaked: Parameters<Parameters<typeof transaction>[0]>[0] | undefined;
     await transaction(async (tx) => {
@@ -273,6 +312,13 @@ describe('browser-storage adapter', () => {
     expect((await entityApi.list('suppliers')).map((r) => r.id)).toEqual([50, 51, 3]);
     await expect(entityApi.update('suppliers', 999, { name: 'x' })).rejects.toThrow('Row not found: suppliers id=999');
     expect(await entityApi.update('suppliers', '3', { name: 'C2', email: undefined })).toEqual({ id: '3', name: 'C2' });
+  });
+
+  it('removing a missing id still removes the rows that carry it', async () => {
+    await entityApi.create('client_payments', { client_id: 999, amount: 1 });
+    await entityApi.create('client_payments', { client_id: 5, amount: 2 });
+    await entityApi.remove('clients', 999);
+    expect(await entityApi.list('client_payments')).toMatchObject([{ client_id: 5 }]);
   });
 
   it('remembers a seeded table even when it already held rows', async () => {

@@ -22,17 +22,29 @@ export interface Tx {
   isEmpty(table: string): Promise<boolean>;
 }
 
-function guarded(tx: Tx, isOpen: () => boolean): Tx {
-  const check = () => {
-    if (!isOpen()) throw new Error('transaction already finished: use the Tx only inside its work');
-  };
+/**
+ * The Tx handed to the work: refuses calls once the work has ended, and keeps
+ * its calls so that the unit waits for them before its COMMIT or ROLLBACK (a
+ * call the work forgot to await must not run after them, outside the unit).
+ */
+function guarded(tx: Tx) {
+  let open = true;
+  const calls: Promise<unknown>[] = [];
   const wrap =
     <A extends unknown[], R>(fn: (...args: A) => Promise<R>) =>
-    async (...args: A): Promise<R> => {
-      check();
-      return fn(...args);
+    (...args: A): Promise<R> => {
+      if (!open) return Promise.reject(new Error('transaction already finished: use the Tx only inside its work'));
+      let call: Promise<R>;
+      try {
+        call = fn(...args);
+      } catch (err) {
+        call = Promise.reject(err);
+      }
+      calls.push(call);
+      call.catch(() => undefined); // raised by `settle` when the work leaves it
+      return call;
     };
-  return {
+  const handle: Tx = {
     list: wrap(tx.list),
     create: wrap(tx.create),
     update: wrap(tx.update),
@@ -40,6 +52,32 @@ function guarded(tx: Tx, isOpen: () => boolean): Tx {
     insertRow: wrap(tx.insertRow),
     isEmpty: wrap(tx.isEmpty),
   };
+  /**
+   * Closes the handle and waits for every call made through it; a call that
+   * failed fails the unit, even when the work caught its error or never
+   * awaited it: the unit keeps all of its writes or none.
+   */
+  const settle = async (): Promise<void> => {
+    open = false;
+    const outcomes = await Promise.allSettled(calls);
+    const failed = outcomes.find((o): o is PromiseRejectedResult => o.status === 'rejected');
+    if (failed) throw failed.reason;
+  };
+  return { handle, settle };
+}
+
+/** Runs the work, then waits for its Tx calls; the work's error, else a call's, fails the unit. */
+async function runWork<T>(tx: Tx, work: (tx: Tx) => Promise<T>): Promise<T> {
+  const { handle, settle } = guarded(tx);
+  let result: T;
+  try {
+    result = await work(handle);
+  } catch (err) {
+    await settle().catch(() => undefined);
+    throw err;
+  }
+  await settle();
+  return result;
 }
 
 function sqlTx(conn: SqlConn): Tx {
@@ -121,6 +159,8 @@ function storageTx(storage: StorageLike): Tx {
  * every write lands or none does. The shop database gets BEGIN … COMMIT
  * (ROLLBACK on any error); in browser storage the touched tables are put back.
  *
+ * A failed `tx` call fails the unit even when the work caught its error.
+ *
  * The whole unit holds the data lock, so no other screen's write can slip in
  * between (and be rolled back with it) and no other unit sees it half-done.
  * Inside `work`, use only `tx`: calling `entityApi` or `transaction` there
@@ -128,21 +168,16 @@ function storageTx(storage: StorageLike): Tx {
  */
 export function transaction<T>(work: (tx: Tx) => Promise<T>): Promise<T> {
   return exclusive(async () => {
-    let open = true;
+    if (isDesktop()) {
+      const db = await getDatabase();
+      return inTransaction(db, () => runWork(sqlTx(db), work));
+    }
+    const { storage, restore } = journaled(() => window.localStorage);
     try {
-      if (isDesktop()) {
-        const db = await getDatabase();
-        return await inTransaction(db, () => work(guarded(sqlTx(db), () => open)));
-      }
-      const { storage, restore } = journaled(() => window.localStorage);
-      try {
-        return await work(guarded(storageTx(storage), () => open));
-      } catch (err) {
-        restore();
-        throw err;
-      }
-    } finally {
-      open = false;
+      return await runWork(storageTx(storage), work);
+    } catch (err) {
+      restore();
+      throw err;
     }
   });
 }

@@ -3,7 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetDatabaseHandle } from '../data/database';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 import { migratedDatabase } from '../testing/migrations';
+import { ensureBuiltinCounterparties } from '../screens/counterparties';
 import { boot } from './boot';
+
+vi.mock('../screens/counterparties', () => ({ ensureBuiltinCounterparties: vi.fn(async () => {}) }));
 
 let shell: FakeShell | undefined;
 let container: HTMLElement;
@@ -23,6 +26,7 @@ afterEach(() => {
   localStorage.clear();
   document.title = '';
   vi.restoreAllMocks();
+  vi.mocked(ensureBuiltinCounterparties).mockClear();
 });
 
 describe('boot', () => {
@@ -43,6 +47,8 @@ describe('boot', () => {
     expect(shell.db.prepare("SELECT COUNT(*) AS n FROM app_meta WHERE key = 'legacy_localstorage_imported'").get()).toEqual({ n: 1 });
     expect(document.documentElement.lang).toBe('fr');
     expect(document.title).toBe('Tavrune Manager — Gestion de tavrune & facturation');
+    // The start-up writes run once, not once per mount of a development check.
+    expect(ensureBuiltinCounterparties).toHaveBeenCalledTimes(1);
   });
 
   it('with Arabic stored, the page is right to left and the title carries the Arabic tagline', async () => {

@@ -1,4 +1,3 @@
-import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { initDatabase } from '../data/database';
 import { installDesktopShim } from '../data/entityApi';
@@ -42,11 +41,11 @@ export async function boot(container: HTMLElement): Promise<void> {
       return;
     }
   }
+  // No StrictMode: its doubled effects would run App's once-only start-up
+  // writes twice in development builds.
   createRoot(container).render(
-    <StrictMode>
-      <I18nProvider>
-        <App />
-      </I18nProvider>
-    </StrictMode>,
+    <I18nProvider>
+      <App />
+    </I18nProvider>,
   );
 }

@@ -120,6 +120,7 @@ describe('dates under a pinned time zone', () => {
     (tz) => {
       process.env.TZ = tz;
       expect(formatDate('2025-01-05')).toBe(iso('05 janv. 2025'));
+      expect(formatDate('0025-01-05')).toBe(iso('05 janv. 25'));
       const offsetHours = -new Date('2025-01-05T23:30:00.000Z').getTimezoneOffset() / 60;
       const localDay = offsetHours >= 0.5 ? '06' : '05';
       expect(formatDate('2025-01-05T23:30:00.000Z')).toBe(iso(`${localDay} janv. 2025`));

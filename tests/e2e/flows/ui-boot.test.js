@@ -1,9 +1,12 @@
 // The interface's boot through the real host: the database is created and
 // the older browser-stored rows imported once before the first render, the
 // login screen comes up in French, and the language choice (with Arabic
-// right to left) survives a reload.
+// right to left) survives a reload; a second start of the program does not
+// import again.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -12,12 +15,14 @@ import { launchBrowser } from '../lib/browser.js';
 
 const DB = 'sqlite:ormatis.db';
 
+let folder;
 let bridge;
 let browser;
 let page;
 
 before(async () => {
-  bridge = await startBridge();
+  folder = await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-boot-'));
+  bridge = await startBridge({ root: folder });
   browser = await launchBrowser();
   const context = await browser.newContext();
   // Rows an older version kept in browser storage, present before the very
@@ -39,6 +44,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await bridge?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
 });
 
 const heading = () => page.waitForSelector('h1').then((h) => h.textContent());
@@ -75,15 +81,38 @@ test('Arabic turns the page right to left, and the choice survives a reload that
 
   // New legacy rows for a table that is still empty: a second start must not
   // import them, since the import is already done.
+  assert.deepEqual(await select('SELECT id FROM quotes'), []);
   await page.evaluate(() =>
-    localStorage.setItem('__vorn_entity_suppliers', JSON.stringify([{ id: 3, name: 'Late' }])),
+    localStorage.setItem('__vorn_entity_quotes', JSON.stringify([{ id: 3, quote_number: 'DEV-2025-003' }])),
   );
   await page.reload();
   assert.equal(await heading(), 'تسجيل الدخول');
   assert.deepEqual(await root(), { lang: 'ar', dir: 'rtl', arabic: true });
   assert.equal(await page.title(), 'Tavrune Manager — إدارة المخزون والفوترة');
   assert.equal(await marker(), importedAt);
-  assert.deepEqual(await select('SELECT id FROM suppliers WHERE name = $1', ['Late']), []);
+  assert.deepEqual(await select('SELECT id FROM quotes'), []);
+  assert.deepEqual((await select('SELECT id FROM clients ORDER BY id')).map((r) => r.id), [4, 9]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a second start of the program opens the same database and imports nothing again', async () => {
+  const importedAt = await marker();
+  await page.context().close();
+  await bridge.stop();
+  bridge = await startBridge({ root: folder });
+  // The new start serves another origin, whose storage holds legacy rows for
+  // a table that is still empty.
+  const context = await browser.newContext();
+  await context.addInitScript(() =>
+    localStorage.setItem('__vorn_entity_quotes', JSON.stringify([{ id: 3, quote_number: 'DEV-2025-003' }])),
+  );
+  page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.goto(bridge.url);
+  assert.equal(await heading(), 'Connexion');
+  assert.equal(await marker(), importedAt);
+  assert.deepEqual(await select('SELECT id FROM quotes'), []);
   assert.deepEqual((await select('SELECT id FROM clients ORDER BY id')).map((r) => r.id), [4, 9]);
   assert.deepEqual(page.errors, []);
 });
