@@ -81,12 +81,26 @@ describe('credentials card', () => {
     expect(rows()).toEqual([row]);
   });
 
-  it('on a fresh installation an unchanged save writes no password: the default one goes on working', async () => {
+  it('an unchanged save writes no credentials: the defaults of a new installation stay out of the database', async () => {
     const save = await showCard();
     expect(field('username').value).toBe(defaultCredentials.username);
+    type('username', ` ${defaultCredentials.username} `);
     await saveAndSee(save, 'Identifiants mis à jour.');
-    expect(rows()).toEqual([{ id: 1, username: defaultCredentials.username, password: null }]);
+    expect(rows()).toEqual([]);
     expect(await credentialsMatch({ ...defaultCredentials }, await getCredentials())).toBe(true);
+  });
+
+  it('a new user name alone is saved and the password stays; saving it again writes nothing more', async () => {
+    const save = await showCard();
+    type('username', 'Karim');
+    await saveAndSee(save, 'Identifiants mis à jour.');
+    expect(rows()).toEqual([{ id: 1, username: 'Karim', password: null }]);
+    expect(await credentialsMatch({ username: 'karim', password: defaultCredentials.password }, await getCredentials())).toBe(true);
+
+    const sent = shell.statements.length;
+    fireEvent.click(save);
+    await waitFor(() => expect(screen.getAllByText('Identifiants mis à jour.')).toHaveLength(2));
+    expect(shell.statements.slice(sent)).toEqual([]);
   });
 
   it('an empty user name with a password is refused; the address is saved all the same and the token dropped', async () => {

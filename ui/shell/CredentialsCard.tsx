@@ -1,5 +1,5 @@
 import { Globe, Save, UserCog } from 'lucide-react';
-import { useEffect, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useI18n } from '../i18n/I18nProvider';
 import { getBackendUrl, setBackendUrl } from './backend';
 import { Card } from './Card';
@@ -17,7 +17,8 @@ const CAPTION = 'mb-1 block text-sm font-medium text-slate-700';
  * The Settings screen's card for the login credentials and the remote
  * backend's address. The password field starts empty and an empty password
  * keeps the stored one, so the stored value (a hash) never comes back to
- * the screen.
+ * the screen. A save that changes neither writes no credentials, so the
+ * default pair of a new installation stays out of the database.
  */
 export function CredentialsCard() {
   const { t } = useI18n();
@@ -27,11 +28,15 @@ export function CredentialsCard() {
   const [backendUrl, setBackendUrlField] = useState('');
   const [loaded, setLoaded] = useState(false);
   const [saving, setSaving] = useState(false);
+  // The user name as it was loaded or last saved: a save that keeps it and
+  // leaves the password empty has no credentials to write.
+  const savedName = useRef('');
 
   useEffect(() => {
     let live = true;
     void getCredentials().then((stored) => {
       if (!live) return;
+      savedName.current = stored.username.trim();
       setUsername(stored.username);
       setBackendUrlField(getBackendUrl());
       setLoaded(true);
@@ -54,7 +59,10 @@ export function CredentialsCard() {
           toast({ kind: 'error', message: t('set.err.username_empty') });
           return;
         }
-        await saveCredentials(password === '' ? { username: name } : { username: name, password });
+        if (password !== '' || name !== savedName.current) {
+          await saveCredentials(password === '' ? { username: name } : { username: name, password });
+          savedName.current = name;
+        }
         setPassword('');
       }
       toast({ kind: 'success', message: t('set.err.creds_ok') });

@@ -124,7 +124,7 @@ function NavItem({ entry, label, active, badge }: { entry: NavEntry; label: stri
       <Link
         to={entry.to}
         aria-current={active ? 'page' : undefined}
-        className={`flex items-center gap-3 rounded-lg px-3 py-1.5 text-sm font-medium transition-colors ${
+        className={`flex items-center gap-2.5 rounded-lg px-3 py-1.5 text-sm font-medium transition-colors ${
           active ? 'bg-white/20 text-white' : 'text-white/80 hover:bg-white/10 hover:text-white'
         }`}
       >

@@ -65,7 +65,11 @@ describe('local login', () => {
 
     await logIn('  karim ', 'Sésame 7');
     expect(alertText()).toBeNull();
+    // Pressed again during the pause: still one login.
+    fireEvent.click(screen.getByRole('button', { name: 'Se connecter' }));
     await waitFor(() => expect(onLogin).toHaveBeenCalledTimes(1));
+    await new Promise((r) => setTimeout(r, 400));
+    expect(onLogin).toHaveBeenCalledTimes(1);
   });
 
   it.each([

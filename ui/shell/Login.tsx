@@ -78,6 +78,8 @@ export function Login({ onLogin }: LoginProps) {
         const accepted = await credentialsMatch({ username, password }, pair);
         if (!alive.current) return;
         if (accepted) {
+          // A second Enter during the pause must not log in twice.
+          clearTimeout(loginTimer.current);
           loginTimer.current = setTimeout(() => {
             if (alive.current) onLogin();
           }, LOCAL_LOGIN_DELAY_MS);
