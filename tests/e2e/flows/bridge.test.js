@@ -163,8 +163,78 @@ describe('dialogs and links', () => {
   test('an opened link is logged, not opened', async () => {
     const r = await settle(page, () => window.__SHELL__.opener.openUrl('https://example.com/help'));
     assert.equal(r.ok, true, JSON.stringify(r));
+    const refused = await settle(page, () => window.__SHELL__.opener.openUrl('file:///etc/passwd'));
+    assert.deepEqual(refused, { ok: false, error: 'Not allowed to open url file:///etc/passwd', type: 'string' });
     const log = await bridge.control('log');
     assert.deepEqual(log.links, ['https://example.com/help']);
+  });
+
+  test('window.alert returns at once and shows its text in the shell message dialog', async () => {
+    const before = (await bridge.control('log')).dialogs.length;
+    const returned = await page.evaluate(() => String(window.alert('Sauvegarde terminée')));
+    assert.equal(returned, 'undefined');
+    let dialogs = [];
+    for (let i = 0; i < 100 && dialogs.length === 0; i++) {
+      dialogs = (await bridge.control('log')).dialogs.slice(before);
+      if (dialogs.length === 0) await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.deepEqual(dialogs.map((d) => [d.kind, d.options.message, d.options.buttons]), [
+      ['message', 'Sauvegarde terminée', 'Ok'],
+    ]);
+  });
+
+  test('clicks: a new-tab, Ctrl or Shift click on a web link goes to the opener, every other click stays with the page', async () => {
+    await page.evaluate(() => {
+      const box = document.createElement('div');
+      box.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647;background:#fff';
+      box.innerHTML = `
+        <a id="blank" href="https://example.com/blank" target="_blank"><b>new tab</b></a>
+        <a id="plain" href="https://example.com/plain">plain</a>
+        <a id="mail" href="mailto:shop@example.com">mail</a>
+        <a id="file" href="file:///etc/hostname" target="_blank">file</a>
+        <a id="own" href="https://example.com/own" target="_blank">own</a>`;
+      document.body.appendChild(box);
+      document.getElementById('own').addEventListener('click', (e) => e.preventDefault());
+      // Registered after the opener's listener on the same target, so it runs
+      // after it: it records whether the click was cancelled, then keeps the
+      // page where it is.
+      window.__clicks = [];
+      window.addEventListener('click', (e) => {
+        const a = e.target.closest && e.target.closest('#blank, #plain, #mail, #file, #own');
+        if (!a) return;
+        window.__clicks.push([a.id, e.defaultPrevented]);
+        e.preventDefault();
+      });
+    });
+    const before = (await bridge.control('log')).links.length;
+    const clicks = [
+      // [selector, modifiers, cancelled by the time the page sees it]
+      ['#blank b', [], true],
+      ['#plain', [], false],
+      ['#plain', ['Control'], true],
+      ['#mail', ['Shift'], true],
+      ['#blank', ['Alt'], false],
+      ['#file', [], false],
+      ['#own', [], true],
+    ];
+    for (const [selector, modifiers] of clicks) await page.click(selector, { modifiers });
+
+    const seen = await page.evaluate(() => window.__clicks);
+    assert.deepEqual(seen, clicks.map(([selector, , cancelled]) => [selector.slice(1).split(' ')[0], cancelled]));
+    // A last call through the same road, so the clicks' calls have landed.
+    await page.evaluate(() => window.__SHELL__.opener.openUrl('https://example.com/marker'));
+    let links = [];
+    for (let i = 0; i < 100 && links.length < 4; i++) {
+      links = (await bridge.control('log')).links.slice(before);
+      if (links.length < 4) await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.deepEqual([...links].sort(), [
+      'https://example.com/blank',
+      'https://example.com/marker',
+      'https://example.com/plain',
+      'mailto:shop@example.com',
+    ]);
+    assert.equal(new URL(page.url()).origin, bridge.origin);
   });
 });
 
