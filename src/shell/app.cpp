@@ -7,7 +7,9 @@
 namespace tavrune::shell {
 
 void AppHandle::emit(const std::string& event, Json payload) const {
-  if (app_ != nullptr) app_->emit(event, std::move(payload));
+  if (!live_) return;
+  std::lock_guard lock(live_->mu);
+  if (live_->app != nullptr) live_->app->emit(event, std::move(payload));
 }
 
 bool parse_plugin_name(const std::string& name, std::string* facility, std::string* op) {
@@ -26,9 +28,18 @@ App::App(AppConfig config, Backend& backend, std::vector<std::unique_ptr<Facilit
       backend_(backend),
       facilities_(std::move(facilities)),
       setup_(std::move(setup)),
-      invoke_(std::move(invoke)) {}
+      invoke_(std::move(invoke)),
+      live_(std::make_shared<AppHandle::Liveness>()) {
+  live_->app = this;
+}
 
-App::~App() { shutdown(); }
+App::~App() {
+  {
+    std::lock_guard lock(live_->mu);
+    live_->app = nullptr;
+  }
+  shutdown();
+}
 
 Facility* App::facility(const std::string& name) const {
   for (const auto& f : facilities_) {
@@ -53,8 +64,16 @@ void App::emit(const std::string& event, Json payload) {
   Json message = Json::object();
   message["event"] = event;
   message["payload"] = std::move(payload);
-  backend_.post([this, event, message = std::move(message)]() {
-    for (const auto& w : listeners_.windows_listening(event)) backend_.deliver_event(w, message);
+  backend_.post([live = live_, event, message = std::move(message)]() {
+    // Runs on the main thread, where the App is destroyed too: no lock needed
+    // beyond the check that it still exists.
+    App* app = nullptr;
+    {
+      std::lock_guard lock(live->mu);
+      app = live->app;
+    }
+    if (app == nullptr) return;
+    for (const auto& w : app->listeners_.windows_listening(event)) app->backend_.deliver_event(w, message);
   });
 }
 

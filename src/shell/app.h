@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,16 +23,21 @@ using SetupHook = std::function<std::optional<std::string>(App&)>;
 // answered the call, false to let the shell answer "Command <name> not found".
 using InvokeHook = std::function<bool(App&, Call&)>;
 
-// A cheap, copyable handle through which any thread may emit events.
+// A cheap, copyable handle through which any thread may emit events. It may
+// outlive the App (a detached thread still running at exit): once the App is
+// gone, emitting does nothing.
 class AppHandle {
  public:
+  struct Liveness {
+    std::mutex mu;
+    App* app = nullptr;
+  };
   AppHandle() = default;
-  explicit AppHandle(App* app) : app_(app) {}
+  explicit AppHandle(std::shared_ptr<Liveness> live) : live_(std::move(live)) {}
   void emit(const std::string& event, Json payload) const;
-  App* app() const { return app_; }
 
  private:
-  App* app_ = nullptr;
+  std::shared_ptr<Liveness> live_;
 };
 
 class App {
@@ -46,7 +52,7 @@ class App {
   StateStore& state() { return state_; }
   ListenerRegistry& listeners() { return listeners_; }
   Backend& backend() { return backend_; }
-  AppHandle handle() { return AppHandle(this); }
+  AppHandle handle() { return AppHandle(live_); }
   Facility* facility(const std::string& name) const;
 
   // Every page script, in injection order: the core script, then the
@@ -87,6 +93,7 @@ class App {
   bool set_up_ = false;
   bool shut_down_ = false;
   std::vector<Call> pending_;
+  std::shared_ptr<AppHandle::Liveness> live_;
 };
 
 // Collects facilities and hooks, then builds the App.

@@ -133,6 +133,21 @@ TEST(Routing, HostEventsReachOnlyListeningWindows) {
   EXPECT_EQ(f.backend.events.size(), 1u);
 }
 
+TEST(Routing, AHandleOutlivingTheAppEmitsNothing) {
+  shell::AppHandle handle;
+  {
+    Fixture f;
+    f.app->on_ready();
+    f.call("plugin:event|listen", {{"event", "usb-detected"}, {"handler", 1}});
+    handle = f.app->handle();
+    handle.emit("usb-detected", 1);
+    f.backend.drain();
+    EXPECT_EQ(f.backend.events.size(), 1u);
+  }
+  handle.emit("usb-detected", 2);  // the App and its backend are gone: nothing happens
+  shell::AppHandle().emit("usb-detected", 3);
+}
+
 TEST(Routing, CloseRequestGoesToThePageWhenItListens) {
   Fixture f;
   f.app->on_ready();
