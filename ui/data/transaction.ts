@@ -80,8 +80,10 @@ async function runWork<T>(tx: Tx, work: (tx: Tx) => Promise<T>): Promise<T> {
   return result;
 }
 
-function sqlTx(conn: SqlConn): Tx {
-  const ops = sqlRowOps(conn);
+/** The row operations of a unit; every write counts one change, as through `entityApi`. */
+type RowWrites = Pick<Tx, 'list' | 'create' | 'update' | 'remove'>;
+
+function countedWrites(ops: RowWrites): RowWrites {
   return {
     list: ops.list,
     create: (table, row) => {
@@ -96,6 +98,12 @@ function sqlTx(conn: SqlConn): Tx {
       markChanged();
       return ops.remove(table, id);
     },
+  };
+}
+
+function sqlTx(conn: SqlConn): Tx {
+  return {
+    ...countedWrites(sqlRowOps(conn)),
     insertRow: async (table, row) => {
       await insertRow(conn, table, row);
     },
@@ -135,23 +143,7 @@ function journaled(base: () => StorageLike) {
 
 function storageTx(storage: StorageLike): Tx {
   const ops = storageRowOps(() => storage);
-  return {
-    list: ops.list,
-    create: (table, row) => {
-      markChanged();
-      return ops.create(table, row);
-    },
-    update: (table, id, fields) => {
-      markChanged();
-      return ops.update(table, id, fields);
-    },
-    remove: (table, id) => {
-      markChanged();
-      return ops.remove(table, id);
-    },
-    insertRow: ops.insertRow,
-    isEmpty: ops.isEmpty,
-  };
+  return { ...countedWrites(ops), insertRow: ops.insertRow, isEmpty: ops.isEmpty };
 }
 
 /**
