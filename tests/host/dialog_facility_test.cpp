@@ -4,55 +4,16 @@
 
 #include <variant>
 
+#include "fake_backend.h"
 #include "shell/app.h"
 #include "shell/facilities/dialog.h"
 
 namespace tavrune::shell {
 namespace {
 
-class DialogFakeBackend final : public Backend {
- public:
-  struct Shown { std::string kind; Json options; };
-  std::vector<Shown> shown;
-  Json answer;  // what the "user" picks
-
-  int run(App&) override { return 0; }
-  void post(std::function<void()> fn) override { fn(); }
-  void deliver_event(const std::string&, const Json&) override {}
-  void destroy_window(const std::string&) override {}
-  void show_dialog(const std::string& kind, const Json& options, Resolver reply) override {
-    shown.push_back({kind, options});
-    reply.resolve(answer);
-  }
-  std::optional<std::string> open_url(const std::string&) override { return std::nullopt; }
-  std::string own_origin() const override { return "app://localhost"; }
-};
-
-struct DialogHarness {
-  DialogFakeBackend backend;
-  std::unique_ptr<App> app;
-
-  DialogHarness() {
-    AppConfig config;
-    config.package.product_name = "Tavrune Manager";
-    WindowConfig w;
-    w.label = "main";
-    config.windows.push_back(w);
-    config.page_script_order = {"dialog"};
-    config.grant = Grant({"main"}, {"dialog|open", "dialog|save", "dialog|message"});
-    Builder b;
-    b.plugin(std::make_unique<DialogFacility>());
-    app = b.build(std::move(config), backend);
-    app->on_ready();
-  }
-
-  // Sends one call from the main window; gives the reply envelope.
-  Json call(const std::string& name, Json args) {
-    Json envelope;
-    app->handle_call(Call{"main", "app://localhost", name, Payload::of(std::move(args)),
-                          Resolver([&](Json e) { envelope = std::move(e); })});
-    return envelope;
-  }
+struct DialogHarness : test_support::FacilityHarness {
+  DialogHarness()
+      : FacilityHarness(std::make_unique<DialogFacility>(), {"dialog|open", "dialog|save", "dialog|message"}) {}
 };
 
 TEST(DialogOptions, ReadsEveryMemberOfOpenAndSave) {
@@ -140,7 +101,7 @@ TEST(DialogOptions, ExtensionPatternIgnoresLetterCase) {
 
 TEST(DialogFacility, HandsCheckedOptionsToTheBackendAndItsAnswerToThePage) {
   DialogHarness h;
-  h.backend.answer = "/home/u/export.json";
+  h.backend.dialog_answer = "/home/u/export.json";
   Json env = h.call("plugin:dialog|save",
                     Json::parse(R"({"options":{"defaultPath":"ormatis-backup.json","filters":[{"name":"JSON","extensions":["json"]}]}})"));
   EXPECT_EQ(env, envelope_ok("/home/u/export.json"));
@@ -148,7 +109,7 @@ TEST(DialogFacility, HandsCheckedOptionsToTheBackendAndItsAnswerToThePage) {
   EXPECT_EQ(h.backend.shown[0].kind, "save");
   EXPECT_EQ(h.backend.shown[0].options["defaultPath"], "ormatis-backup.json");
 
-  h.backend.answer = true;
+  h.backend.dialog_answer = true;
   env = h.call("plugin:dialog|message", Json::parse(R"({"message":"Sûr ?","buttons":"OkCancel","kind":"warning"})"));
   EXPECT_EQ(env, envelope_ok(true));
   EXPECT_EQ(h.backend.shown[1].options,

@@ -2,6 +2,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +31,12 @@ class FakeBackend : public shell::Backend {
   }
   void destroy_window(const std::string& window) override { destroyed.push_back(window); }
   void show_dialog(const std::string& kind, const shell::Json& options, shell::Resolver reply) override {
-    dialogs.emplace_back(kind, options);
-    reply.resolve(nullptr);
+    shown.push_back({kind, options});
+    reply.resolve(dialog_answer);
   }
   std::optional<std::string> open_url(const std::string& url) override {
     opened.push_back(url);
-    return std::nullopt;
+    return open_failure;
   }
   std::string own_origin() const override { return "app://localhost"; }
 
@@ -53,8 +55,14 @@ class FakeBackend : public shell::Backend {
 
   std::vector<std::pair<std::string, shell::Json>> events;
   std::vector<std::string> destroyed;
-  std::vector<std::pair<std::string, shell::Json>> dialogs;
+  struct Shown {
+    std::string kind;
+    shell::Json options;
+  };
+  std::vector<Shown> shown;  // dialogs, in the order they were shown
+  shell::Json dialog_answer;  // what the "user" picks in every dialog
   std::vector<std::string> opened;
+  std::optional<std::string> open_failure;  // what the system's link handler answers
 
  private:
   std::mutex mu_;
@@ -76,6 +84,37 @@ struct CallProbe {
     c.payload = shell::Payload::of(std::move(payload));
     c.reply = shell::Resolver([env](shell::Json e) { *env = std::move(e); });
     return c;
+  }
+};
+
+// An App whose only facility is the one under test, granted `operations`
+// for the main window.
+struct FacilityHarness {
+  FakeBackend backend;
+  std::unique_ptr<shell::App> app;
+
+  FacilityHarness(std::unique_ptr<shell::Facility> facility, std::set<std::string> operations,
+                  shell::UrlScope scope = {}) {
+    shell::AppConfig config;
+    config.package.product_name = "Tavrune Manager";
+    shell::WindowConfig w;
+    w.label = "main";
+    config.windows.push_back(w);
+    config.page_script_order = {facility->name()};
+    config.grant = shell::Grant({"main"}, std::move(operations));
+    config.opener_scope = std::move(scope);
+    shell::Builder b;
+    b.plugin(std::move(facility));
+    app = b.build(std::move(config), backend);
+    app->on_ready();
+  }
+
+  // Sends one call from the main window; gives the reply envelope.
+  shell::Json call(const std::string& name, shell::Json args) {
+    CallProbe p;
+    app->handle_call(p.make(name, std::move(args)));
+    backend.drain();
+    return *p.envelope;
   }
 };
 

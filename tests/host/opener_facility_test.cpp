@@ -2,6 +2,7 @@
 // the system's link handler.
 #include <gtest/gtest.h>
 
+#include "fake_backend.h"
 #include "shell/app.h"
 #include "shell/facilities/opener.h"
 
@@ -31,47 +32,9 @@ TEST(OpenerScope, AdmitsOnlyTheConfiguredSchemes) {
   EXPECT_EQ(*check_open_url(kScope, "file:///etc/passwd"), "Not allowed to open url file:///etc/passwd");
 }
 
-class OpenerFakeBackend final : public Backend {
- public:
-  std::vector<std::string> opened;
-  std::optional<std::string> failure;
-
-  int run(App&) override { return 0; }
-  void post(std::function<void()> fn) override { fn(); }
-  void deliver_event(const std::string&, const Json&) override {}
-  void destroy_window(const std::string&) override {}
-  void show_dialog(const std::string&, const Json&, Resolver reply) override { reply.reject("no dialogs"); }
-  std::optional<std::string> open_url(const std::string& url) override {
-    opened.push_back(url);
-    return failure;
-  }
-  std::string own_origin() const override { return "app://localhost"; }
-};
-
-struct OpenerHarness {
-  OpenerFakeBackend backend;
-  std::unique_ptr<App> app;
-
-  OpenerHarness() {
-    AppConfig config;
-    WindowConfig w;
-    w.label = "main";
-    config.windows.push_back(w);
-    config.page_script_order = {"opener"};
-    config.grant = Grant({"main"}, {"opener|open_url", "opener|reveal_item_in_dir"});
-    config.opener_scope = kScope;
-    Builder b;
-    b.plugin(std::make_unique<OpenerFacility>());
-    app = b.build(std::move(config), backend);
-    app->on_ready();
-  }
-
-  Json call(const std::string& name, Json args) {
-    Json envelope;
-    app->handle_call(Call{"main", "app://localhost", name, Payload::of(std::move(args)),
-                          Resolver([&](Json e) { envelope = std::move(e); })});
-    return envelope;
-  }
+struct OpenerHarness : test_support::FacilityHarness {
+  OpenerHarness()
+      : FacilityHarness(std::make_unique<OpenerFacility>(), {"opener|open_url", "opener|reveal_item_in_dir"}, kScope) {}
 };
 
 TEST(OpenerFacility, OpensAddressesInScopeOnly) {
@@ -88,7 +51,7 @@ TEST(OpenerFacility, ReportsBadArgumentsAndHandlerFailures) {
             "invalid args `url` for command `open_url`: command open_url missing required key url");
   EXPECT_EQ(h.call("plugin:opener|open_url", {{"url", 5}})["error"],
             "invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string");
-  h.backend.failure = "No application is registered as handling this file";
+  h.backend.open_failure = "No application is registered as handling this file";
   EXPECT_EQ(h.call("plugin:opener|open_url", {{"url", "mailto:a@b.c"}})["error"],
             "Failed to open url mailto:a@b.c: No application is registered as handling this file");
   EXPECT_EQ(h.call("plugin:opener|reveal_item_in_dir", {{"path", "/tmp"}})["error"],
