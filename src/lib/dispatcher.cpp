@@ -16,44 +16,45 @@ using shell::Call;
 using shell::Json;
 
 template <typename T>
-void answer(Call& call, const backup::Outcome<T>& out) {
+void answer(Call& call, const Result<T>& out) {
   if (!out.ok()) {
-    call.reply.reject(out.error);
+    call.reply.reject(out.error());
     return;
   }
-  if constexpr (std::is_same_v<T, backup::Nothing>) call.reply.resolve(Json());
-  else call.reply.resolve(*out.value);
+  if constexpr (std::is_same_v<T, Nothing>) call.reply.resolve(Json());
+  else call.reply.resolve(out.value());
 }
 
 // Takes one argument or rejects the call with its text; false stops the command.
 template <typename T>
-bool take(Call& call, const shell::Arg<T>& arg, std::optional<T>& into) {
+bool take(Call& call, const Result<T>& arg, T& into) {
   if (!arg.ok()) {
-    call.reply.reject(arg.error);
+    call.reply.reject(arg.error());
     return false;
   }
-  into = arg.value;
+  into = arg.value();
   return true;
 }
 
 void read_backup_file_cmd(shell::App&, Call& call) {
-  std::optional<std::string> path;
+  std::string path;
   if (!take(call, shell::take_text(call.payload, "read_backup_file", "path"), path)) return;
-  answer(call, backup::read_backup_file(*path));
+  answer(call, backup::read_backup_file(path));
 }
 
 void write_backup_file_cmd(shell::App&, Call& call) {
-  std::optional<std::string> path, content;
+  std::string path, content;
   if (!take(call, shell::take_text(call.payload, "write_backup_file", "path"), path)) return;
   if (!take(call, shell::take_text(call.payload, "write_backup_file", "content"), content)) return;
-  answer(call, backup::write_backup_file(*path, *content));
+  answer(call, backup::write_backup_file(path, content));
 }
 
 void write_autosave_backup_cmd(shell::App&, Call& call) {
-  std::optional<std::string> content, folder;
+  std::string content;
+  std::optional<std::string> folder;
   if (!take(call, shell::take_text(call.payload, "write_autosave_backup", "content"), content)) return;
   if (!take(call, shell::take_optional_text(call.payload, "write_autosave_backup", "folder"), folder)) return;
-  answer(call, backup::write_autosave_backup(*content, folder));
+  answer(call, backup::write_autosave_backup(content, folder));
 }
 
 void default_autosave_folder_cmd(shell::App&, Call& call) { answer(call, backup::default_autosave_folder()); }

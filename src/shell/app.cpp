@@ -77,8 +77,8 @@ void App::emit(const std::string& event, Json payload) {
   });
 }
 
-std::optional<std::string> App::on_ready() {
-  if (set_up_) return std::nullopt;
+void App::on_ready() {
+  if (set_up_) return;
   std::optional<std::string> err;
   if (setup_) err = setup_(*this);
   if (err) panic("Failed to setup app: error encountered during setup hook: " + *err);
@@ -86,7 +86,6 @@ std::optional<std::string> App::on_ready() {
   auto waiting = std::move(pending_);
   pending_.clear();
   for (auto& c : waiting) route(c);
-  return std::nullopt;
 }
 
 void App::handle_call(Call call) {

@@ -64,8 +64,9 @@ class App {
 
   // --- called by the backend, on the main thread ---
   // Runs the setup hook once, then the calls that waited for it. A failing
-  // setup hook ends the process ("Failed to setup app: ...", exit 101).
-  std::optional<std::string> on_ready();
+  // setup hook ends the process ("Failed to setup app: ...", exit 101), so
+  // there is nothing for the backend to handle.
+  void on_ready();
   bool is_set_up() const { return set_up_; }
   // Routes one page call; calls that arrive before setup wait for it.
   void handle_call(Call call);

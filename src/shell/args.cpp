@@ -8,22 +8,23 @@ namespace tavrune::shell {
 
 namespace {
 
-std::string prefix(const std::string& command, const std::string& key) {
-  return "invalid args `" + key + "` for command `" + command + "`: ";
+Error missing(const std::string& command, const std::string& key) {
+  return Error{arg_error(command, key, "command " + command + " missing required key " + key)};
 }
 
-std::string missing(const std::string& command, const std::string& key) {
-  return prefix(command, key) + "command " + command + " missing required key " + key;
+Error bytes_payload(const std::string& command, const std::string& key) {
+  return Error{arg_error(command, key,
+                         "command " + command + " expected a value for key " + key +
+                             " but the IPC call used a bytes payload")};
 }
 
-std::string bytes_payload(const std::string& command, const std::string& key) {
-  return prefix(command, key) + "command " + command + " expected a value for key " + key +
-         " but the IPC call used a bytes payload";
+Error invalid_type(const std::string& command, const std::string& key, const Json& found,
+                   const std::string& expected) {
+  return Error{arg_type_error(command, key, found, expected)};
 }
 
-std::string invalid_type(const std::string& command, const std::string& key, const Json& found,
-                         const std::string& expected) {
-  return prefix(command, key) + "invalid type: " + describe_found(found) + ", expected " + expected;
+Error out_of_range(const std::string& command, const std::string& key, const std::string& number) {
+  return Error{arg_error(command, key, "invalid value: integer `" + number + "`, expected u16")};
 }
 
 // Shortest text that reads back as the same double, never in exponent form;
@@ -70,6 +71,15 @@ const Json* member(const Payload& p, const std::string& key) {
 
 }  // namespace
 
+std::string arg_error(const std::string& command, const std::string& key, const std::string& what) {
+  return "invalid args `" + key + "` for command `" + command + "`: " + what;
+}
+
+std::string arg_type_error(const std::string& command, const std::string& key, const Json& found,
+                           const std::string& expected) {
+  return arg_error(command, key, "invalid type: " + describe_found(found) + ", expected " + expected);
+}
+
 std::string describe_found(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
@@ -84,49 +94,46 @@ std::string describe_found(const Json& v) {
   }
 }
 
-Arg<std::string> take_text(const Payload& p, const std::string& command, const std::string& key) {
-  if (p.is_bytes) return {std::nullopt, bytes_payload(command, key)};
+Result<std::string> take_text(const Payload& p, const std::string& command, const std::string& key) {
+  if (p.is_bytes) return bytes_payload(command, key);
   const Json* v = member(p, key);
-  if (v == nullptr) return {std::nullopt, missing(command, key)};
-  if (!v->is_string()) return {std::nullopt, invalid_type(command, key, *v, "a string")};
-  return {v->get<std::string>(), ""};
+  if (v == nullptr) return missing(command, key);
+  if (!v->is_string()) return invalid_type(command, key, *v, "a string");
+  return v->get<std::string>();
 }
 
-Arg<bool> take_bool(const Payload& p, const std::string& command, const std::string& key) {
-  if (p.is_bytes) return {std::nullopt, bytes_payload(command, key)};
+Result<bool> take_bool(const Payload& p, const std::string& command, const std::string& key) {
+  if (p.is_bytes) return bytes_payload(command, key);
   const Json* v = member(p, key);
-  if (v == nullptr) return {std::nullopt, missing(command, key)};
-  if (!v->is_boolean()) return {std::nullopt, invalid_type(command, key, *v, "a boolean")};
-  return {v->get<bool>(), ""};
+  if (v == nullptr) return missing(command, key);
+  if (!v->is_boolean()) return invalid_type(command, key, *v, "a boolean");
+  return v->get<bool>();
 }
 
-Arg<std::uint16_t> take_u16(const Payload& p, const std::string& command, const std::string& key) {
-  if (p.is_bytes) return {std::nullopt, bytes_payload(command, key)};
+Result<std::uint16_t> take_u16(const Payload& p, const std::string& command, const std::string& key) {
+  if (p.is_bytes) return bytes_payload(command, key);
   const Json* v = member(p, key);
-  if (v == nullptr) return {std::nullopt, missing(command, key)};
+  if (v == nullptr) return missing(command, key);
   if (v->is_number_unsigned()) {
     auto n = v->get<std::uint64_t>();
-    if (n > 65535) {
-      return {std::nullopt, prefix(command, key) + "invalid value: integer `" + std::to_string(n) + "`, expected u16"};
-    }
-    return {static_cast<std::uint16_t>(n), ""};
+    if (n > 65535) return out_of_range(command, key, std::to_string(n));
+    return static_cast<std::uint16_t>(n);
   }
   if (v->is_number_integer()) {
     auto n = v->get<std::int64_t>();
-    if (n < 0 || n > 65535) {
-      return {std::nullopt, prefix(command, key) + "invalid value: integer `" + std::to_string(n) + "`, expected u16"};
-    }
-    return {static_cast<std::uint16_t>(n), ""};
+    if (n < 0 || n > 65535) return out_of_range(command, key, std::to_string(n));
+    return static_cast<std::uint16_t>(n);
   }
-  return {std::nullopt, invalid_type(command, key, *v, "u16")};
+  return invalid_type(command, key, *v, "u16");
 }
 
-Arg<std::string> take_optional_text(const Payload& p, const std::string& command, const std::string& key) {
-  if (p.is_bytes) return {std::nullopt, bytes_payload(command, key)};
+Result<std::optional<std::string>> take_optional_text(const Payload& p, const std::string& command,
+                                                      const std::string& key) {
+  if (p.is_bytes) return bytes_payload(command, key);
   const Json* v = member(p, key);
-  if (v == nullptr || v->is_null()) return {std::nullopt, ""};
-  if (!v->is_string()) return {std::nullopt, invalid_type(command, key, *v, "a string")};
-  return {v->get<std::string>(), ""};
+  if (v == nullptr || v->is_null()) return std::optional<std::string>();
+  if (!v->is_string()) return invalid_type(command, key, *v, "a string");
+  return std::optional<std::string>(v->get<std::string>());
 }
 
 }  // namespace tavrune::shell

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/dialog_options.h"
 #include "shell/ipc.h"
 
 namespace tavrune::shell {
@@ -30,9 +31,13 @@ class Backend {
   // Main thread: destroys a window; with no window left the loop ends.
   virtual void destroy_window(const std::string& window) = 0;
 
-  // Main thread: shows a native dialog ("open", "save", "message") with the
-  // page's options and answers the call with its result.
-  virtual void show_dialog(const std::string& kind, const Json& options, Resolver reply) = 0;
+  // Main thread: shows a native file dialog and answers the call with the
+  // chosen path (a list when several may be chosen), or null when cancelled.
+  virtual void show_file_dialog(FileDialogKind kind, const FileDialogOptions& options, Resolver reply) = 0;
+
+  // Main thread: shows a native message dialog and answers the call with
+  // true when the user accepted it.
+  virtual void show_message_dialog(const MessageDialogOptions& options, Resolver reply) = 0;
 
   // Opens an address with the system's default handler; an error text on failure.
   virtual std::optional<std::string> open_url(const std::string& url) = 0;

@@ -2,8 +2,6 @@
 // handed to the backend, and the file-type patterns.
 #include <gtest/gtest.h>
 
-#include <variant>
-
 #include "fake_backend.h"
 #include "shell/app.h"
 #include "shell/facilities/dialog.h"
@@ -21,24 +19,24 @@ TEST(DialogOptions, ReadsEveryMemberOfOpenAndSave) {
       Json::parse(R"({"title":"Importer","defaultPath":"/home/u/b.json","directory":false,"multiple":true,
                       "filters":[{"name":"JSON","extensions":["json",".JSON","*.bak"]}]})"),
       "open");
-  ASSERT_TRUE(std::holds_alternative<FileDialogOptions>(parsed)) << std::get<std::string>(parsed);
-  const auto& o = std::get<FileDialogOptions>(parsed);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const auto& o = parsed.value();
   EXPECT_EQ(o.title, "Importer");
   EXPECT_EQ(o.default_path, "/home/u/b.json");
   EXPECT_TRUE(o.multiple);
   ASSERT_EQ(o.filters.size(), 1u);
   EXPECT_EQ(o.filters[0].extensions, (std::vector<std::string>{"json", "JSON", "bak"}));
-  // Written back for the backend and read again, nothing changes.
+  // Written back as JSON (the form the test bridge logs) and read again, nothing changes.
   auto again = parse_file_dialog_options(to_json(o), "open");
-  ASSERT_TRUE(std::holds_alternative<FileDialogOptions>(again));
-  EXPECT_EQ(to_json(std::get<FileDialogOptions>(again)), to_json(o));
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(to_json(again.value()), to_json(o));
 }
 
 TEST(DialogOptions, MissingNullAndEmptyMeanDefaults) {
   for (const char* text : {"null", "{}", R"({"title":null,"defaultPath":"","filters":null,"multiple":null})"}) {
     auto parsed = parse_file_dialog_options(Json::parse(text), "save");
-    ASSERT_TRUE(std::holds_alternative<FileDialogOptions>(parsed)) << text;
-    const auto& o = std::get<FileDialogOptions>(parsed);
+    ASSERT_TRUE(parsed.ok()) << text;
+    const auto& o = parsed.value();
     EXPECT_FALSE(o.title) << text;
     EXPECT_FALSE(o.default_path) << text;
     EXPECT_FALSE(o.directory || o.multiple) << text;
@@ -46,7 +44,7 @@ TEST(DialogOptions, MissingNullAndEmptyMeanDefaults) {
   }
   // A save dialog chooses one file, whatever the page asked.
   auto save = parse_file_dialog_options(Json::parse(R"({"directory":true,"multiple":true})"), "save");
-  EXPECT_FALSE(std::get<FileDialogOptions>(save).directory || std::get<FileDialogOptions>(save).multiple);
+  EXPECT_FALSE(save.value().directory || save.value().multiple);
 }
 
 TEST(DialogOptions, BadOptionsAreRefusedWithTheirReason) {
@@ -64,15 +62,15 @@ TEST(DialogOptions, BadOptionsAreRefusedWithTheirReason) {
   };
   for (const auto& c : cases) {
     auto parsed = parse_file_dialog_options(Json::parse(c.options), "open");
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.options;
-    EXPECT_EQ(std::get<std::string>(parsed), c.error);
+    ASSERT_FALSE(parsed.ok()) << c.options;
+    EXPECT_EQ(parsed.error(), c.error);
   }
 }
 
 TEST(DialogOptions, MessageOptionsDefaultsAndRefusals) {
   auto ok = parse_message_dialog_options(Json::parse(R"({"message":"Quitter ?"})"), "Tavrune Manager");
-  ASSERT_TRUE(std::holds_alternative<MessageDialogOptions>(ok));
-  const auto& m = std::get<MessageDialogOptions>(ok);
+  ASSERT_TRUE(ok.ok());
+  const auto& m = ok.value();
   EXPECT_EQ(m.message, "Quitter ?");
   EXPECT_EQ(m.title, "Tavrune Manager");
   EXPECT_EQ(m.kind, "info");
@@ -87,8 +85,8 @@ TEST(DialogOptions, MessageOptionsDefaultsAndRefusals) {
   };
   for (const auto& c : cases) {
     auto parsed = parse_message_dialog_options(Json::parse(c.args), "T");
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.args;
-    EXPECT_EQ(std::get<std::string>(parsed), c.error);
+    ASSERT_FALSE(parsed.ok()) << c.args;
+    EXPECT_EQ(parsed.error(), c.error);
   }
 }
 

@@ -30,8 +30,13 @@ class FakeBackend : public shell::Backend {
     events.emplace_back(window, message);
   }
   void destroy_window(const std::string& window) override { destroyed.push_back(window); }
-  void show_dialog(const std::string& kind, const shell::Json& options, shell::Resolver reply) override {
-    shown.push_back({kind, options});
+  void show_file_dialog(shell::FileDialogKind kind, const shell::FileDialogOptions& options,
+                        shell::Resolver reply) override {
+    shown.push_back({shell::kind_name(kind), shell::to_json(options)});
+    reply.resolve(dialog_answer);
+  }
+  void show_message_dialog(const shell::MessageDialogOptions& options, shell::Resolver reply) override {
+    shown.push_back({"message", shell::to_json(options)});
     reply.resolve(dialog_answer);
   }
   std::optional<std::string> open_url(const std::string& url) override {

@@ -17,10 +17,10 @@ struct Case {
 std::string run_case(const Case& c, const Payload& p) {
   const std::string cmd = "monitor_save", key = "k";
   std::string k = c.kind;
-  if (k == "text") return sh::take_text(p, cmd, key).error;
-  if (k == "bool") return sh::take_bool(p, cmd, key).error;
-  if (k == "u16") return sh::take_u16(p, cmd, key).error;
-  return sh::take_optional_text(p, cmd, key).error;
+  if (k == "text") return sh::take_text(p, cmd, key).error();
+  if (k == "bool") return sh::take_bool(p, cmd, key).error();
+  if (k == "u16") return sh::take_u16(p, cmd, key).error();
+  return sh::take_optional_text(p, cmd, key).error();
 }
 
 }  // namespace
@@ -76,10 +76,10 @@ TEST(ArgumentTexts, BytesPayloadIsNamedForEveryKind) {
 
 TEST(ArgumentTexts, ValuesComeBackTyped) {
   Payload p = Payload::of(Json::parse(R"({"s":"é","b":true,"n":8787,"o":null})"));
-  EXPECT_EQ(*sh::take_text(p, "c", "s").value, "é");
-  EXPECT_EQ(*sh::take_bool(p, "c", "b").value, true);
-  EXPECT_EQ(*sh::take_u16(p, "c", "n").value, 8787);
+  EXPECT_EQ(sh::take_text(p, "c", "s").value(), "é");
+  EXPECT_EQ(sh::take_bool(p, "c", "b").value(), true);
+  EXPECT_EQ(sh::take_u16(p, "c", "n").value(), 8787);
   auto o = sh::take_optional_text(p, "c", "o");
   EXPECT_TRUE(o.ok());
-  EXPECT_FALSE(o.value.has_value());
+  EXPECT_FALSE(o.value().has_value());
 }

@@ -32,8 +32,8 @@ class SqlFacilityTest : public ::testing::Test {
   void SetUp() override {
     f = plain_facility();
     auto r = load(*f, db);
-    ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.value, db);
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r.value(), db);
   }
   void TearDown() override { f->shutdown(); }
 
@@ -70,75 +70,66 @@ TEST_F(SqlFacilityTest, ValuesBindByKindAndReadBackTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     auto r = select(*f, db, "SELECT typeof($1) AS t, $1 AS v", Json::array({Json::parse(c.json)}));
-    ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.value.size(), 1u);
-    EXPECT_EQ(r.value[0]["t"], c.type);
-    EXPECT_EQ(r.value[0]["v"].dump(), c.readback);
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r.value().size(), 1u);
+    EXPECT_EQ(r.value()[0]["t"], c.type);
+    EXPECT_EQ(r.value()[0]["v"].dump(), c.readback);
   }
 }
 
 TEST_F(SqlFacilityTest, PlaceholdersBindByTheirNumber) {
   auto r = select(*f, db, "SELECT $2 AS b, $1 AS a, $2 || $1 AS ba", Json::array({"x", "y"}));
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value.dump(), R"([{"b":"y","a":"x","ba":"yx"}])");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().dump(), R"([{"b":"y","a":"x","ba":"yx"}])");
 
   // Values beyond the placeholders are not used; a placeholder without a value is an error.
-  EXPECT_TRUE(select(*f, db, "SELECT $1 AS a", Json::array({1, 2})).ok);
+  EXPECT_TRUE(select(*f, db, "SELECT $1 AS a", Json::array({1, 2})).ok());
   auto missing = select(*f, db, "SELECT $1 AS a, $3 AS c", Json::array({1, 2}));
-  EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.error, "no value for placeholder $3: 2 values were given");
-  EXPECT_EQ(select(*f, db, "SELECT $name AS a", Json::array({1})).error,
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "no value for placeholder $3: 2 values were given");
+  EXPECT_EQ(select(*f, db, "SELECT $name AS a", Json::array({1})).error(),
             "unsupported placeholder $name: values are bound to $1, $2, ...");
 }
 
 TEST_F(SqlFacilityTest, RowsKeepColumnOrderAndStoredTypes) {
-  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, zeta TEXT, amount REAL, raw BLOB)").ok);
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO t (zeta, amount, raw) VALUES ($1, $2, x'00ff10')", Json::array({"z", 3})).ok);
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, zeta TEXT, amount REAL, raw BLOB)").ok());
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO t (zeta, amount, raw) VALUES ($1, $2, x'00ff10')", Json::array({"z", 3})).ok());
   auto r = select(*f, db, "SELECT raw, amount, zeta, id, NULL AS absent FROM t");
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value.dump(), R"([{"raw":[0,255,16],"amount":3.0,"zeta":"z","id":1,"absent":null}])");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().dump(), R"([{"raw":[0,255,16],"amount":3.0,"zeta":"z","id":1,"absent":null}])");
   auto empty = select(*f, db, "SELECT * FROM t WHERE id = $1", Json::array({99}));
-  EXPECT_EQ(empty.value, Json::array());
+  EXPECT_EQ(empty.value(), Json::array());
 }
 
 TEST_F(SqlFacilityTest, InvalidUtf8TextNeverBreaksTheAnswer) {
-  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (v TEXT)").ok);
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (v TEXT)").ok());
   // "a", a lone continuation byte, a truncated sequence, an overlong form, "z".
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO t VALUES (CAST(x'6180c3c0af7a' AS TEXT))").ok);
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO t VALUES (CAST(x'6180c3c0af7a' AS TEXT))").ok());
   auto r = select(*f, db, "SELECT v, v AS \"col\xff\" FROM t");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   std::string text;
-  ASSERT_NO_THROW(text = r.value.dump());
-  EXPECT_EQ(r.value[0]["v"], "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
-  EXPECT_TRUE(r.value[0].contains("col\xEF\xBF\xBD"));
-}
-
-TEST(SqlSanitize, KeepsValidUtf8AndReplacesTheRest) {
-  using tavrune::shell::sql::sanitize_utf8;
-  EXPECT_EQ(sanitize_utf8("plain"), "plain");
-  EXPECT_EQ(sanitize_utf8("\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xF0\x9F\x98\x80"), "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xF0\x9F\x98\x80");
-  EXPECT_EQ(sanitize_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
-  EXPECT_EQ(sanitize_utf8("\xF4\x90\x80\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // above U+10FFFF
-  EXPECT_EQ(sanitize_utf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+  ASSERT_NO_THROW(text = r.value().dump());
+  EXPECT_EQ(r.value()[0]["v"], "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
+  EXPECT_TRUE(r.value()[0].contains("col\xEF\xBF\xBD"));
 }
 
 TEST_F(SqlFacilityTest, ExecuteReportsRowsAffectedAndLastInsertId) {
   auto created = execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, n INTEGER)");
-  ASSERT_TRUE(created.ok);
-  EXPECT_EQ(created.value.dump(), R"({"rowsAffected":0,"lastInsertId":0})");
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ(created.value().dump(), R"({"rowsAffected":0,"lastInsertId":0})");
   auto ins = execute(*f, db, "INSERT INTO t (n) VALUES ($1), ($2), ($3)", Json::array({1, 2, 3}));
-  EXPECT_EQ(ins.value.dump(), R"({"rowsAffected":3,"lastInsertId":3})");
+  EXPECT_EQ(ins.value().dump(), R"({"rowsAffected":3,"lastInsertId":3})");
   auto upd = execute(*f, db, "UPDATE t SET n = n + 1 WHERE n >= $1", Json::array({2}));
-  EXPECT_EQ(upd.value["rowsAffected"], 2);
+  EXPECT_EQ(upd.value()["rowsAffected"], 2);
   auto none = execute(*f, db, "UPDATE t SET n = 0 WHERE id = 999");
-  EXPECT_EQ(none.value["rowsAffected"], 0);
+  EXPECT_EQ(none.value()["rowsAffected"], 0);
   // Several statements in one text all run.
   auto both = execute(*f, db, "DELETE FROM t WHERE id = 1; DELETE FROM t WHERE id = 2;");
-  EXPECT_EQ(both.value["rowsAffected"], 2);
+  EXPECT_EQ(both.value()["rowsAffected"], 2);
 }
 
 TEST_F(SqlFacilityTest, SeparateCallsFormOneTransaction) {
-  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)").ok);
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)").ok());
   // Sent back to back without waiting: the queue keeps their order.
   std::vector<std::future<tavrune::shell::SqlResult>> answers;
   auto send = [&](const std::string& q, Json values) {
@@ -150,41 +141,41 @@ TEST_F(SqlFacilityTest, SeparateCallsFormOneTransaction) {
   send("INSERT INTO t (id, v) VALUES ($1, $2)", Json::array({4, "a"}));
   send("INSERT INTO t (id, v) VALUES ($1, $2)", Json::array({7, "b"}));
   send("ROLLBACK", Json::array());
-  for (auto& a : answers) EXPECT_TRUE(a.get().ok);
-  EXPECT_EQ(select(*f, db, "SELECT * FROM t").value, Json::array());
+  for (auto& a : answers) EXPECT_TRUE(a.get().ok());
+  EXPECT_EQ(select(*f, db, "SELECT * FROM t").value(), Json::array());
 
   // A failing statement inside the transaction leaves it to the caller to roll back.
-  ASSERT_TRUE(execute(*f, db, "BEGIN").ok);
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO t (id, v) VALUES (1, 'a')").ok);
+  ASSERT_TRUE(execute(*f, db, "BEGIN").ok());
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO t (id, v) VALUES (1, 'a')").ok());
   auto dup = execute(*f, db, "INSERT INTO t (id, v) VALUES (1, 'b')");
-  EXPECT_EQ(dup.error, "error returned from database: (code: 1555) UNIQUE constraint failed: t.id");
-  ASSERT_TRUE(execute(*f, db, "ROLLBACK").ok);
-  EXPECT_EQ(select(*f, db, "SELECT count(*) AS n FROM t").value[0]["n"], 0);
+  EXPECT_EQ(dup.error(), "error returned from database: (code: 1555) UNIQUE constraint failed: t.id");
+  ASSERT_TRUE(execute(*f, db, "ROLLBACK").ok());
+  EXPECT_EQ(select(*f, db, "SELECT count(*) AS n FROM t").value()[0]["n"], 0);
 }
 
 TEST_F(SqlFacilityTest, EngineErrorsReachTheCallerAsPlainText) {
-  ASSERT_TRUE(execute(*f, db, "CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE c (pid INTEGER REFERENCES p(id))").ok);
-  EXPECT_EQ(execute(*f, db, "INSERT INTO c (pid) VALUES (5)").error,
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE c (pid INTEGER REFERENCES p(id))").ok());
+  EXPECT_EQ(execute(*f, db, "INSERT INTO c (pid) VALUES (5)").error(),
             "error returned from database: (code: 787) FOREIGN KEY constraint failed");
-  EXPECT_EQ(select(*f, db, "SELECT nope FROM p").error, "error returned from database: (code: 1) no such column: nope");
-  EXPECT_EQ(execute(*f, db, "INSERT INTO missing VALUES (1)").error,
+  EXPECT_EQ(select(*f, db, "SELECT nope FROM p").error(), "error returned from database: (code: 1) no such column: nope");
+  EXPECT_EQ(execute(*f, db, "INSERT INTO missing VALUES (1)").error(),
             "error returned from database: (code: 1) no such table: missing");
 }
 
 TEST_F(SqlFacilityTest, LoadingAgainReusesTheConnection) {
   // A temporary table lives only on its own connection.
-  ASSERT_TRUE(execute(*f, db, "CREATE TEMP TABLE mine (v)").ok);
+  ASSERT_TRUE(execute(*f, db, "CREATE TEMP TABLE mine (v)").ok());
   auto again = load(*f, db);
-  ASSERT_TRUE(again.ok) << again.error;
-  EXPECT_TRUE(select(*f, db, "SELECT * FROM mine").ok);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_TRUE(select(*f, db, "SELECT * FROM mine").ok());
 
   auto closed = await_sql([&](tavrune::shell::SqlCallback cb) { f->close(db, std::move(cb)); });
-  EXPECT_TRUE(closed.ok);
-  EXPECT_EQ(select(*f, db, "SELECT 1").error, "database sqlite:test.db is not loaded");
-  EXPECT_EQ(await_sql([&](tavrune::shell::SqlCallback cb) { f->close(db, std::move(cb)); }).error,
+  EXPECT_TRUE(closed.ok());
+  EXPECT_EQ(select(*f, db, "SELECT 1").error(), "database sqlite:test.db is not loaded");
+  EXPECT_EQ(await_sql([&](tavrune::shell::SqlCallback cb) { f->close(db, std::move(cb)); }).error(),
             "database sqlite:test.db is not loaded");
-  ASSERT_TRUE(load(*f, db).ok);
-  EXPECT_FALSE(select(*f, db, "SELECT * FROM mine").ok);  // a new connection
+  ASSERT_TRUE(load(*f, db).ok());
+  EXPECT_FALSE(select(*f, db, "SELECT * FROM mine").ok());  // a new connection
 }
 
 TEST(SqlFacilityAddress, OnlyBareFileNamesInTheDataFolder) {
@@ -197,15 +188,15 @@ TEST(SqlFacilityAddress, OnlyBareFileNamesInTheDataFolder) {
     ::testing::internal::CaptureStderr();
     auto r = load(*f, address);
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("invalid database address " + std::string(address)), std::string::npos);
-    EXPECT_EQ(err, "[sql] load " + std::string(address) + " failed: " + r.error + "\n");
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("invalid database address " + std::string(address)), std::string::npos);
+    EXPECT_EQ(err, "[sql] load " + std::string(address) + " failed: " + r.error() + "\n");
   }
   EXPECT_FALSE(std::filesystem::exists(home.root() + "/data"));
   EXPECT_FALSE(std::filesystem::exists(home.root() + "/escape.db"));
 
   // The folder is created on the first load, private to the user.
-  ASSERT_TRUE(load(*f, "sqlite:shop.db").ok);
+  ASSERT_TRUE(load(*f, "sqlite:shop.db").ok());
   EXPECT_TRUE(std::filesystem::exists(home.db_path("shop.db")));
   auto perms = std::filesystem::status(home.app_dir()).permissions();
   EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
@@ -217,7 +208,7 @@ TEST(SqlFacilityAddress, UnresolvableDataFolderFailsTheLoad) {
   ::testing::internal::CaptureStderr();
   auto r = load(f, "sqlite:x.db");
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(r.error, "cannot open sqlite:x.db: the application data folder cannot be resolved");
+  EXPECT_EQ(r.error(), "cannot open sqlite:x.db: the application data folder cannot be resolved");
 }
 
 TEST(SqlMigrations, FailedMigrationLeavesNothingBehind) {
@@ -230,8 +221,8 @@ TEST(SqlMigrations, FailedMigrationLeavesNothingBehind) {
   ::testing::internal::CaptureStderr();
   auto r = load(*f, "sqlite:m.db");
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(r.error, "while executing migration 2: error returned from database: (code: 1) table a already exists");
-  EXPECT_EQ(select(*f, "sqlite:m.db", "SELECT 1").error, "database sqlite:m.db is not loaded");
+  EXPECT_EQ(r.error(), "while executing migration 2: error returned from database: (code: 1) table a already exists");
+  EXPECT_EQ(select(*f, "sqlite:m.db", "SELECT 1").error(), "database sqlite:m.db is not loaded");
   f->shutdown();
   RawDb raw(home.db_path("m.db"));
   EXPECT_EQ(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'b'"), "0");
@@ -248,12 +239,12 @@ TEST(SqlMigrations, ChecksumCoversEveryByte) {
   std::vector<SqlMigration> list = {{1, "one", "CREATE TABLE a (x);", tavrune::shell::MigrationKind::Up}};
   {
     auto f = plain_facility({{"sqlite:m.db", list}});
-    ASSERT_TRUE(load(*f, "sqlite:m.db").ok);
+    ASSERT_TRUE(load(*f, "sqlite:m.db").ok());
   }
   list[0].sql += "\n";  // only white space differs
   auto f = plain_facility({{"sqlite:m.db", list}});
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(load(*f, "sqlite:m.db").error, "migration 1 was previously applied but has been modified");
+  EXPECT_EQ(load(*f, "sqlite:m.db").error(), "migration 1 was previously applied but has been modified");
   ::testing::internal::GetCapturedStderr();
 }
 
@@ -265,7 +256,9 @@ class FakeBackend : public tavrune::shell::Backend {
   void post(std::function<void()> fn) override { fn(); }
   void deliver_event(const std::string&, const Json&) override {}
   void destroy_window(const std::string&) override {}
-  void show_dialog(const std::string&, const Json&, tavrune::shell::Resolver) override {}
+  void show_file_dialog(tavrune::shell::FileDialogKind, const tavrune::shell::FileDialogOptions&,
+                        tavrune::shell::Resolver) override {}
+  void show_message_dialog(const tavrune::shell::MessageDialogOptions&, tavrune::shell::Resolver) override {}
   std::optional<std::string> open_url(const std::string&) override { return std::nullopt; }
   std::string own_origin() const override { return "app://localhost"; }
 };
@@ -282,7 +275,8 @@ class SqlThroughShell : public ::testing::Test {
     tavrune::shell::Builder b;
     b.plugin(plain_facility());
     app = b.build(std::move(config), backend);
-    ASSERT_EQ(app->on_ready(), std::nullopt);
+    app->on_ready();
+    ASSERT_TRUE(app->is_set_up());
   }
   void TearDown() override { app->shutdown(); }
 

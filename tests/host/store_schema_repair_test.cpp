@@ -20,7 +20,7 @@ void create_shop_database() {
   SqlFacility f({{tavrune::store::kShopDatabaseAddress, tavrune::store::schema_migrations()}},
                 [] { return tavrune::platform::app_data_dir(); });
   auto r = load(f, tavrune::store::kShopDatabaseAddress);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
 }
 
 std::string repair(const TempDataHome& home) {

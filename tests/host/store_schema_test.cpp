@@ -53,8 +53,8 @@ bool has_column(RawDb& db, const std::string& table, const std::string& column) 
 TEST(StoreSchema, NewFileGetsEveryTableIndexAndBookkeepingRow) {
   TempDataHome home;
   auto r = load_once(schema_migrations());
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value, kShopDatabaseAddress);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value(), kShopDatabaseAddress);
 
   RawDb db(home.db_path());
   EXPECT_EQ(db.column("SELECT version || ':' || description || ':' || success || ':' || length(checksum) FROM " +
@@ -84,7 +84,7 @@ TEST(StoreSchema, NewFileGetsEveryTableIndexAndBookkeepingRow) {
 
 TEST(StoreSchema, SecondLoadRunsNoMigrationStatement) {
   TempDataHome home;
-  ASSERT_TRUE(load_once(schema_migrations()).ok);
+  ASSERT_TRUE(load_once(schema_migrations()).ok());
   std::vector<std::string> before;
   {
     RawDb db(home.db_path());
@@ -93,7 +93,7 @@ TEST(StoreSchema, SecondLoadRunsNoMigrationStatement) {
     ASSERT_EQ(db.exec("DROP INDEX idx_quotes_client"), "");
   }
   auto r = load_once(schema_migrations());
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   RawDb db(home.db_path());
   EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'idx_quotes_client'"), "0");
   EXPECT_EQ(db.column("SELECT version || ':' || execution_time || ':' || installed_on FROM " + kBook), before);
@@ -125,7 +125,7 @@ TEST(StoreSchema, RefusedFilesKeepTheirStateAndSayWhy) {
   for (const auto& c : kRefusals) {
     SCOPED_TRACE(c.name);
     TempDataHome home;
-    ASSERT_TRUE(load_once(first(c.applied_first)).ok);
+    ASSERT_TRUE(load_once(first(c.applied_first)).ok());
     {
       RawDb db(home.db_path());
       ASSERT_EQ(db.exec(c.tamper), "");
@@ -133,8 +133,8 @@ TEST(StoreSchema, RefusedFilesKeepTheirStateAndSayWhy) {
     ::testing::internal::CaptureStderr();
     auto r = load_once(schema_migrations());
     const std::string err_out = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, c.error);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
     EXPECT_EQ(err_out, std::string("[sql] load sqlite:ormatis.db failed: ") + c.error + "\n");
 
     RawDb db(home.db_path());
@@ -149,7 +149,7 @@ TEST(StoreSchema, RefusedFilesKeepTheirStateAndSayWhy) {
 
 TEST(StoreSchema, FailedMigrationIsRetriedAtTheNextLoad) {
   TempDataHome home;
-  ASSERT_TRUE(load_once(first(2)).ok);
+  ASSERT_TRUE(load_once(first(2)).ok());
   {
     RawDb db(home.db_path());
     ASSERT_EQ(db.exec("ALTER TABLE inventory_items ADD COLUMN purchase_price REAL"), "");
@@ -159,7 +159,7 @@ TEST(StoreSchema, FailedMigrationIsRetriedAtTheNextLoad) {
       "duplicate column name: purchase_price\n";
   for (int attempt = 0; attempt < 2; ++attempt) {  // still pending, so tried again
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_once(schema_migrations()).ok);
+    EXPECT_FALSE(load_once(schema_migrations()).ok());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), failed);
   }
   {
@@ -167,7 +167,7 @@ TEST(StoreSchema, FailedMigrationIsRetriedAtTheNextLoad) {
     ASSERT_EQ(db.exec("ALTER TABLE inventory_items DROP COLUMN purchase_price"), "");
   }
   auto r = load_once(schema_migrations());
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   RawDb db(home.db_path());
   EXPECT_EQ(db.scalar("SELECT count(*) FROM " + kBook), "9");
 }
@@ -176,7 +176,7 @@ TEST(StoreSchema, MigrationsApplyOnlyToTheShopAddress) {
   TempDataHome home;
   auto f = shop(schema_migrations());
   auto r = load(*f, "sqlite:other.db");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   f->shutdown();
   RawDb db(home.db_path("other.db"));
   EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master"), "0");
@@ -187,33 +187,33 @@ TEST(StoreSchema, ReferencesAndIdsAreEnforcedThroughTheFacility) {
   TempDataHome home;
   auto f = shop(schema_migrations());
   const std::string db = kShopDatabaseAddress;
-  ASSERT_TRUE(load(*f, db).ok);
+  ASSERT_TRUE(load(*f, db).ok());
   const std::string fk = "error returned from database: (code: 787) FOREIGN KEY constraint failed";
 
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO clients (name) VALUES ($1)", Json::array({"Amine"})).ok);
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO invoices (client_id) VALUES (1)").ok);
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO clients (name) VALUES ($1)", Json::array({"Amine"})).ok());
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO invoices (client_id) VALUES (1)").ok());
   auto del = execute(*f, db, "DELETE FROM clients WHERE id = 1");
-  EXPECT_FALSE(del.ok);
-  EXPECT_EQ(del.error, fk);
-  ASSERT_TRUE(execute(*f, db, "DELETE FROM invoices WHERE id = 1").ok);
-  EXPECT_TRUE(execute(*f, db, "DELETE FROM clients WHERE id = 1").ok);
+  EXPECT_FALSE(del.ok());
+  EXPECT_EQ(del.error(), fk);
+  ASSERT_TRUE(execute(*f, db, "DELETE FROM invoices WHERE id = 1").ok());
+  EXPECT_TRUE(execute(*f, db, "DELETE FROM clients WHERE id = 1").ok());
 
   // A delivery note that an invoice still names cannot go.
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO delivery_notes (delivery_number) VALUES ('BL-2026-001')").ok);
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO invoices (delivery_note_id) VALUES (1)").ok);
-  EXPECT_EQ(execute(*f, db, "DELETE FROM delivery_notes WHERE id = 1").error, fk);
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO delivery_notes (delivery_number) VALUES ('BL-2026-001')").ok());
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO invoices (delivery_note_id) VALUES (1)").ok());
+  EXPECT_EQ(execute(*f, db, "DELETE FROM delivery_notes WHERE id = 1").error(), fk);
 
   auto bad = execute(*f, db, "INSERT INTO inventory_items (name, supplier_id) VALUES ('Vis', $1)", Json::array({99}));
-  EXPECT_EQ(bad.error, fk);
+  EXPECT_EQ(bad.error(), fk);
   auto ok = execute(*f, db, "INSERT INTO inventory_items (name, supplier_id) VALUES ('Vis', $1)", Json::array({nullptr}));
-  ASSERT_TRUE(ok.ok) << ok.error;
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO inventory_items (name) VALUES ('Clou')").ok);
-  ASSERT_TRUE(execute(*f, db, "DELETE FROM inventory_items WHERE id = 2").ok);
+  ASSERT_TRUE(ok.ok()) << ok.error();
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO inventory_items (name) VALUES ('Clou')").ok());
+  ASSERT_TRUE(execute(*f, db, "DELETE FROM inventory_items WHERE id = 2").ok());
   auto next = execute(*f, db, "INSERT INTO inventory_items (name) VALUES ('Boulon')");
-  ASSERT_TRUE(next.ok);
-  EXPECT_EQ(next.value["lastInsertId"], 3);  // the freed id 2 is not given again
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(next.value()["lastInsertId"], 3);  // the freed id 2 is not given again
   auto row = select(*f, db, "SELECT * FROM inventory_items WHERE id = 3");
-  EXPECT_EQ(row.value.dump(),
+  EXPECT_EQ(row.value().dump(),
             R"([{"id":3,"name":"Boulon","sku":null,"quantity":0.0,"reorder_level":0.0,"unit_price":0.0,)"
             R"("supplier_id":null,"purchase_price":0.0}])");
   f->shutdown();

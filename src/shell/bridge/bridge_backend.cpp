@@ -176,11 +176,7 @@ int BridgeBackend::run(App& app) {
 
   // The loop is ready: the window exists, then the setup step runs, before
   // any connection is accepted.
-  if (auto err = app.on_ready()) {
-    std::cerr << "Failed to setup app: error encountered during setup hook: " << *err << std::endl;
-    stop_signal_watch();
-    return 101;
-  }
+  app.on_ready();
 
   std::vector<std::string> scripts{bridge::transport_script(token_, label_)};
   for (auto& s : app.page_scripts()) scripts.push_back(std::move(s));
@@ -527,7 +523,15 @@ void BridgeBackend::destroy_window(const std::string& window) {
   if (windows_.empty()) request_quit(0);
 }
 
-void BridgeBackend::show_dialog(const std::string& kind, const Json& options, Resolver reply) {
+void BridgeBackend::show_file_dialog(FileDialogKind kind, const FileDialogOptions& options, Resolver reply) {
+  answer_dialog(kind_name(kind), to_json(options), false, std::move(reply));
+}
+
+void BridgeBackend::show_message_dialog(const MessageDialogOptions& options, Resolver reply) {
+  answer_dialog("message", to_json(options), options.buttons == "Ok", std::move(reply));
+}
+
+void BridgeBackend::answer_dialog(const std::string& kind, Json options, bool lone_ok, Resolver reply) {
   Scripted outcome;
   {
     std::lock_guard lock(ctl_mu_);
@@ -536,18 +540,13 @@ void BridgeBackend::show_dialog(const std::string& kind, const Json& options, Re
       outcome = std::move(queue.front());
       queue.pop_front();
     } else if (kind == "message") {
-      // Unscripted: a lone Ok is acknowledged, a question is answered no.
-      std::string buttons = "Ok";
-      if (options.is_object() && options.contains("buttons") && options["buttons"].is_string()) {
-        buttons = options["buttons"].get<std::string>();
-      }
-      outcome.answer = buttons == "Ok";
+      outcome.answer = lone_ok;
     } else {
       outcome.answer = nullptr;  // a file dialog the user cancelled
     }
     Json entry = Json::object();
     entry["kind"] = kind;
-    entry["options"] = options;
+    entry["options"] = std::move(options);
     if (outcome.error) entry["error"] = *outcome.error;
     else entry["answer"] = outcome.answer;
     dialog_log_.push_back(std::move(entry));

@@ -41,7 +41,8 @@ class BridgeBackend : public Backend {
   void post(std::function<void()> fn) override;
   void deliver_event(const std::string& window, const Json& message) override;
   void destroy_window(const std::string& window) override;
-  void show_dialog(const std::string& kind, const Json& options, Resolver reply) override;
+  void show_file_dialog(FileDialogKind kind, const FileDialogOptions& options, Resolver reply) override;
+  void show_message_dialog(const MessageDialogOptions& options, Resolver reply) override;
   std::optional<std::string> open_url(const std::string& url) override;
   std::string own_origin() const override;
 
@@ -65,6 +66,9 @@ class BridgeBackend : public Backend {
     std::string body;
   };
 
+  // Answers a dialog from the scripted answers, else as a user who cancels
+  // file dialogs, acknowledges a lone Ok and answers a question no.
+  void answer_dialog(const std::string& kind, Json options, bool lone_ok, Resolver reply);
   void request_quit(int code);
   void accept_loop();
   void serve_connection(int fd);

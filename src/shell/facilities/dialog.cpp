@@ -9,15 +9,6 @@ namespace tavrune::shell {
 
 namespace {
 
-std::string arg_error(const std::string& op, const std::string& key, const std::string& what) {
-  return "invalid args `" + key + "` for command `" + op + "`: " + what;
-}
-
-std::string type_error(const std::string& op, const std::string& key, const Json& found,
-                       const std::string& expected) {
-  return arg_error(op, key, "invalid type: " + describe_found(found) + ", expected " + expected);
-}
-
 // A member that is missing or null reads as absent.
 const Json* present(const Json& obj, const char* key) {
   auto it = obj.find(key);
@@ -41,7 +32,7 @@ std::optional<std::string> one_of(const Json& args, const char* key, const std::
                                   const std::vector<std::string>& allowed, std::string* out) {
   const Json* v = present(args, key);
   if (v == nullptr) return std::nullopt;
-  if (!v->is_string()) return type_error(op, key, *v, "a string");
+  if (!v->is_string()) return arg_type_error(op, key, *v, "a string");
   const auto& s = v->get_ref<const std::string&>();
   for (const auto& a : allowed) {
     if (s == a) {
@@ -58,56 +49,55 @@ std::optional<std::string> one_of(const Json& args, const char* key, const std::
 
 }  // namespace
 
-std::variant<FileDialogOptions, std::string> parse_file_dialog_options(const Json& options,
-                                                                       const std::string& op) {
+Result<FileDialogOptions> parse_file_dialog_options(const Json& options, const std::string& op) {
   FileDialogOptions out;
   if (options.is_null()) return out;
-  if (!options.is_object()) return type_error(op, "options", options, "an object of dialog options");
+  if (!options.is_object()) return Error{arg_type_error(op, "options", options, "an object of dialog options")};
 
   auto text = [&](const char* key, std::optional<std::string>* dst) -> std::optional<std::string> {
     const Json* v = present(options, key);
     if (v == nullptr) return std::nullopt;
-    if (!v->is_string()) return type_error(op, "options", *v, std::string("a string for ") + key);
+    if (!v->is_string()) return arg_type_error(op, "options", *v, std::string("a string for ") + key);
     if (!v->get_ref<const std::string&>().empty()) *dst = v->get<std::string>();
     return std::nullopt;
   };
   auto flag = [&](const char* key, bool* dst) -> std::optional<std::string> {
     const Json* v = present(options, key);
     if (v == nullptr) return std::nullopt;
-    if (!v->is_boolean()) return type_error(op, "options", *v, std::string("a boolean for ") + key);
+    if (!v->is_boolean()) return arg_type_error(op, "options", *v, std::string("a boolean for ") + key);
     *dst = v->get<bool>();
     return std::nullopt;
   };
-  if (auto e = text("title", &out.title)) return *e;
-  if (auto e = text("defaultPath", &out.default_path)) return *e;
-  if (auto e = flag("directory", &out.directory)) return *e;
-  if (auto e = flag("multiple", &out.multiple)) return *e;
+  if (auto e = text("title", &out.title)) return Error{*e};
+  if (auto e = text("defaultPath", &out.default_path)) return Error{*e};
+  if (auto e = flag("directory", &out.directory)) return Error{*e};
+  if (auto e = flag("multiple", &out.multiple)) return Error{*e};
 
   if (const Json* filters = present(options, "filters")) {
-    if (!filters->is_array()) return type_error(op, "options", *filters, "a list of filters");
+    if (!filters->is_array()) return Error{arg_type_error(op, "options", *filters, "a list of filters")};
     for (const auto& f : *filters) {
-      if (!f.is_object()) return type_error(op, "options", f, "a filter {name, extensions}");
+      if (!f.is_object()) return Error{arg_type_error(op, "options", f, "a filter {name, extensions}")};
       FileFilter filter;
       const Json* name = present(f, "name");
       if (name != nullptr) {
-        if (!name->is_string()) return type_error(op, "options", *name, "a string for a filter name");
+        if (!name->is_string()) return Error{arg_type_error(op, "options", *name, "a string for a filter name")};
         filter.name = name->get<std::string>();
       }
       const Json* exts = present(f, "extensions");
       if (exts == nullptr || !exts->is_array()) {
-        return arg_error(op, "options", "the filter \"" + filter.name + "\" needs a list of extensions");
+        return Error{arg_error(op, "options", "the filter \"" + filter.name + "\" needs a list of extensions")};
       }
       for (const auto& e : *exts) {
-        if (!e.is_string()) return type_error(op, "options", e, "a string for an extension");
+        if (!e.is_string()) return Error{arg_type_error(op, "options", e, "a string for an extension")};
         auto ext = plain_extension(e.get<std::string>());
         if (!ext) {
-          return arg_error(op, "options", "the filter extension \"" + e.get<std::string>() +
-                                              "\" is not a plain file extension");
+          return Error{arg_error(op, "options", "the filter extension \"" + e.get<std::string>() +
+                                              "\" is not a plain file extension")};
         }
         filter.extensions.push_back(*ext);
       }
       if (filter.extensions.empty()) {
-        return arg_error(op, "options", "the filter \"" + filter.name + "\" needs a list of extensions");
+        return Error{arg_error(op, "options", "the filter \"" + filter.name + "\" needs a list of extensions")};
       }
       if (filter.name.empty()) filter.name = filter.extensions.front();
       out.filters.push_back(std::move(filter));
@@ -117,37 +107,20 @@ std::variant<FileDialogOptions, std::string> parse_file_dialog_options(const Jso
   return out;
 }
 
-std::variant<MessageDialogOptions, std::string> parse_message_dialog_options(const Json& args,
-                                                                             const std::string& default_title) {
+Result<MessageDialogOptions> parse_message_dialog_options(const Json& args, const std::string& default_title) {
   const std::string op = "message";
   MessageDialogOptions out;
   auto msg = take_text(Payload::of(args), op, "message");
-  if (!msg.ok()) return msg.error;
-  out.message = *msg.value;
+  if (!msg.ok()) return Error{msg.error()};
+  out.message = msg.value();
   auto title = take_optional_text(Payload::of(args), op, "title");
-  if (!title.ok()) return title.error;
-  out.title = title.value && !title.value->empty() ? *title.value : default_title;
+  if (!title.ok()) return Error{title.error()};
+  out.title = title.value() && !title.value()->empty() ? *title.value() : default_title;
   if (args.is_object()) {
-    if (auto e = one_of(args, "kind", op, {"info", "warning", "error"}, &out.kind)) return *e;
-    if (auto e = one_of(args, "buttons", op, {"Ok", "OkCancel", "YesNo"}, &out.buttons)) return *e;
+    if (auto e = one_of(args, "kind", op, {"info", "warning", "error"}, &out.kind)) return Error{*e};
+    if (auto e = one_of(args, "buttons", op, {"Ok", "OkCancel", "YesNo"}, &out.buttons)) return Error{*e};
   }
   return out;
-}
-
-Json to_json(const FileDialogOptions& o) {
-  Json j = Json::object();
-  j["title"] = o.title ? Json(*o.title) : Json();
-  j["defaultPath"] = o.default_path ? Json(*o.default_path) : Json();
-  j["directory"] = o.directory;
-  j["multiple"] = o.multiple;
-  Json filters = Json::array();
-  for (const auto& f : o.filters) filters.push_back(Json{{"name", f.name}, {"extensions", f.extensions}});
-  j["filters"] = std::move(filters);
-  return j;
-}
-
-Json to_json(const MessageDialogOptions& o) {
-  return Json{{"message", o.message}, {"title", o.title}, {"kind", o.kind}, {"buttons", o.buttons}};
 }
 
 std::string extension_pattern(std::string_view extension) {
@@ -177,20 +150,21 @@ bool DialogFacility::handle(App& app, const std::string& op, Call& call) {
   if (op == "open" || op == "save") {
     Json options = args.is_object() && args.contains("options") ? args["options"] : Json();
     auto parsed = parse_file_dialog_options(options, op);
-    if (auto* err = std::get_if<std::string>(&parsed)) {
-      call.reply.reject(*err);
+    if (!parsed.ok()) {
+      call.reply.reject(parsed.error());
       return true;
     }
-    app.backend().show_dialog(op, to_json(std::get<FileDialogOptions>(parsed)), call.reply);
+    app.backend().show_file_dialog(op == "save" ? FileDialogKind::Save : FileDialogKind::Open, parsed.value(),
+                                   call.reply);
     return true;
   }
   if (op == "message") {
     auto parsed = parse_message_dialog_options(args, app.config().package.product_name);
-    if (auto* err = std::get_if<std::string>(&parsed)) {
-      call.reply.reject(*err);
+    if (!parsed.ok()) {
+      call.reply.reject(parsed.error());
       return true;
     }
-    app.backend().show_dialog("message", to_json(std::get<MessageDialogOptions>(parsed)), call.reply);
+    app.backend().show_message_dialog(parsed.value(), call.reply);
     return true;
   }
   return false;

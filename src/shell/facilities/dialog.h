@@ -2,49 +2,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "shell/facility.h"
+#include "platform/result.h"
+#include "shell/dialog_options.h"
 #include "shell/json.h"
 
 namespace tavrune::shell {
 
-// One entry of a file dialog's type list: a name and the extensions it admits.
-struct FileFilter {
-  std::string name;
-  std::vector<std::string> extensions;  // without the dot; "*" admits every file
-};
-
-// The options of the open and save dialogs.
-struct FileDialogOptions {
-  std::optional<std::string> title;
-  std::optional<std::string> default_path;
-  bool directory = false;  // open: choose folders instead of files
-  bool multiple = false;   // open: several choices, answered as a list
-  std::vector<FileFilter> filters;
-};
-
-// The options of the message dialog (message, ask and confirm).
-struct MessageDialogOptions {
-  std::string message;
-  std::string title;
-  std::string kind = "info";   // "info", "warning" or "error"
-  std::string buttons = "Ok";  // "Ok", "OkCancel" or "YesNo"
-};
-
 // Reads the page's {options} of "open" or "save"; a missing or null options
 // object means every default. The error text names what was wrong.
-std::variant<FileDialogOptions, std::string> parse_file_dialog_options(const Json& options,
-                                                                       const std::string& op);
+Result<FileDialogOptions> parse_file_dialog_options(const Json& options, const std::string& op);
 // Reads the page's {message, title, kind, buttons}; `default_title` stands in
 // for a missing title.
-std::variant<MessageDialogOptions, std::string> parse_message_dialog_options(const Json& args,
-                                                                             const std::string& default_title);
-
-// The same options written back in the one form the backend reads.
-Json to_json(const FileDialogOptions& o);
-Json to_json(const MessageDialogOptions& o);
+Result<MessageDialogOptions> parse_message_dialog_options(const Json& args, const std::string& default_title);
 
 // A file-name pattern that admits an extension in any letter case:
 // "json" -> "*.[jJ][sS][oO][nN]"; "*" -> "*".

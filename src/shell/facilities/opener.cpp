@@ -19,15 +19,15 @@ bool OpenerFacility::handle(App& app, const std::string& op, Call& call) {
   if (op != "open_url") return false;  // revealing a file in its folder is not offered here
   auto url = take_text(call.payload, "open_url", "url");
   if (!url.ok()) {
-    call.reply.reject(url.error);
+    call.reply.reject(url.error());
     return true;
   }
-  if (auto refused = check_open_url(app.config().opener_scope, *url.value)) {
+  if (auto refused = check_open_url(app.config().opener_scope, url.value())) {
     call.reply.reject(*refused);
     return true;
   }
-  if (auto failed = app.backend().open_url(*url.value)) {
-    call.reply.reject("Failed to open url " + *url.value + ": " + *failed);
+  if (auto failed = app.backend().open_url(url.value())) {
+    call.reply.reject("Failed to open url " + url.value() + ": " + *failed);
     return true;
   }
   call.reply.resolve(Json());

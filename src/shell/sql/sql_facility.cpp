@@ -158,7 +158,7 @@ void SqlFacility::load(const std::string& db, SqlCallback done) {
   std::string file, error;
   if (!parse_address(db, &file, &error)) {
     std::cerr << ("[sql] load " + db + " failed: " + error + "\n");
-    done(SqlResult::failure(error));
+    done(SqlResult(Error{error}));
     return;
   }
   std::shared_ptr<Database> database;
@@ -179,22 +179,22 @@ void SqlFacility::load(const std::string& db, SqlCallback done) {
       Database* d = database.get();
       database->post([d, data_dir = data_dir_, done = std::move(done)] {
         if (d->conn != nullptr) {  // already open: the same connection serves again
-          done(SqlResult::success(d->address));
+          done(SqlResult(Json(d->address)));
           return;
         }
         auto err = d->open(data_dir ? data_dir() : std::nullopt);
         if (err) {
           // The page shows nothing when its database cannot be loaded; say why here.
           std::cerr << ("[sql] load " + d->address + " failed: " + *err + "\n");
-          done(SqlResult::failure(*err));
+          done(SqlResult(Error{*err}));
           return;
         }
-        done(SqlResult::success(d->address));
+        done(SqlResult(Json(d->address)));
       });
       return;
     }
   }
-  done(SqlResult::failure("the SQL facility has shut down"));
+  done(SqlResult(Error{"the SQL facility has shut down"}));
 }
 
 void SqlFacility::run_statement(const std::string& db, std::string query, Json values, bool rows, SqlCallback done) {
@@ -204,27 +204,27 @@ void SqlFacility::run_statement(const std::string& db, std::string query, Json v
       Database* d = database.get();
       database->post([d, rows, query = std::move(query), values = std::move(values), done = std::move(done)] {
         if (d->conn == nullptr) {
-          done(SqlResult::failure(not_loaded(d->address)));
+          done(SqlResult(Error{not_loaded(d->address)}));
           return;
         }
         sql::RunOutcome out;
         if (auto err = sql::run_sql(d->conn, query, values, rows, &out)) {
-          done(SqlResult::failure(*err));
+          done(SqlResult(Error{*err}));
           return;
         }
         if (rows) {
-          done(SqlResult::success(std::move(out.rows)));
+          done(SqlResult(Json(std::move(out.rows))));
           return;
         }
         Json result = Json::object();
         result["rowsAffected"] = out.rows_affected;
         result["lastInsertId"] = out.last_insert_id;
-        done(SqlResult::success(std::move(result)));
+        done(SqlResult(Json(std::move(result))));
       });
       return;
     }
   }
-  done(SqlResult::failure(not_loaded(db)));
+  done(SqlResult(Error{not_loaded(db)}));
 }
 
 void SqlFacility::select(const std::string& db, std::string query, Json values, SqlCallback done) {
@@ -245,14 +245,14 @@ void SqlFacility::close(const std::string& db, SqlCallback done) {
       // Operations sent before the close still run, in order, before it.
       database->post([d, done = std::move(done)] {
         d->close_connection();
-        done(SqlResult::success(true));
+        done(SqlResult(Json(true)));
       });
       database->stop();
       retired_.push_back(std::move(database));
       return;
     }
   }
-  done(SqlResult::failure(not_loaded(db)));
+  done(SqlResult(Error{not_loaded(db)}));
 }
 
 void SqlFacility::shutdown() {
@@ -273,25 +273,25 @@ bool SqlFacility::handle(App&, const std::string& op, Call& call) {
   if (op != "load" && op != "select" && op != "execute" && op != "close") return false;
   Resolver reply = call.reply;
   SqlCallback answer = [reply](SqlResult r) {
-    if (r.ok) reply.resolve(std::move(r.value));
-    else reply.reject(Json(std::move(r.error)));
+    if (r.ok()) reply.resolve(std::move(r).value());
+    else reply.reject(Json(r.error()));
   };
   auto db = take_text(call.payload, op, "db");
   if (!db.ok()) {
-    reply.reject(db.error);
+    reply.reject(db.error());
     return true;
   }
   if (op == "load") {
-    load(*db.value, std::move(answer));
+    load(db.value(), std::move(answer));
     return true;
   }
   if (op == "close") {
-    close(*db.value, std::move(answer));
+    close(db.value(), std::move(answer));
     return true;
   }
   auto query = take_text(call.payload, op, "query");
   if (!query.ok()) {
-    reply.reject(query.error);
+    reply.reject(query.error());
     return true;
   }
   Json values = Json::array();
@@ -300,15 +300,14 @@ bool SqlFacility::handle(App&, const std::string& op, Call& call) {
     auto it = args.find("values");
     if (it != args.end() && !it->is_null()) {
       if (!it->is_array()) {
-        reply.reject("invalid args `values` for command `" + op + "`: invalid type: " + describe_found(*it) +
-                     ", expected a sequence");
+        reply.reject(arg_type_error(op, "values", *it, "a sequence"));
         return true;
       }
       values = *it;
     }
   }
-  if (op == "select") select(*db.value, std::move(*query.value), std::move(values), std::move(answer));
-  else execute(*db.value, std::move(*query.value), std::move(values), std::move(answer));
+  if (op == "select") select(db.value(), std::move(query).value(), std::move(values), std::move(answer));
+  else execute(db.value(), std::move(query).value(), std::move(values), std::move(answer));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "shell/facility.h"
 #include "shell/json.h"
 #include "shell/sql/migration.h"
@@ -14,14 +15,7 @@
 namespace tavrune::shell {
 
 // The answer to one SQL operation: its value, or the error text the page gets.
-struct SqlResult {
-  bool ok = false;
-  Json value;
-  std::string error;
-
-  static SqlResult success(Json v) { return SqlResult{true, std::move(v), {}}; }
-  static SqlResult failure(std::string e) { return SqlResult{false, Json(), std::move(e)}; }
-};
+using SqlResult = Result<Json>;
 using SqlCallback = std::function<void(SqlResult)>;
 
 // SQL access for the page ("plugin:sql|load/select/execute/close").

@@ -4,50 +4,16 @@
 #include <limits>
 #include <memory>
 
+#include "platform/utf8.h"
+
 namespace tavrune::shell::sql {
+
+using platform::sanitize_utf8;
 
 std::string database_error(sqlite3* db) {
   const char* msg = sqlite3_errmsg(db);
   return "error returned from database: (code: " + std::to_string(sqlite3_extended_errcode(db)) + ") " +
          sanitize_utf8(msg != nullptr ? msg : "");
-}
-
-std::string sanitize_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  auto cont = [&](std::size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    if (c < 0x80) {
-      len = 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = cont(i + 1) ? 2 : 0;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      if (cont(i + 1) && cont(i + 2)) {
-        const auto c1 = static_cast<unsigned char>(s[i + 1]);
-        // No overlong forms, no surrogates.
-        bool ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
-        len = ok ? 3 : 0;
-      }
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      if (cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-        const auto c1 = static_cast<unsigned char>(s[i + 1]);
-        bool ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F);
-        len = ok ? 4 : 0;
-      }
-    }
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
 }
 
 namespace {

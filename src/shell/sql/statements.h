@@ -15,11 +15,6 @@ namespace tavrune::shell::sql {
 // engine's extended result code.
 std::string database_error(sqlite3* db);
 
-// Turns bytes that should be UTF-8 into valid UTF-8: every byte that does not
-// start a well-formed sequence becomes U+FFFD. JSON text can then always be
-// written, whatever a TEXT column holds.
-std::string sanitize_utf8(std::string_view bytes);
-
 // Binds one JSON value: null, booleans as 0/1, whole numbers as integers,
 // other numbers as reals, strings as text, arrays and objects as their JSON text.
 int bind_json(sqlite3_stmt* stmt, int index, const Json& value);

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
-#include <variant>
 
 #include "platform/paths.h"
 #include "shell/app.h"
@@ -443,14 +442,7 @@ int WebkitBackend::run(App& app) {
   // hook runs once, before any page call is handled.
   post_to_main([this, &app] {
     for (const auto& w : app.config().windows) impl_->create_window(w);
-    if (auto err = app.on_ready()) {
-      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", err->c_str());
-      impl_->exit_code = 101;
-      impl_->loop_running = false;
-      impl_->close_all();
-      gtk_main_quit();
-      return;
-    }
+    app.on_ready();
     if (impl_->windows.empty() && impl_->loop_running) {
       impl_->loop_running = false;
       gtk_main_quit();
@@ -484,63 +476,49 @@ void WebkitBackend::destroy_window(const std::string& window) {
   if (it != impl_->windows.end()) gtk_widget_destroy(it->second.widget);
 }
 
-void WebkitBackend::show_dialog(const std::string& kind, const Json& options, Resolver reply) {
+void WebkitBackend::show_file_dialog(FileDialogKind kind, const FileDialogOptions& o, Resolver reply) {
   GtkWindow* parent = impl_->parent_window();
-  if (kind == "open" || kind == "save") {
-    auto parsed = parse_file_dialog_options(options, kind);
-    if (auto* err = std::get_if<std::string>(&parsed)) {
-      reply.reject(*err);
-      return;
+  const bool save = kind == FileDialogKind::Save;
+  GtkFileChooserAction action = save          ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                              : GTK_FILE_CHOOSER_ACTION_OPEN;
+  std::string title = o.title.value_or("");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, !save && o.multiple);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (!o.directory) {
+    for (const auto& f : o.filters) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, f.name.c_str());
+      for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
+      gtk_file_chooser_add_filter(chooser, filter);
     }
-    const auto& o = std::get<FileDialogOptions>(parsed);
-    GtkFileChooserAction action = kind == "save"  ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                  : o.directory   ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
-    std::string title = o.title.value_or("");
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    gtk_file_chooser_set_select_multiple(chooser, kind == "open" && o.multiple);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    if (kind == "save") gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (!o.directory) {
-      for (const auto& f : o.filters) {
-        GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, f.name.c_str());
-        for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
-        gtk_file_chooser_add_filter(chooser, filter);
-      }
-    }
-    if (o.default_path) apply_default_path(chooser, *o.default_path, kind == "save");
-    g_signal_connect_data(dialog, "response", G_CALLBACK(on_chooser_response),
-                          new DialogReply{std::move(reply), kind == "open" && o.multiple}, free_dialog_reply,
-                          static_cast<GConnectFlags>(0));
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-    return;
   }
-  if (kind == "message") {
-    auto parsed = parse_message_dialog_options(options, "");
-    if (auto* err = std::get_if<std::string>(&parsed)) {
-      reply.reject(*err);
-      return;
-    }
-    const auto& o = std::get<MessageDialogOptions>(parsed);
-    GtkMessageType type = o.kind == "error"     ? GTK_MESSAGE_ERROR
-                          : o.kind == "warning" ? GTK_MESSAGE_WARNING
-                                                : GTK_MESSAGE_INFO;
-    GtkButtonsType buttons = o.buttons == "OkCancel" ? GTK_BUTTONS_OK_CANCEL
-                             : o.buttons == "YesNo"  ? GTK_BUTTONS_YES_NO
-                                                     : GTK_BUTTONS_OK;
-    GtkWidget* dialog = gtk_message_dialog_new(
-        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons, "%s",
-        o.message.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), o.title.c_str());
-    g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response), new DialogReply{std::move(reply)},
-                          free_dialog_reply, static_cast<GConnectFlags>(0));
-    gtk_widget_show(dialog);
-    return;
-  }
-  reply.reject("the dialog kind " + kind + " is not supported by this shell");
+  if (o.default_path) apply_default_path(chooser, *o.default_path, save);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_chooser_response),
+                        new DialogReply{std::move(reply), !save && o.multiple}, free_dialog_reply,
+                        static_cast<GConnectFlags>(0));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void WebkitBackend::show_message_dialog(const MessageDialogOptions& o, Resolver reply) {
+  GtkWindow* parent = impl_->parent_window();
+  GtkMessageType type = o.kind == "error"     ? GTK_MESSAGE_ERROR
+                        : o.kind == "warning" ? GTK_MESSAGE_WARNING
+                                              : GTK_MESSAGE_INFO;
+  GtkButtonsType buttons = o.buttons == "OkCancel" ? GTK_BUTTONS_OK_CANCEL
+                           : o.buttons == "YesNo"  ? GTK_BUTTONS_YES_NO
+                                                   : GTK_BUTTONS_OK;
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons, "%s",
+      o.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), o.title.c_str());
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response), new DialogReply{std::move(reply)},
+                        free_dialog_reply, static_cast<GConnectFlags>(0));
+  gtk_widget_show(dialog);
 }
 
 std::optional<std::string> WebkitBackend::open_url(const std::string& url) {

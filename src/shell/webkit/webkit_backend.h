@@ -24,7 +24,8 @@ class WebkitBackend final : public Backend {
   void post(std::function<void()> fn) override;
   void deliver_event(const std::string& window, const Json& message) override;
   void destroy_window(const std::string& window) override;
-  void show_dialog(const std::string& kind, const Json& options, Resolver reply) override;
+  void show_file_dialog(FileDialogKind kind, const FileDialogOptions& options, Resolver reply) override;
+  void show_message_dialog(const MessageDialogOptions& options, Resolver reply) override;
   std::optional<std::string> open_url(const std::string& url) override;
   std::string own_origin() const override;
 
