@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include <sqlite3.h>
+#include "shell/sql/sqlite.h"
 
 namespace tavrune::store {
 
@@ -22,6 +22,6 @@ std::optional<std::string> ensure_schema_cmd();
 void ensure_schema(const std::string& app_data_dir, std::ostream& log);
 
 // True when `db` has a table named `table`; false also when the test itself fails.
-bool table_exists(sqlite3* db, const std::string& table);
+bool table_exists(const shell::sql::Database& db, const std::string& table);
 
 }  // namespace tavrune::store

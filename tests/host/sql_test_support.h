@@ -9,10 +9,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "platform/paths.h"
 #include "shell/sql/sql_facility.h"
+#include "shell/sql/sqlite.h"
 
 namespace tavrune::testing_support {
 
@@ -71,37 +71,33 @@ inline shell::SqlResult execute(shell::SqlFacility& f, const std::string& db, co
   return await_sql([&](shell::SqlCallback cb) { f.execute(db, q, values, std::move(cb)); });
 }
 
-// A direct connection to a database file, for setting up and inspecting it.
+// A direct connection to a database file, for setting up and inspecting it,
+// set up like every connection of the program.
 class RawDb {
  public:
   explicit RawDb(const std::string& path) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(db_, 5000);
+    auto opened = shell::sql::Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    EXPECT_TRUE(opened.ok()) << opened.error();
+    if (!opened.ok()) return;
+    db_ = std::move(opened).value();
+    EXPECT_EQ(shell::sql::set_up_connection(db_), std::nullopt);
   }
-  ~RawDb() { sqlite3_close_v2(db_); }
-  sqlite3* get() const { return db_; }
+  sqlite3* get() const { return db_.get(); }
 
   // Runs statements; returns the engine's message on failure, "" on success.
-  std::string exec(const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK) return "";
-    std::string msg = err != nullptr ? err : "?";
-    sqlite3_free(err);
-    return msg;
-  }
+  std::string exec(const std::string& sql) { return db_.exec(sql) ? db_.message() : ""; }
   // The first column of every row, as text ("NULL" for null).
   std::vector<std::string> column(const std::string& sql) {
     std::vector<std::string> out;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sqlite3_errmsg(db_) << " in " << sql;
+    auto stmt = db_.prepare(sql);
+    if (!stmt.ok()) {
+      ADD_FAILURE() << stmt.error() << " in " << sql;
       return out;
     }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
       out.push_back(t != nullptr ? t : "NULL");
     }
-    sqlite3_finalize(s);
     return out;
   }
   std::string scalar(const std::string& sql) {
@@ -110,7 +106,7 @@ class RawDb {
   }
 
  private:
-  sqlite3* db_ = nullptr;
+  shell::sql::Database db_;
 };
 
 }  // namespace tavrune::testing_support

@@ -24,39 +24,34 @@ const std::string& table() {
   return name;
 }
 
-std::optional<std::string> exec(sqlite3* db, const std::string& sql, const Json& values = Json::array(),
+std::optional<std::string> exec(const Database& db, const std::string& sql, const Json& values = Json::array(),
                                 RunOutcome* out = nullptr) {
   RunOutcome scratch;
   return run_sql(db, sql, values, out != nullptr, out != nullptr ? out : &scratch);
 }
 
 // Applies one pending migration inside its own transaction.
-std::optional<std::string> apply_one(sqlite3* db, const SqlMigration& m, const std::string& checksum) {
+std::optional<std::string> apply_one(const Database& db, const SqlMigration& m, const std::string& checksum) {
   const auto started = std::chrono::steady_clock::now();
   auto fail = [&](const std::string& err) -> std::optional<std::string> {
-    if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK");
     return "while executing migration " + std::to_string(m.version) + ": " + err;
   };
-  if (auto err = exec(db, "BEGIN")) return fail(*err);
-  if (auto err = exec(db, m.sql)) return fail(*err);
-  // The checksum is bound as a blob, not as text.
-  sqlite3_stmt* stmt = nullptr;
-  const std::string insert = "INSERT INTO " + table() +
+  {
+    auto tx = Transaction::begin(db);
+    if (!tx.ok()) return fail(tx.error());
+    if (auto err = exec(db, m.sql)) return fail(*err);
+    // The checksum is bound as a blob, not as text.
+    auto insert = db.prepare("INSERT INTO " + table() +
                              " (version, description, success, checksum, execution_time)"
-                             " VALUES (?1, ?2, TRUE, ?3, -1)";
-  if (sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    std::string err = database_error(db);
-    sqlite3_finalize(stmt);
-    return fail(err);
+                             " VALUES (?1, ?2, TRUE, ?3, -1)");
+    if (!insert.ok()) return fail(insert.error());
+    sqlite3_stmt* stmt = insert->get();
+    sqlite3_bind_int64(stmt, 1, m.version);
+    sqlite3_bind_text64(stmt, 2, m.description.data(), m.description.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_bind_blob64(stmt, 3, checksum.data(), checksum.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) != SQLITE_DONE) return fail(database_error(db.get()));
+    if (auto err = tx->commit()) return fail(*err);
   }
-  sqlite3_bind_int64(stmt, 1, m.version);
-  sqlite3_bind_text64(stmt, 2, m.description.data(), m.description.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  sqlite3_bind_blob64(stmt, 3, checksum.data(), checksum.size(), SQLITE_TRANSIENT);
-  const int rc = sqlite3_step(stmt);
-  std::string insert_err = rc == SQLITE_DONE ? "" : database_error(db);
-  sqlite3_finalize(stmt);
-  if (!insert_err.empty()) return fail(insert_err);
-  if (auto err = exec(db, "COMMIT")) return fail(*err);
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
   Json values = Json::array({static_cast<std::int64_t>(elapsed), m.version});
@@ -68,7 +63,7 @@ std::optional<std::string> apply_one(sqlite3* db, const SqlMigration& m, const s
 
 }  // namespace
 
-std::optional<std::string> apply_migrations(sqlite3* db, const std::vector<SqlMigration>& migrations) {
+std::optional<std::string> apply_migrations(const Database& db, const std::vector<SqlMigration>& migrations) {
   if (auto err = exec(db, "CREATE TABLE IF NOT EXISTS " + table() +
                               " (\n"
                               "  version BIGINT PRIMARY KEY,\n"
@@ -94,22 +89,16 @@ std::optional<std::string> apply_migrations(sqlite3* db, const std::vector<SqlMi
   // Recorded checksums by version, read as raw bytes.
   std::map<std::int64_t, std::string> applied;
   {
-    sqlite3_stmt* stmt = nullptr;
-    const std::string q = "SELECT version, checksum FROM " + table() + " ORDER BY version";
-    if (sqlite3_prepare_v2(db, q.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-      std::string err = database_error(db);
-      sqlite3_finalize(stmt);
-      return err;
-    }
+    auto query = db.prepare("SELECT version, checksum FROM " + table() + " ORDER BY version");
+    if (!query.ok()) return query.error();
+    sqlite3_stmt* stmt = query->get();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
       const int n = sqlite3_column_bytes(stmt, 1);
       applied[sqlite3_column_int64(stmt, 0)] = p != nullptr ? std::string(p, static_cast<std::size_t>(n)) : "";
     }
-    std::string err = rc == SQLITE_DONE ? "" : database_error(db);
-    sqlite3_finalize(stmt);
-    if (!err.empty()) return err;
+    if (rc != SQLITE_DONE) return database_error(db.get());
   }
 
   std::vector<const SqlMigration*> ordered;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
+#include "shell/sql/sqlite.h"
 
 namespace tavrune::shell {
 
@@ -32,7 +32,7 @@ std::string sha384(const std::string& text);
 // applied, unknown or modified migration, and applies every pending one in
 // version order, each in its own transaction with its bookkeeping row.
 // Returns the error text when the file is refused or a migration fails.
-std::optional<std::string> apply_migrations(sqlite3* db, const std::vector<SqlMigration>& migrations);
+std::optional<std::string> apply_migrations(const Database& db, const std::vector<SqlMigration>& migrations);
 
 }  // namespace sql
 }  // namespace tavrune::shell

@@ -17,7 +17,6 @@ namespace tavrune::shell {
 namespace {
 
 constexpr const char* kScheme = "sqlite:";
-constexpr int kBusyTimeoutMs = 5000;
 
 // The file name of an address "sqlite:<name>", or the reason it is refused.
 // Only a bare file name is accepted: the database always lives in the
@@ -42,11 +41,11 @@ std::string not_loaded(const std::string& db) { return "database " + db + " is n
 }  // namespace
 
 // One loaded database: its connection and the worker thread that owns it.
-struct SqlFacility::Database {
+struct SqlFacility::LoadedDatabase {
   std::string address;
   std::string file;
   const std::vector<SqlMigration>* migrations = nullptr;
-  sqlite3* conn = nullptr;  // used on the worker thread only
+  sql::Database conn;  // used on the worker thread only
 
   std::mutex mu;
   std::condition_variable cv;
@@ -80,10 +79,7 @@ struct SqlFacility::Database {
     if (thread.joinable()) thread.join();
   }
 
-  void close_connection() {
-    if (conn != nullptr) sqlite3_close_v2(conn);
-    conn = nullptr;
-  }
+  void close_connection() { conn.close(); }
 
   void loop() {
     for (;;) {
@@ -108,27 +104,14 @@ struct SqlFacility::Database {
       return "cannot create the application data folder " + *data_dir + ": " + *err;
     }
     const std::string path = platform::join_path(*data_dir, file);
-    sqlite3* c = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-      std::string err = c != nullptr ? sql::database_error(c) : "error returned from database: out of memory";
-      sqlite3_close_v2(c);
-      return err;
-    }
-    sqlite3_extended_result_codes(c, 1);
-    sqlite3_busy_timeout(c, kBusyTimeoutMs);
-    sql::RunOutcome ignored;
-    if (auto err = sql::run_sql(c, "PRAGMA foreign_keys = ON", Json::array(), false, &ignored)) {
-      sqlite3_close_v2(c);
-      return err;
-    }
+    auto opened =
+        sql::Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    if (!opened.ok()) return opened.error();
+    if (auto err = sql::set_up_connection(*opened)) return err;
     if (migrations != nullptr) {
-      if (auto err = sql::apply_migrations(c, *migrations)) {
-        sqlite3_close_v2(c);
-        return err;
-      }
+      if (auto err = sql::apply_migrations(*opened, *migrations)) return err;
     }
-    conn = c;
+    conn = std::move(opened).value();
     return std::nullopt;
   }
 };
@@ -138,7 +121,7 @@ SqlFacility::SqlFacility(MigrationMap migrations, DataDirFn data_dir)
 
 SqlFacility::~SqlFacility() { shutdown(); }
 
-std::shared_ptr<SqlFacility::Database> SqlFacility::find(const std::string& db) {
+std::shared_ptr<SqlFacility::LoadedDatabase> SqlFacility::find(const std::string& db) {
   auto it = open_.find(db);
   return it == open_.end() ? nullptr : it->second;
 }
@@ -161,14 +144,14 @@ void SqlFacility::load(const std::string& db, SqlCallback done) {
     done(SqlResult(Error{error}));
     return;
   }
-  std::shared_ptr<Database> database;
+  std::shared_ptr<LoadedDatabase> database;
   {
     std::lock_guard lock(mu_);
     if (!shut_down_) {
       reap_retired();
       database = find(db);
       if (!database) {
-        database = std::make_shared<Database>();
+        database = std::make_shared<LoadedDatabase>();
         database->address = db;
         database->file = file;
         auto m = migrations_.find(db);
@@ -176,9 +159,9 @@ void SqlFacility::load(const std::string& db, SqlCallback done) {
         database->start();
         open_[db] = database;
       }
-      Database* d = database.get();
+      LoadedDatabase* d = database.get();
       database->post([d, data_dir = data_dir_, done = std::move(done)] {
-        if (d->conn != nullptr) {  // already open: the same connection serves again
+        if (d->conn) {  // already open: the same connection serves again
           done(SqlResult(Json(d->address)));
           return;
         }
@@ -201,9 +184,9 @@ void SqlFacility::run_statement(const std::string& db, std::string query, Json v
   {
     std::lock_guard lock(mu_);
     if (auto database = find(db)) {
-      Database* d = database.get();
+      LoadedDatabase* d = database.get();
       database->post([d, rows, query = std::move(query), values = std::move(values), done = std::move(done)] {
-        if (d->conn == nullptr) {
+        if (!d->conn) {
           done(SqlResult(Error{not_loaded(d->address)}));
           return;
         }
@@ -241,7 +224,7 @@ void SqlFacility::close(const std::string& db, SqlCallback done) {
     reap_retired();
     if (auto database = find(db)) {
       open_.erase(db);
-      Database* d = database.get();
+      LoadedDatabase* d = database.get();
       // Operations sent before the close still run, in order, before it.
       database->post([d, done = std::move(done)] {
         d->close_connection();
@@ -256,7 +239,7 @@ void SqlFacility::close(const std::string& db, SqlCallback done) {
 }
 
 void SqlFacility::shutdown() {
-  std::vector<std::shared_ptr<Database>> all;
+  std::vector<std::shared_ptr<LoadedDatabase>> all;
   {
     std::lock_guard lock(mu_);
     shut_down_ = true;

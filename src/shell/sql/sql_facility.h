@@ -52,8 +52,8 @@ class SqlFacility : public Facility {
   void close(const std::string& db, SqlCallback done);
 
  private:
-  struct Database;
-  std::shared_ptr<Database> find(const std::string& db);
+  struct LoadedDatabase;
+  std::shared_ptr<LoadedDatabase> find(const std::string& db);
   void run_statement(const std::string& db, std::string query, Json values, bool rows, SqlCallback done);
   void reap_retired();
 
@@ -61,8 +61,8 @@ class SqlFacility : public Facility {
   DataDirFn data_dir_;
   std::mutex mu_;
   bool shut_down_ = false;
-  std::map<std::string, std::shared_ptr<Database>> open_;
-  std::vector<std::shared_ptr<Database>> retired_;  // closing; joined later
+  std::map<std::string, std::shared_ptr<LoadedDatabase>> open_;
+  std::vector<std::shared_ptr<LoadedDatabase>> retired_;  // closing; joined later
 };
 
 }  // namespace tavrune::shell

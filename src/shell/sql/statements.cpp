@@ -2,19 +2,12 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "platform/utf8.h"
 
 namespace tavrune::shell::sql {
 
 using platform::sanitize_utf8;
-
-std::string database_error(sqlite3* db) {
-  const char* msg = sqlite3_errmsg(db);
-  return "error returned from database: (code: " + std::to_string(sqlite3_extended_errcode(db)) + ") " +
-         sanitize_utf8(msg != nullptr ? msg : "");
-}
 
 namespace {
 
@@ -38,11 +31,6 @@ std::optional<std::size_t> value_slot(const char* name, int position) {
   if (number == 0) return std::nullopt;
   return number - 1;
 }
-
-struct StmtCloser {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtCloser>;
 
 std::optional<std::string> bind_all(sqlite3* db, sqlite3_stmt* stmt, const Json& values) {
   const int count = sqlite3_bind_parameter_count(stmt);
@@ -123,22 +111,16 @@ Json column_json(sqlite3_stmt* stmt, int col) {
   }
 }
 
-std::optional<std::string> run_sql(sqlite3* db, std::string_view sql, const Json& values, bool collect_rows,
-                                   RunOutcome* out) {
+std::optional<std::string> run_sql(const Database& database, std::string_view sql, const Json& values,
+                                   bool collect_rows, RunOutcome* out) {
   static const Json kNoValues = Json::array();
   const Json& vals = values.is_array() ? values : kNoValues;
-  const char* tail = sql.data();
-  const char* end = sql.data() + sql.size();
-  while (tail < end) {
-    sqlite3_stmt* raw = nullptr;
-    const char* next = nullptr;
-    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
-      sqlite3_finalize(raw);
-      return database_error(db);
-    }
-    Stmt stmt(raw);
-    if (next == nullptr || next <= tail) next = end;
-    tail = next;
+  sqlite3* db = database.get();
+  std::string_view rest = sql;
+  while (!rest.empty()) {
+    auto prepared = database.prepare(rest, &rest);
+    if (!prepared.ok()) return prepared.error();
+    Statement& stmt = prepared.value();
     if (!stmt) continue;  // only white space or a comment was left
     if (auto err = bind_all(db, stmt.get(), vals)) return err;
     const auto total_before = sqlite3_total_changes64(db);

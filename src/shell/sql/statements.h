@@ -7,13 +7,9 @@
 #include <sqlite3.h>
 
 #include "shell/json.h"
+#include "shell/sql/sqlite.h"
 
 namespace tavrune::shell::sql {
-
-// The text every engine failure reaches the page with:
-// "error returned from database: (code: N) <engine message>", N being the
-// engine's extended result code.
-std::string database_error(sqlite3* db);
 
 // Binds one JSON value: null, booleans as 0/1, whole numbers as integers,
 // other numbers as reals, strings as text, arrays and objects as their JSON text.
@@ -34,7 +30,7 @@ struct RunOutcome {
 // takes the value at its position. When `collect_rows` is set, every result
 // row becomes an object with its columns in statement order. Returns the
 // error text of the first failure; statements before it have run.
-std::optional<std::string> run_sql(sqlite3* db, std::string_view sql, const Json& values, bool collect_rows,
-                                   RunOutcome* out);
+std::optional<std::string> run_sql(const Database& db, std::string_view sql, const Json& values,
+                                   bool collect_rows, RunOutcome* out);
 
 }  // namespace tavrune::shell::sql
