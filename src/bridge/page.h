@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrune::shell::bridge {
+namespace tavrune::bridge {
 
 // The bridge's transport: window.__SHELL_IPC__ whose post() sends each call
 // as POST /__ipc/<name> with the token, and whose events arrive through one
@@ -18,4 +18,4 @@ std::string script_block(const std::vector<std::string>& scripts);
 // very start), so it runs before any script of the page's own.
 std::string inject_into_html(std::string_view html, const std::string& block);
 
-}  // namespace tavrune::shell::bridge
+}  // namespace tavrune::bridge

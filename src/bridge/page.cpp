@@ -1,10 +1,12 @@
-#include "shell/bridge/page.h"
+#include "bridge/page.h"
 
 #include <cctype>
 
 #include "shell/json.h"
 
-namespace tavrune::shell::bridge {
+namespace tavrune::bridge {
+
+using shell::Json;
 
 namespace {
 
@@ -127,4 +129,4 @@ std::string inject_into_html(std::string_view html, const std::string& block) {
   return text;
 }
 
-}  // namespace tavrune::shell::bridge
+}  // namespace tavrune::bridge

@@ -1,12 +1,7 @@
-#include "shell/bridge/bridge_backend.h"
+#include "bridge/bridge_backend.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/random.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,34 +12,32 @@
 #include <iostream>
 
 #include "platform/os_error.h"
+#include "bridge/page.h"
 #include "shell/app.h"
-#include "shell/bridge/page.h"
 
-namespace tavrune::shell {
+namespace tavrune::bridge {
 
-using bridge::HttpRequest;
+using shell::Call;
+using shell::envelope_error;
+using shell::envelope_ok;
+using shell::Payload;
 
 namespace {
 
-constexpr std::size_t kMaxConnections = 64;
 constexpr std::size_t kMaxBacklogFrames = 1024;
-constexpr int kSocketTimeoutSeconds = 30;
 constexpr auto kKeepAliveEvery = std::chrono::seconds(15);
 // How long a connection still waits for its call's answer once the loop has ended.
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-bool send_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+// The server's limits, with the token among the fields that must not repeat
+// with another value.
+net::ServerSettings bridge_settings() {
+  net::ServerSettings s;
+  s.name = "bridge";
+  s.single_value_headers.insert("x-bridge-token");
+  return s;
 }
 
 std::optional<std::string> random_token() {
@@ -82,12 +75,7 @@ extern "C" void on_stop_signal(int signo) {
 
 BridgeBackend::BridgeBackend() = default;
 
-BridgeBackend::~BridgeBackend() {
-  if (listen_fd_ >= 0) ::close(listen_fd_);
-  for (int fd : wake_fds_) {
-    if (fd >= 0) ::close(fd);
-  }
-}
+BridgeBackend::~BridgeBackend() = default;
 
 std::string BridgeBackend::own_origin() const { return origin_; }
 
@@ -128,19 +116,14 @@ int BridgeBackend::run(App& app) {
   }
   token_ = *token;
 
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;  // the kernel picks a free port
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listen_fd_, 64) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
-      ::pipe2(wake_fds_, O_CLOEXEC) != 0) {
-    std::cerr << "[bridge] cannot listen on 127.0.0.1: " << platform::os_error_text(errno) << std::endl;
+  server_ = std::make_unique<net::Server>(
+      bridge_settings(), [this](net::Connection& conn, const HttpRequest& req) { return route(conn, req); });
+  // Port 0: the kernel picks a free port.
+  if (auto err = server_->listen("127.0.0.1", 0)) {
+    std::cerr << "[bridge] cannot listen on 127.0.0.1: " << *err << std::endl;
     return 1;
   }
-  std::string port = std::to_string(ntohs(addr.sin_port));
+  std::string port = std::to_string(server_->port());
   host_ = "127.0.0.1:" + port;
   origin_ = "http://" + host_;
 
@@ -178,11 +161,11 @@ int BridgeBackend::run(App& app) {
   // any connection is accepted.
   app.on_ready();
 
-  std::vector<std::string> scripts{bridge::transport_script(token_, label_)};
+  std::vector<std::string> scripts{transport_script(token_, label_)};
   for (auto& s : app.page_scripts()) scripts.push_back(std::move(s));
-  page_block_ = bridge::script_block(scripts);
+  page_block_ = script_block(scripts);
 
-  acceptor_ = std::thread([this] { accept_loop(); });
+  server_->start();
   std::printf("BRIDGE_URL=%s/?t=%s\n", origin_.c_str(), token_.c_str());
   std::fflush(stdout);
 
@@ -210,8 +193,7 @@ int BridgeBackend::run(App& app) {
 
 void BridgeBackend::stop_serving() {
   stopping_ = true;
-  if (wake_fds_[1] >= 0) (void)!::write(wake_fds_[1], "x", 1);
-  if (acceptor_.joinable()) acceptor_.join();
+  server_->stop_accepting();
 
   // Tasks still queued are dropped; the calls inside them are answered as
   // ended without an answer.
@@ -228,133 +210,15 @@ void BridgeBackend::stop_serving() {
     for (auto& s : streams_) s->closed = true;
   }
   ev_cv_.notify_all();
-  {
-    std::lock_guard lock(conn_mu_);
-    for (int fd : open_fds_) ::shutdown(fd, SHUT_RD);
-  }
-  std::list<Worker> workers;
-  {
-    std::lock_guard lock(conn_mu_);
-    workers.swap(workers_);
-  }
-  for (auto& w : workers) w.thread.join();
-}
-
-void BridgeBackend::accept_loop() {
-  for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0 || stopping_) return;
-    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      continue;
-    }
-    std::lock_guard lock(conn_mu_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if (it->done->load()) {
-        it->thread.join();
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    if (workers_.size() >= kMaxConnections) {
-      send_all(fd, bridge::build_response(503, "text/plain; charset=utf-8", "too many connections"));
-      ::close(fd);
-      continue;
-    }
-    open_fds_.insert(fd);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back(Worker{std::thread([this, fd, done] {
-                                try {
-                                  serve_connection(fd);
-                                } catch (const std::exception& e) {
-                                  std::cerr << "[bridge] connection failed: " << e.what() << std::endl;
-                                }
-                                {
-                                  std::lock_guard l(conn_mu_);
-                                  open_fds_.erase(fd);
-                                  ::close(fd);
-                                }
-                                done->store(true);
-                              }),
-                              done});
-  }
-}
-
-void BridgeBackend::serve_connection(int fd) {
-  timeval tv{kSocketTimeoutSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-
-  // An early refusal may leave part of the request unread; closing over
-  // unread bytes resets the connection and can lose the answer, so the rest
-  // is read and dropped for a moment first.
-  auto answer = [fd](int status, const std::string& text) {
-    send_all(fd, bridge::build_response(status, "text/plain; charset=utf-8", text));
-    ::shutdown(fd, SHUT_WR);
-    timeval linger{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &linger, sizeof linger);
-    char sink[16384];
-    std::size_t dropped = 0;
-    while (dropped < (1u << 20)) {
-      ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      dropped += static_cast<std::size_t>(n);
-    }
-  };
-
-  std::string buf;
-  std::size_t head_end = std::string::npos;
-  char chunk[16384];
-  while (head_end == std::string::npos) {
-    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    buf.append(chunk, static_cast<std::size_t>(n));
-    head_end = buf.find("\r\n\r\n");
-    if (head_end == std::string::npos && buf.size() > bridge::kMaxHeaderBytes) {
-      return answer(431, "request head too large");
-    }
-  }
-  if (head_end > bridge::kMaxHeaderBytes) return answer(431, "request head too large");
-
-  HttpRequest req;
-  if (auto err = bridge::parse_request_head(std::string_view(buf).substr(0, head_end), &req)) {
-    return answer(err->status, err->text);
-  }
-  std::size_t length = 0;
-  if (auto err = bridge::body_length(req, &length)) return answer(err->status, err->text);
-  req.body = buf.substr(head_end + 4);
-  if (req.body.size() > length) req.body.resize(length);
-  while (req.body.size() < length) {
-    ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, length - req.body.size()), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    req.body.append(chunk, static_cast<std::size_t>(n));
-  }
-
-  auto response = route(fd, req);
-  if (!response) return;
-  send_all(fd, bridge::build_response(response->status, response->content_type, response->body,
-                                      req.method == "HEAD"));
+  server_->stop();
 }
 
 bool BridgeBackend::token_matches(const std::string* given) const {
-  return given != nullptr && bridge::constant_time_equal(*given, token_);
+  return given != nullptr && net::constant_time_equal(*given, token_);
 }
 
-std::optional<BridgeBackend::Response> BridgeBackend::route(int fd, const HttpRequest& req) {
-  auto text = [](int status, std::string body) {
-    return Response{status, "text/plain; charset=utf-8", std::move(body)};
-  };
+std::optional<BridgeBackend::Response> BridgeBackend::route(net::Connection& conn, const HttpRequest& req) {
+  auto text = net::text_response;
   // Only this server's own name: a page of another site that rebinds a name
   // to 127.0.0.1 still sends its own name here.
   const std::string* host = req.header("host");
@@ -371,9 +235,9 @@ std::optional<BridgeBackend::Response> BridgeBackend::route(int fd, const HttpRe
   }
   if (path == "/__events") {
     if (req.method != "GET") return text(405, "the event stream is a GET request");
-    auto t = bridge::query_param(req.query, "t");
+    auto t = net::query_param(req.query, "t");
     if (!token_matches(t ? &*t : req.header("x-bridge-token"))) return text(403, "missing or wrong token");
-    serve_events(fd);
+    serve_events(conn);
     return std::nullopt;
   }
   if (path.rfind("/__control/", 0) == 0) {
@@ -387,16 +251,16 @@ std::optional<BridgeBackend::Response> BridgeBackend::route(int fd, const HttpRe
 
 BridgeBackend::Response BridgeBackend::serve_asset(const HttpRequest& req) {
   auto asset = app_->config().assets.serve(req.path);
-  if (!asset) return Response{404, "text/plain; charset=utf-8", "not found"};
+  if (!asset) return net::text_response(404, "not found");
   if (asset->mime != "text/html") {
     std::string type = asset->mime;
     if (type.rfind("text/", 0) == 0 || type == "application/json") type += "; charset=utf-8";
     return Response{200, type, std::move(asset->body)};
   }
   // Pages carry the token in their scripts, so only a holder of it gets one.
-  auto t = bridge::query_param(req.query, "t");
+  auto t = net::query_param(req.query, "t");
   if (!token_matches(t ? &*t : nullptr)) {
-    return Response{403, "text/plain; charset=utf-8", "missing or wrong token"};
+    return net::text_response(403, "missing or wrong token");
   }
   if (req.method == "GET") {
     // A page (re)loads: the listeners of the previous page are gone.
@@ -406,12 +270,12 @@ BridgeBackend::Response BridgeBackend::serve_asset(const HttpRequest& req) {
       backlog_.erase(label_);
     });
   }
-  return Response{200, "text/html; charset=utf-8", bridge::inject_into_html(asset->body, page_block_)};
+  return Response{200, "text/html; charset=utf-8", inject_into_html(asset->body, page_block_)};
 }
 
 BridgeBackend::Response BridgeBackend::handle_call(const HttpRequest& req) {
-  auto name = bridge::percent_decode(std::string_view(req.path).substr(7));
-  if (!name || name->empty()) return Response{400, "text/plain; charset=utf-8", "malformed command name"};
+  auto name = net::percent_decode(std::string_view(req.path).substr(7));
+  if (!name || name->empty()) return net::text_response(400, "malformed command name");
 
   Call call;
   call.window = label_;
@@ -425,7 +289,7 @@ BridgeBackend::Response BridgeBackend::handle_call(const HttpRequest& req) {
   } else {
     Json parsed = Json::parse(req.body, nullptr, false);
     if (parsed.is_discarded()) {
-      return Response{400, "text/plain; charset=utf-8", "the request body is not valid JSON"};
+      return net::text_response(400, "the request body is not valid JSON");
     }
     call.payload = Payload::of(std::move(parsed));
   }
@@ -440,18 +304,18 @@ BridgeBackend::Response BridgeBackend::handle_call(const HttpRequest& req) {
     if (!stopping_) continue;
     auto now = std::chrono::steady_clock::now();
     if (!give_up) give_up = now + kStopGrace;
-    if (now >= *give_up) return Response{503, "text/plain; charset=utf-8", "the bridge stopped before answering"};
+    if (now >= *give_up) return net::text_response(503, "the bridge stopped before answering");
   }
   return Response{200, "application/json", dump(answer.get())};
 }
 
-void BridgeBackend::serve_events(int fd) {
+void BridgeBackend::serve_events(net::Connection& conn) {
   auto stream = std::make_shared<Stream>();
   stream->window = label_;
   {
     std::lock_guard lock(ev_mu_);
     if (stopping_) {
-      send_all(fd, bridge::build_response(503, "text/plain; charset=utf-8", "the bridge is stopping"));
+      conn.send(net::build_response(net::text_response(503, "the bridge is stopping")));
       return;
     }
     auto it = backlog_.find(label_);
@@ -469,7 +333,7 @@ void BridgeBackend::serve_events(int fd) {
   const std::string head =
       "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\nCache-Control: no-store\r\n"
       "X-Content-Type-Options: nosniff\r\nConnection: keep-alive\r\n\r\nretry: 1000\n\n";
-  if (!send_all(fd, head)) return forget();
+  if (!conn.send(head)) return forget();
 
   for (;;) {
     std::deque<std::string> frames;
@@ -482,7 +346,7 @@ void BridgeBackend::serve_events(int fd) {
     if (frames.empty()) frames.push_back(": keep-alive\n\n");
     bool sent = true;
     for (const auto& f : frames) {
-      if (!(sent = send_all(fd, f))) break;
+      if (!(sent = conn.send(f))) break;
     }
     if (!sent) break;
   }
@@ -631,4 +495,4 @@ BridgeBackend::Response BridgeBackend::handle_control(const std::string& what, c
   return reply(404, envelope_error("no control named " + what));
 }
 
-}  // namespace tavrune::shell
+}  // namespace tavrune::bridge

@@ -1,10 +1,10 @@
-#include "shell/bridge/http.h"
+#include "net/http.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-namespace tavrune::shell::bridge {
+namespace tavrune::net {
 
 namespace {
 
@@ -34,7 +34,8 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::optional<HttpError> parse_request_head(std::string_view head, HttpRequest* out) {
+std::optional<HttpError> parse_request_head(std::string_view head, HttpRequest* out,
+                                            const std::set<std::string>& single_value) {
   auto line_end = head.find("\r\n");
   std::string_view line = head.substr(0, line_end);
   std::string_view rest = line_end == std::string_view::npos ? std::string_view() : head.substr(line_end + 2);
@@ -76,9 +77,7 @@ std::optional<HttpError> parse_request_head(std::string_view head, HttpRequest* 
     std::string value(trim(h.substr(colon + 1)));
     auto [it, inserted] = out->headers.emplace(key, value);
     if (!inserted) {
-      // Repeated fields that decide how the message is framed or whom it is
-      // for must agree; others are joined as the list they are.
-      if (key == "content-length" || key == "host" || key == "origin" || key == "x-bridge-token") {
+      if (single_value.count(key) > 0) {
         if (it->second != value) return HttpError{400, "conflicting " + key + " headers"};
       } else {
         it->second += ", " + value;
@@ -88,7 +87,7 @@ std::optional<HttpError> parse_request_head(std::string_view head, HttpRequest* 
   return std::nullopt;
 }
 
-std::optional<HttpError> body_length(const HttpRequest& req, std::size_t* length) {
+std::optional<HttpError> body_length(const HttpRequest& req, std::size_t max_body, std::size_t* length) {
   *length = 0;
   if (req.header("transfer-encoding") != nullptr) return HttpError{501, "chunked request bodies are not accepted"};
   const std::string* cl = req.header("content-length");
@@ -99,7 +98,7 @@ std::optional<HttpError> body_length(const HttpRequest& req, std::size_t* length
   std::size_t n = 0;
   auto [ptr, ec] = std::from_chars(cl->data(), cl->data() + cl->size(), n);
   if (ec != std::errc() || ptr != cl->data() + cl->size()) return HttpError{413, "request body too large"};
-  if (n > kMaxBodyBytes) return HttpError{413, "request body too large"};
+  if (n > max_body) return HttpError{413, "request body too large"};
   *length = n;
   return std::nullopt;
 }
@@ -167,6 +166,14 @@ const char* status_text(int status) {
   }
 }
 
+HttpResponse text_response(int status, std::string body) {
+  return HttpResponse{status, "text/plain; charset=utf-8", std::move(body)};
+}
+
+std::string build_response(const HttpResponse& r, bool head_only) {
+  return build_response(r.status, r.content_type, r.body, head_only);
+}
+
 std::string build_response(int status, const std::string& content_type, const std::string& body, bool head_only) {
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + status_text(status) + "\r\n";
   out += "Content-Type: " + content_type + "\r\n";
@@ -178,4 +185,4 @@ std::string build_response(int status, const std::string& content_type, const st
   return out;
 }
 
-}  // namespace tavrune::shell::bridge
+}  // namespace tavrune::net

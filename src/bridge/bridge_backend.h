@@ -13,10 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "net/http.h"
+#include "net/server.h"
 #include "shell/backend.h"
-#include "shell/bridge/http.h"
 
-namespace tavrune::shell {
+namespace tavrune::bridge {
+
+using shell::App;
+using shell::FileDialogKind;
+using shell::FileDialogOptions;
+using shell::Json;
+using shell::MessageDialogOptions;
+using shell::Resolver;
 
 // The test backend: instead of a window, a small HTTP/1.1 server on
 // 127.0.0.1 that serves the application's pages to a real browser.
@@ -31,8 +39,9 @@ namespace tavrune::shell {
 // and the controls also need the token and, when the request has an Origin,
 // the server's own origin. Anything else is refused with 403 before it can
 // reach the application. Commands run on the thread that called run(), one
-// at a time, as in the desktop program.
-class BridgeBackend : public Backend {
+// at a time, as in the desktop program. The HTTP server itself, with its
+// limits, is net::Server; this backend only adds its routes.
+class BridgeBackend : public shell::Backend {
  public:
   BridgeBackend();
   ~BridgeBackend() override;
@@ -52,33 +61,24 @@ class BridgeBackend : public Backend {
     std::deque<std::string> frames;
     bool closed = false;
   };
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
   struct Scripted {
     Json answer;
     std::optional<std::string> error;
   };
-  struct Response {
-    int status = 200;
-    std::string content_type;
-    std::string body;
-  };
+  using Response = net::HttpResponse;
+  using HttpRequest = net::HttpRequest;
 
   // Answers a dialog from the scripted answers, else as a user who cancels
   // file dialogs, acknowledges a lone Ok and answers a question no.
   void answer_dialog(const std::string& kind, Json options, bool lone_ok, Resolver reply);
   void request_quit(int code);
-  void accept_loop();
-  void serve_connection(int fd);
   // Answers one request; nullopt when the connection became the page's
   // event stream and has been served to its end.
-  std::optional<Response> route(int fd, const bridge::HttpRequest& req);
-  Response handle_call(const bridge::HttpRequest& req);
-  Response handle_control(const std::string& what, const bridge::HttpRequest& req);
-  Response serve_asset(const bridge::HttpRequest& req);
-  void serve_events(int fd);
+  std::optional<Response> route(net::Connection& conn, const HttpRequest& req);
+  Response handle_call(const HttpRequest& req);
+  Response handle_control(const std::string& what, const HttpRequest& req);
+  Response serve_asset(const HttpRequest& req);
+  void serve_events(net::Connection& conn);
   bool token_matches(const std::string* given) const;
   // Runs fn on the main loop and waits for it; false when the loop ended first.
   bool run_on_main(std::function<void()> fn);
@@ -90,8 +90,7 @@ class BridgeBackend : public Backend {
   std::string host_;
   std::string token_;
   std::string page_block_;
-  int listen_fd_ = -1;
-  int wake_fds_[2] = {-1, -1};
+  std::unique_ptr<net::Server> server_;
   std::atomic<bool> stopping_{false};
 
   // The main loop.
@@ -102,12 +101,6 @@ class BridgeBackend : public Backend {
   bool loop_closed_ = false;
   int exit_code_ = 0;
   std::set<std::string> windows_;  // main thread only
-
-  // Connections.
-  std::thread acceptor_;
-  std::mutex conn_mu_;
-  std::list<Worker> workers_;
-  std::set<int> open_fds_;
 
   // Event streams and events waiting for a stream.
   std::mutex ev_mu_;
@@ -122,4 +115,4 @@ class BridgeBackend : public Backend {
   Json link_log_ = Json::array();
 };
 
-}  // namespace tavrune::shell
+}  // namespace tavrune::bridge
