@@ -34,7 +34,7 @@ struct ContextJob {
 void* build_context(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
   try {
-    job->config = config::build_app_config(shell::embedded_assets(), shell::embedded_script_hashes());
+    job->config = config::build_app_config(shell::embedded_assets());
   } catch (...) {
     job->panicked = true;
   }

@@ -5,16 +5,16 @@
 #include "monitor/monitor_state.h"
 #include "platform/paths.h"
 #include "shell/app.h"
+#include "store/migrations.h"
 
 namespace tavrune {
 
 std::optional<std::string> setup(shell::App& app) {
   auto dir = platform::app_data_dir();
   if (!dir) return std::string("unknown path");
-  // The folder holds the shop's data and the consultation PIN: owner only.
-  if (auto err = platform::create_dir_all(*dir, 0700)) return err;
+  if (auto err = platform::create_owner_only_dir(*dir)) return err;
 
-  std::string db_path = platform::join_path(*dir, "ormatis.db");
+  std::string db_path = platform::join_path(*dir, store::kShopDatabaseFile);
 
   // The consultation settings are read from "monitor-config.json" once the
   // consultation service exists; until then the defaults (service off) hold.

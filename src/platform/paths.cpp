@@ -79,4 +79,8 @@ std::optional<std::string> create_dir_all(const std::string& path, unsigned mode
   return std::nullopt;
 }
 
+std::optional<std::string> create_owner_only_dir(const std::string& path) {
+  return create_dir_all(path, kOwnerOnlyDirMode);
+}
+
 }  // namespace tavrune::platform

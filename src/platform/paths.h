@@ -4,7 +4,8 @@
 
 namespace tavrune::platform {
 
-// The identifier that names the application data folder.
+// The application identifier: the configuration's identity and the name of
+// the application data folder.
 inline constexpr const char* kAppIdentifier = "com.tavrunemanager.stock";
 
 // $XDG_DATA_HOME, else $HOME/.local/share; nullopt when neither is usable.
@@ -19,6 +20,13 @@ std::optional<std::string> documents_dir();
 
 // Joins two path parts with exactly one '/'.
 std::string join_path(const std::string& a, const std::string& b);
+
+// Folders that hold the shop's data, the web view's storage or secrets (the
+// consultation PIN) are readable by their owner only.
+inline constexpr unsigned kOwnerOnlyDirMode = 0700;
+
+// create_dir_all with the owner-only mode for the folder itself.
+std::optional<std::string> create_owner_only_dir(const std::string& path);
 
 // Creates a folder and every missing parent; an existing folder is fine.
 // On failure returns the OS error text, "<message> (os error N)".

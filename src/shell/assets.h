@@ -46,9 +46,7 @@ std::string mime_for_path(std::string_view path);
 // Decompresses one raw brotli stream; nullopt when it is not one.
 std::optional<std::string> brotli_decompress(const std::uint8_t* data, std::size_t size);
 
-// The table compiled into this program, and the SHA-256 source expressions
-// ('sha256-<base64>') of its scripts.
+// The table compiled into this program.
 const AssetTable& embedded_assets();
-const std::vector<std::string>& embedded_script_hashes();
 
 }  // namespace tavrune::shell

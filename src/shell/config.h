@@ -14,7 +14,6 @@ struct PackageInfo {
   std::string version;
   std::string identifier;
   std::string short_name;
-  std::string description;
 };
 
 struct WindowConfig {
@@ -25,11 +24,10 @@ struct WindowConfig {
   int height = 600;
   std::optional<int> min_width, min_height, max_width, max_height;
   bool center = false;
-  bool resizable = true, maximizable = true, minimizable = true, closable = true;
+  bool resizable = true, closable = true;
   bool decorations = true, visible = true, focus = true;
-  bool fullscreen = false, maximized = false, transparent = false;
+  bool fullscreen = false, maximized = false;
   bool always_on_top = false, always_on_bottom = false, skip_taskbar = false;
-  bool drag_drop = true;
   std::optional<std::string> theme;  // nullopt: follow the system
 };
 
@@ -42,22 +40,13 @@ struct WindowIcon {
 struct UpdaterSettings {
   std::vector<std::string> endpoints;
   std::string pubkey;  // base64 of the two-line public key file
-  std::string windows_install_mode;
-};
-
-struct PackagingSettings {
-  std::vector<std::string> icons;
-  std::string desktop_entry;  // the freedesktop entry file shipped beside the program
 };
 
 // The fixed description of the application the shell is built with.
 struct AppConfig {
   PackageInfo package;
   std::vector<WindowConfig> windows;
-  std::string frontend_dist;
   AssetTable assets;
-  std::vector<std::string> script_hashes;
-  bool global_script_interface = true;
   std::optional<std::string> csp;  // none: no policy is added to served pages
   // Facility names whose page scripts are injected, in this order, after the core script.
   std::vector<std::string> page_script_order;
@@ -65,7 +54,6 @@ struct AppConfig {
   Grant grant;
   UrlScope opener_scope;
   UpdaterSettings updater;
-  PackagingSettings packaging;
 
   const WindowConfig* window(const std::string& label) const {
     for (const auto& w : windows) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "shell/sql/migration.h"
@@ -11,7 +12,7 @@ using MigrationKind = shell::MigrationKind;
 // The shop database: its file in the application data folder and the
 // address under which the page loads it and the migrations are registered.
 inline constexpr const char* kShopDatabaseFile = "ormatis.db";
-inline constexpr const char* kShopDatabaseAddress = "sqlite:ormatis.db";
+inline const std::string kShopDatabaseAddress = std::string("sqlite:") + kShopDatabaseFile;
 
 // The nine migrations that create and upgrade the shop database, in version
 // order, every one of kind Up.

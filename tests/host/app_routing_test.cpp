@@ -48,7 +48,7 @@ struct Fixture {
       call.reply.resolve(Json{{"ran", true}});
       return true;
     });
-    app = b.build(config::build_app_config(shell::embedded_assets(), {}), backend);
+    app = b.build(config::build_app_config(shell::embedded_assets()), backend);
   }
 
   Json call(const std::string& name, Json payload = Json::object(), const std::string& window = "main",

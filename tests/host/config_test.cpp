@@ -10,7 +10,7 @@
 using namespace tavrune;
 
 namespace {
-shell::AppConfig make() { return config::build_app_config(shell::embedded_assets(), shell::embedded_script_hashes()); }
+shell::AppConfig make() { return config::build_app_config(shell::embedded_assets()); }
 }  // namespace
 
 TEST(AppConfig, IdentityAndWindow) {
@@ -71,7 +71,6 @@ TEST(AppConfig, UpdaterSettings) {
   ASSERT_EQ(c.updater.endpoints.size(), 1u);
   EXPECT_EQ(c.updater.endpoints[0].rfind("https://", 0), 0u);
   EXPECT_NE(c.updater.endpoints[0].find("/updates/latest.json"), std::string::npos);
-  EXPECT_EQ(c.updater.windows_install_mode, "passive");
   ASSERT_EQ(c.updater.pubkey.size(), 152u);
   unsigned char out[200];
   int n = EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(c.updater.pubkey.data()), 152);

@@ -40,7 +40,7 @@ struct Host {
     shell::Builder b;
     b.setup([](shell::App& a) { return setup(a); });
     b.invoke_handler([](shell::App& a, shell::Call& c) { return invoke_handler(a, c); });
-    app = b.build(config::build_app_config(shell::embedded_assets(), {}), backend);
+    app = b.build(config::build_app_config(shell::embedded_assets()), backend);
     app->on_ready();
   }
 

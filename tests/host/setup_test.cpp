@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<shell::App> make_app(FakeBackend& backend) {
   shell::Builder b;
   b.setup([](shell::App& a) { return setup(a); });
-  return b.build(config::build_app_config(shell::embedded_assets(), {}), backend);
+  return b.build(config::build_app_config(shell::embedded_assets()), backend);
 }
 }  // namespace
 

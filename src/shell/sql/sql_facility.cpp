@@ -100,7 +100,7 @@ struct SqlFacility::LoadedDatabase {
   // Opens the file and applies the migrations. Worker thread.
   std::optional<std::string> open(const std::optional<std::string>& data_dir) {
     if (!data_dir) return "cannot open " + address + ": the application data folder cannot be resolved";
-    if (auto err = platform::create_dir_all(*data_dir, 0700)) {
+    if (auto err = platform::create_owner_only_dir(*data_dir)) {
       return "cannot create the application data folder " + *data_dir + ": " + *err;
     }
     const std::string path = platform::join_path(*data_dir, file);

@@ -311,7 +311,7 @@ void WebkitBackend::Impl::create_context() {
     // holds private files: create it (and the view's folder) owner-only
     // before the web view does. A failure is left for the setup step to report.
     std::string base = platform::join_path(*dir, "webview");
-    if (!platform::create_dir_all(*dir, 0700)) platform::create_dir_all(base, 0700);
+    if (!platform::create_owner_only_dir(*dir)) platform::create_owner_only_dir(base);
     data = webkit_website_data_manager_new("base-data-directory", platform::join_path(base, "data").c_str(),
                                            "base-cache-directory", platform::join_path(base, "cache").c_str(),
                                            nullptr);
