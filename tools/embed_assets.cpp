@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
   out << "};\n}  // namespace\n\nnamespace tavrune::shell {\n"
          "const AssetTable& embedded_assets() {\n"
          "  static const AssetTable table(kTable, "
-      << keys.size()
-      << ");\n  return table;\n}\n}  // namespace tavrune::shell\n";
+      << keys.size() << ");\n  return table;\n}\n}  // namespace tavrune::shell\n";
 
   std::ofstream f(argv[2], std::ios::binary);
   f << out.str();

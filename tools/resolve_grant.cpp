@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     for (const auto& op : f.at("operations")) fac.ops.insert(op.get<std::string>());
     for (const auto& [name, ops] : f.at("sets").items()) {
       for (const auto& op : ops) {
-        if (!fac.ops.count(op.get<std::string>())) die("set " + name + " names unknown operation " + op.get<std::string>());
+        if (!fac.ops.count(op.get<std::string>()))
+          die("set " + name + " names unknown operation " + op.get<std::string>());
         fac.sets[name].insert(op.get<std::string>());
       }
     }

@@ -15,8 +15,7 @@ namespace {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 }  // namespace
@@ -65,8 +64,8 @@ Result<std::string> write_autosave_backup(const std::string& content, const std:
   struct timespec ts {};
   if (::clock_gettime(CLOCK_REALTIME, &ts) != 0) return Error{platform::os_error_text(errno)};
   if (ts.tv_sec < 0) return Error{"second time provided was later than self"};
-  unsigned long long ms = static_cast<unsigned long long>(ts.tv_sec) * 1000ULL +
-                          static_cast<unsigned long long>(ts.tv_nsec) / 1000000ULL;
+  unsigned long long ms =
+      static_cast<unsigned long long>(ts.tv_sec) * 1000ULL + static_cast<unsigned long long>(ts.tv_nsec) / 1000000ULL;
 
   std::string path = platform::join_path(dir, "autosave-" + std::to_string(ms) + ".json");
   if (auto err = platform::write_file_atomic(path, content, 0600)) return Error{*err};

@@ -11,8 +11,8 @@
 #include <future>
 #include <iostream>
 
-#include "platform/os_error.h"
 #include "bridge/page.h"
+#include "platform/os_error.h"
 #include "shell/app.h"
 
 namespace tavrune::bridge {
@@ -133,11 +133,12 @@ int BridgeBackend::run(App& app) {
     std::cerr << "[bridge] cannot create a pipe: " << platform::os_error_text(errno) << std::endl;
     return 1;
   }
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  struct sigaction old_term{}, old_int{};
+  struct sigaction old_term {
+  }, old_int{};
   ::sigaction(SIGTERM, &sa, &old_term);
   ::sigaction(SIGINT, &sa, &old_int);
   std::thread signal_watch([this] {
@@ -455,8 +456,7 @@ BridgeBackend::Response BridgeBackend::handle_control(const std::string& what, c
 
   if (what == "dialog") {
     auto kind = body.find("kind");
-    if (kind == body.end() || !kind->is_string() ||
-        (*kind != "open" && *kind != "save" && *kind != "message")) {
+    if (kind == body.end() || !kind->is_string() || (*kind != "open" && *kind != "save" && *kind != "message")) {
       return bad("kind must be \"open\", \"save\" or \"message\"");
     }
     Scripted s;

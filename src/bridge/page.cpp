@@ -51,8 +51,10 @@ std::string transport_script(const std::string& token, const std::string& window
   std::string s = R"JS((function () {
   'use strict';
   if (window.__SHELL_IPC__) return;
-  var token = )JS" + js_string(token) + R"JS(;
-  var label = )JS" + js_string(window_label) + R"JS(;
+  var token = )JS" +
+                  js_string(token) + R"JS(;
+  var label = )JS" +
+                  js_string(window_label) + R"JS(;
   var ipc = { window: label };
   var ready = new Promise(function (resolve) {
     var source = new EventSource('/__events?t=' + encodeURIComponent(token));

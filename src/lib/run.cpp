@@ -11,14 +11,14 @@
 #include "lib/dispatcher.h"
 #include "lib/setup.h"
 #include "platform/os_error.h"
-#include "shell/app.h"
 #include "platform/paths.h"
+#include "shell/app.h"
 #include "shell/facilities/dialog.h"
 #include "shell/facilities/opener.h"
 #include "shell/facilities/updater.h"
+#include "shell/panic.h"
 #include "shell/sql/sql_facility.h"
 #include "store/migrations.h"
-#include "shell/panic.h"
 
 namespace tavrune {
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
 
-namespace tavrune::shell { class Backend; }
+namespace tavrune::shell {
+class Backend;
+}
 
 namespace tavrune {
 

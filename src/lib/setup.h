@@ -2,7 +2,9 @@
 #include <optional>
 #include <string>
 
-namespace tavrune::shell { class App; }
+namespace tavrune::shell {
+class App;
+}
 
 namespace tavrune {
 

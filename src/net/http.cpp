@@ -42,7 +42,8 @@ std::optional<HttpError> parse_request_head(std::string_view head, HttpRequest* 
 
   auto sp1 = line.find(' ');
   auto sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-  if (sp1 == std::string_view::npos || sp2 == std::string_view::npos || line.find(' ', sp2 + 1) != std::string_view::npos) {
+  if (sp1 == std::string_view::npos || sp2 == std::string_view::npos ||
+      line.find(' ', sp2 + 1) != std::string_view::npos) {
     return HttpError{400, "malformed request line"};
   }
   std::string_view method = line.substr(0, sp1);

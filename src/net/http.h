@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,9 +14,9 @@ namespace tavrune::net {
 // One HTTP/1.1 request as read from a socket.
 struct HttpRequest {
   std::string method;
-  std::string target;  // as sent: path and query
-  std::string path;    // target without the query
-  std::string query;   // after '?', without it
+  std::string target;                          // as sent: path and query
+  std::string path;                            // target without the query
+  std::string query;                           // after '?', without it
   std::map<std::string, std::string> headers;  // names lower-cased
   std::string body;
 

@@ -201,8 +201,7 @@ void Server::serve(int fd) {
   if (head_end > settings_.max_head_bytes) return answer(431, "request head too large");
 
   HttpRequest req;
-  if (auto err = parse_request_head(std::string_view(buf).substr(0, head_end), &req,
-                                    settings_.single_value_headers)) {
+  if (auto err = parse_request_head(std::string_view(buf).substr(0, head_end), &req, settings_.single_value_headers)) {
     return answer(err->status, err->text);
   }
   std::size_t length = 0;

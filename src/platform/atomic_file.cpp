@@ -1,12 +1,12 @@
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <string>
-#include <unistd.h>
 
 #include "platform/os_error.h"
 
@@ -21,8 +21,7 @@ std::string dir_of(const std::string& path) {
 }
 }  // namespace
 
-std::optional<std::string> write_file_atomic(const std::string& requested, std::string_view content,
-                                             unsigned mode) {
+std::optional<std::string> write_file_atomic(const std::string& requested, std::string_view content, unsigned mode) {
   if (requested.empty()) return os_error_text(ENOENT);
   // A symbolic link is written through, like opening it for writing would:
   // the file it names gets the new content and the link stays a link.

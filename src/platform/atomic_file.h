@@ -9,8 +9,7 @@ namespace tavrune::platform {
 // flushed and fsynced, then renamed over the target. A failure leaves any
 // existing file whole and removes the temporary file. Returns the OS error
 // text on failure.
-std::optional<std::string> write_file_atomic(const std::string& path, std::string_view content,
-                                             unsigned mode = 0644);
+std::optional<std::string> write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644);
 
 // Reads a whole file. On failure returns the OS error text in `error`.
 std::optional<std::string> read_file(const std::string& path, std::string* error = nullptr);

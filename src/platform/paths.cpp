@@ -1,9 +1,9 @@
 #include "platform/paths.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "platform/os_error.h"
 

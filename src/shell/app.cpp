@@ -22,8 +22,8 @@ bool parse_plugin_name(const std::string& name, std::string* facility, std::stri
   return !facility->empty() && !op->empty();
 }
 
-App::App(AppConfig config, Backend& backend, std::vector<std::unique_ptr<Facility>> facilities,
-         SetupHook setup, InvokeHook invoke)
+App::App(AppConfig config, Backend& backend, std::vector<std::unique_ptr<Facility>> facilities, SetupHook setup,
+         InvokeHook invoke)
     : config_(std::move(config)),
       backend_(backend),
       facilities_(std::move(facilities)),
@@ -105,8 +105,7 @@ void App::route(Call& call) {
   std::string fac, op;
   if (parse_plugin_name(call.name, &fac, &op)) {
     if (!config_.grant.allows(call.window, fac, op)) {
-      call.reply.reject(fac + "." + op + " not allowed: no permission granted to window " + call.window +
-                        " admits it");
+      call.reply.reject(fac + "." + op + " not allowed: no permission granted to window " + call.window + " admits it");
       return;
     }
     bool handled = false;
@@ -239,8 +238,8 @@ std::unique_ptr<App> Builder::build(AppConfig config, Backend& backend) {
       throw std::runtime_error("facility name " + f->name() + " is reserved by the shell");
     }
   }
-  auto app = std::make_unique<App>(std::move(config), backend, std::move(facilities_), std::move(setup_),
-                                   std::move(invoke_));
+  auto app =
+      std::make_unique<App>(std::move(config), backend, std::move(facilities_), std::move(setup_), std::move(invoke_));
   app->init_facilities();
   return app;
 }

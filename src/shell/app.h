@@ -42,8 +42,8 @@ class AppHandle {
 
 class App {
  public:
-  App(AppConfig config, Backend& backend, std::vector<std::unique_ptr<Facility>> facilities,
-      SetupHook setup, InvokeHook invoke);
+  App(AppConfig config, Backend& backend, std::vector<std::unique_ptr<Facility>> facilities, SetupHook setup,
+      InvokeHook invoke);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;

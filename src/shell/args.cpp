@@ -13,13 +13,12 @@ Error missing(const std::string& command, const std::string& key) {
 }
 
 Error bytes_payload(const std::string& command, const std::string& key) {
-  return Error{arg_error(command, key,
-                         "command " + command + " expected a value for key " + key +
-                             " but the IPC call used a bytes payload")};
+  return Error{
+      arg_error(command, key,
+                "command " + command + " expected a value for key " + key + " but the IPC call used a bytes payload")};
 }
 
-Error invalid_type(const std::string& command, const std::string& key, const Json& found,
-                   const std::string& expected) {
+Error invalid_type(const std::string& command, const std::string& key, const Json& found, const std::string& expected) {
   return Error{arg_type_error(command, key, found, expected)};
 }
 

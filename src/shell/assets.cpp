@@ -39,18 +39,30 @@ std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) cons
 
 std::string mime_for_path(std::string_view path) {
   path = strip_query(path);
-  struct Entry { const char* ext; const char* mime; };
+  struct Entry {
+    const char* ext;
+    const char* mime;
+  };
   static const Entry table[] = {
-      {".html", "text/html"},          {".htm", "text/html"},
-      {".js", "text/javascript"},      {".mjs", "text/javascript"},
-      {".css", "text/css"},            {".json", "application/json"},
-      {".svg", "image/svg+xml"},       {".png", "image/png"},
-      {".jpg", "image/jpeg"},          {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},           {".webp", "image/webp"},
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
       {".ico", "image/vnd.microsoft.icon"},
-      {".ttf", "font/ttf"},            {".otf", "font/otf"},
-      {".woff", "font/woff"},          {".woff2", "font/woff2"},
-      {".txt", "text/plain"},          {".map", "application/json"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".txt", "text/plain"},
+      {".map", "application/json"},
       {".wasm", "application/wasm"},
   };
   for (const auto& e : table) {

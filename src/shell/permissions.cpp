@@ -34,8 +34,7 @@ bool glob_match(std::string_view pattern, std::string_view text) {
 }
 
 bool UrlScope::admits(std::string_view url) const {
-  return std::any_of(patterns_.begin(), patterns_.end(),
-                     [&](const std::string& pat) { return glob_match(pat, url); });
+  return std::any_of(patterns_.begin(), patterns_.end(), [&](const std::string& pat) { return glob_match(pat, url); });
 }
 
 }  // namespace tavrune::shell

@@ -232,12 +232,12 @@ constexpr char kAddChequeEncaissementDate[] =
 constexpr char kCreateClientPayments[] = SCHEMA_CREATE_CLIENT_PAYMENTS ";";
 
 constexpr char kCreateDeliveryNotes[] =
-    "\n"
-    SCHEMA_CREATE_DELIVERY_NOTES ";\n"
-    "\n"
-    SCHEMA_CREATE_DELIVERY_NOTE_META ";\n"
-    "\n"
-    SCHEMA_CREATE_DELIVERY_NOTE_REMISE ";\n"
+    "\n" SCHEMA_CREATE_DELIVERY_NOTES
+    ";\n"
+    "\n" SCHEMA_CREATE_DELIVERY_NOTE_META
+    ";\n"
+    "\n" SCHEMA_CREATE_DELIVERY_NOTE_REMISE
+    ";\n"
     "\n"
     "CREATE INDEX IF NOT EXISTS idx_delivery_notes_client ON delivery_notes(client_id);\n"
     "CREATE INDEX IF NOT EXISTS idx_delivery_note_meta_doc ON delivery_note_meta(delivery_note_id);\n"
@@ -247,14 +247,15 @@ constexpr char kAddInvoiceDeliveryNote[] =
     "ALTER TABLE " SCHEMA_T_INVOICES " ADD COLUMN " SCHEMA_C_DELIVERY_NOTE_ID " " SCHEMA_D_DELIVERY_NOTE_ID ";";
 
 constexpr char kCreateChequePayments[] =
-    "\n"
-    SCHEMA_CREATE_CHEQUE_PAYMENTS ";\n"
+    "\n" SCHEMA_CREATE_CHEQUE_PAYMENTS
+    ";\n"
     "\n"
     "CREATE INDEX IF NOT EXISTS idx_cheque_payments_cheque ON cheque_payments(cheque_id);\n";
 
 constexpr char kAddPaymentCreatedAt[] =
     "\n"
-    "ALTER TABLE " SCHEMA_T_CLIENT_PAYMENTS " ADD COLUMN " SCHEMA_C_CREATED_AT " " SCHEMA_D_CREATED_AT ";\n"
+    "ALTER TABLE " SCHEMA_T_CLIENT_PAYMENTS " ADD COLUMN " SCHEMA_C_CREATED_AT " " SCHEMA_D_CREATED_AT
+    ";\n"
     "ALTER TABLE " SCHEMA_T_CHEQUE_PAYMENTS " ADD COLUMN " SCHEMA_C_CREATED_AT " " SCHEMA_D_CREATED_AT ";\n";
 
 }  // namespace

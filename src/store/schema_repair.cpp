@@ -1,7 +1,7 @@
 #include "store/schema_repair.h"
 
-#include <iostream>
 #include <sys/stat.h>
+#include <iostream>
 
 #include "platform/paths.h"
 #include "store/migrations.h"
@@ -46,8 +46,8 @@ void ensure_schema(const std::string& app_data_dir, std::ostream& log) {
   if (::stat(path.c_str(), &st) != 0) return;
 
   std::string open_error;
-  auto opened = Database::open(
-      path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, &open_error);
+  auto opened = Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                               &open_error);
   if (!opened.ok()) {
     log << ("[schema] open failed: " + open_error + "\n");
     return;

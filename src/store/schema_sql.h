@@ -28,51 +28,55 @@
 
 // CREATE TABLE statements laid out over several lines, ending with the
 // closing parenthesis (no semicolon, no line feed).
-#define SCHEMA_CREATE_DELIVERY_NOTES \
-  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_DELIVERY_NOTES " (\n" \
+#define SCHEMA_CREATE_DELIVERY_NOTES                       \
+  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_DELIVERY_NOTES    \
+  " (\n"                                                   \
   "  id              INTEGER PRIMARY KEY AUTOINCREMENT,\n" \
-  "  delivery_number TEXT,\n" \
-  "  client_id       INTEGER REFERENCES clients(id),\n" \
-  "  issue_date      TEXT,\n" \
-  "  status          TEXT,\n" \
-  "  line_items      TEXT,\n" \
-  "  total_amount    REAL\n" \
+  "  delivery_number TEXT,\n"                              \
+  "  client_id       INTEGER REFERENCES clients(id),\n"    \
+  "  issue_date      TEXT,\n"                              \
+  "  status          TEXT,\n"                              \
+  "  line_items      TEXT,\n"                              \
+  "  total_amount    REAL\n"                               \
   ")"
 
-#define SCHEMA_CREATE_DELIVERY_NOTE_META \
-  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_DELIVERY_NOTE_META " (\n" \
-  "  id               INTEGER PRIMARY KEY AUTOINCREMENT,\n" \
+#define SCHEMA_CREATE_DELIVERY_NOTE_META                        \
+  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_DELIVERY_NOTE_META     \
+  " (\n"                                                        \
+  "  id               INTEGER PRIMARY KEY AUTOINCREMENT,\n"     \
   "  delivery_note_id INTEGER REFERENCES delivery_notes(id),\n" \
-  "  company_json     TEXT,\n" \
-  "  client_json      TEXT,\n" \
-  "  payment_terms    TEXT\n" \
+  "  company_json     TEXT,\n"                                  \
+  "  client_json      TEXT,\n"                                  \
+  "  payment_terms    TEXT\n"                                   \
   ")"
 
-#define SCHEMA_CREATE_DELIVERY_NOTE_REMISE \
-  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_DELIVERY_NOTE_REMISE " (\n" \
-  "  id               INTEGER PRIMARY KEY AUTOINCREMENT,\n" \
+#define SCHEMA_CREATE_DELIVERY_NOTE_REMISE                      \
+  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_DELIVERY_NOTE_REMISE   \
+  " (\n"                                                        \
+  "  id               INTEGER PRIMARY KEY AUTOINCREMENT,\n"     \
   "  delivery_note_id INTEGER REFERENCES delivery_notes(id),\n" \
-  "  remise_type      TEXT,\n" \
-  "  remise_value     REAL,\n" \
-  "  remise_amount    REAL\n" \
+  "  remise_type      TEXT,\n"                                  \
+  "  remise_value     REAL,\n"                                  \
+  "  remise_amount    REAL\n"                                   \
   ")"
 
-#define SCHEMA_CREATE_CHEQUE_PAYMENTS \
-  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_CHEQUE_PAYMENTS " (\n" \
-  "  id        INTEGER PRIMARY KEY AUTOINCREMENT,\n" \
-  "  cheque_id INTEGER REFERENCES cheques(id),\n" \
-  "  amount    REAL DEFAULT 0,\n" \
-  "  date      TEXT,\n" \
-  "  method    TEXT,\n" \
-  "  note      TEXT\n" \
+#define SCHEMA_CREATE_CHEQUE_PAYMENTS                    \
+  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_CHEQUE_PAYMENTS \
+  " (\n"                                                 \
+  "  id        INTEGER PRIMARY KEY AUTOINCREMENT,\n"     \
+  "  cheque_id INTEGER REFERENCES cheques(id),\n"        \
+  "  amount    REAL DEFAULT 0,\n"                        \
+  "  date      TEXT,\n"                                  \
+  "  method    TEXT,\n"                                  \
+  "  note      TEXT\n"                                   \
   ")"
 
-#define SCHEMA_CREATE_CLIENT_PAYMENTS \
-  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_CLIENT_PAYMENTS " (\n" \
-  "  id        INTEGER PRIMARY KEY AUTOINCREMENT,\n" \
-  "  client_id INTEGER REFERENCES clients(id),\n" \
-  "  amount    REAL DEFAULT 0,\n" \
-  "  date      TEXT,\n" \
-  "  method    TEXT\n" \
+#define SCHEMA_CREATE_CLIENT_PAYMENTS                    \
+  "CREATE TABLE IF NOT EXISTS " SCHEMA_T_CLIENT_PAYMENTS \
+  " (\n"                                                 \
+  "  id        INTEGER PRIMARY KEY AUTOINCREMENT,\n"     \
+  "  client_id INTEGER REFERENCES clients(id),\n"        \
+  "  amount    REAL DEFAULT 0,\n"                        \
+  "  date      TEXT,\n"                                  \
+  "  method    TEXT\n"                                   \
   ")"
-

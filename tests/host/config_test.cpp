@@ -40,10 +40,9 @@ TEST(AppConfig, GrantResolvesToTheTableOfOperations) {
   EXPECT_EQ(ops.size(), 106u);
   std::map<std::string, int> per;
   for (const auto& op : ops) per[op.substr(0, op.find('|'))]++;
-  const std::map<std::string, int> want = {{"app", 8},   {"event", 4},     {"image", 5},  {"menu", 22},
-                                           {"path", 8},  {"resources", 1}, {"tray", 12},  {"webview", 4},
-                                           {"window", 29}, {"dialog", 3},  {"opener", 2}, {"sql", 4},
-                                           {"updater", 4}};
+  const std::map<std::string, int> want = {
+      {"app", 8},     {"event", 4},   {"image", 5},  {"menu", 22},  {"path", 8}, {"resources", 1}, {"tray", 12},
+      {"webview", 4}, {"window", 29}, {"dialog", 3}, {"opener", 2}, {"sql", 4},  {"updater", 4}};
   EXPECT_EQ(per, want);
 
   EXPECT_TRUE(c.grant.allows("main", "window", "destroy"));

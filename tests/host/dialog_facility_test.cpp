@@ -48,17 +48,30 @@ TEST(DialogOptions, MissingNullAndEmptyMeanDefaults) {
 }
 
 TEST(DialogOptions, BadOptionsAreRefusedWithTheirReason) {
-  struct Case { const char* options; const char* error; };
+  struct Case {
+    const char* options;
+    const char* error;
+  };
   const Case cases[] = {
-      {R"("a.json")", "invalid args `options` for command `open`: invalid type: string \"a.json\", expected an object of dialog options"},
-      {R"({"title":5})", "invalid args `options` for command `open`: invalid type: integer `5`, expected a string for title"},
-      {R"({"multiple":"yes"})", "invalid args `options` for command `open`: invalid type: string \"yes\", expected a boolean for multiple"},
-      {R"({"filters":{"name":"x"}})", "invalid args `options` for command `open`: invalid type: map, expected a list of filters"},
-      {R"({"filters":[{"name":"JSON"}]})", "invalid args `options` for command `open`: the filter \"JSON\" needs a list of extensions"},
-      {R"({"filters":[{"name":"JSON","extensions":[]}]})", "invalid args `options` for command `open`: the filter \"JSON\" needs a list of extensions"},
-      {R"({"filters":[{"name":"x","extensions":["../*"]}]})", "invalid args `options` for command `open`: the filter extension \"../*\" is not a plain file extension"},
-      {R"({"filters":[{"name":"x","extensions":[""]}]})", "invalid args `options` for command `open`: the filter extension \"\" is not a plain file extension"},
-      {R"({"filters":[{"name":"x","extensions":[7]}]})", "invalid args `options` for command `open`: invalid type: integer `7`, expected a string for an extension"},
+      {R"("a.json")",
+       "invalid args `options` for command `open`: invalid type: string \"a.json\", expected an object of dialog "
+       "options"},
+      {R"({"title":5})",
+       "invalid args `options` for command `open`: invalid type: integer `5`, expected a string for title"},
+      {R"({"multiple":"yes"})",
+       "invalid args `options` for command `open`: invalid type: string \"yes\", expected a boolean for multiple"},
+      {R"({"filters":{"name":"x"}})",
+       "invalid args `options` for command `open`: invalid type: map, expected a list of filters"},
+      {R"({"filters":[{"name":"JSON"}]})",
+       "invalid args `options` for command `open`: the filter \"JSON\" needs a list of extensions"},
+      {R"({"filters":[{"name":"JSON","extensions":[]}]})",
+       "invalid args `options` for command `open`: the filter \"JSON\" needs a list of extensions"},
+      {R"({"filters":[{"name":"x","extensions":["../*"]}]})",
+       "invalid args `options` for command `open`: the filter extension \"../*\" is not a plain file extension"},
+      {R"({"filters":[{"name":"x","extensions":[""]}]})",
+       "invalid args `options` for command `open`: the filter extension \"\" is not a plain file extension"},
+      {R"({"filters":[{"name":"x","extensions":[7]}]})",
+       "invalid args `options` for command `open`: invalid type: integer `7`, expected a string for an extension"},
   };
   for (const auto& c : cases) {
     auto parsed = parse_file_dialog_options(Json::parse(c.options), "open");
@@ -76,12 +89,18 @@ TEST(DialogOptions, MessageOptionsDefaultsAndRefusals) {
   EXPECT_EQ(m.kind, "info");
   EXPECT_EQ(m.buttons, "Ok");
 
-  struct Case { const char* args; const char* error; };
+  struct Case {
+    const char* args;
+    const char* error;
+  };
   const Case cases[] = {
       {R"({})", "invalid args `message` for command `message`: command message missing required key message"},
-      {R"({"message":"x","buttons":"Maybe"})", "invalid args `buttons` for command `message`: unknown variant `Maybe`, expected `Ok`, `OkCancel` or `YesNo`"},
-      {R"({"message":"x","kind":"fatal"})", "invalid args `kind` for command `message`: unknown variant `fatal`, expected `info`, `warning` or `error`"},
-      {R"({"message":"x","kind":3})", "invalid args `kind` for command `message`: invalid type: integer `3`, expected a string"},
+      {R"({"message":"x","buttons":"Maybe"})",
+       "invalid args `buttons` for command `message`: unknown variant `Maybe`, expected `Ok`, `OkCancel` or `YesNo`"},
+      {R"({"message":"x","kind":"fatal"})",
+       "invalid args `kind` for command `message`: unknown variant `fatal`, expected `info`, `warning` or `error`"},
+      {R"({"message":"x","kind":3})",
+       "invalid args `kind` for command `message`: invalid type: integer `3`, expected a string"},
   };
   for (const auto& c : cases) {
     auto parsed = parse_message_dialog_options(Json::parse(c.args), "T");
@@ -100,8 +119,10 @@ TEST(DialogOptions, ExtensionPatternIgnoresLetterCase) {
 TEST(DialogFacility, HandsCheckedOptionsToTheBackendAndItsAnswerToThePage) {
   DialogHarness h;
   h.backend.dialog_answer = "/home/u/export.json";
-  Json env = h.call("plugin:dialog|save",
-                    Json::parse(R"({"options":{"defaultPath":"ormatis-backup.json","filters":[{"name":"JSON","extensions":["json"]}]}})"));
+  Json env = h.call(
+      "plugin:dialog|save",
+      Json::parse(
+          R"({"options":{"defaultPath":"ormatis-backup.json","filters":[{"name":"JSON","extensions":["json"]}]}})"));
   EXPECT_EQ(env, envelope_ok("/home/u/export.json"));
   ASSERT_EQ(h.backend.shown.size(), 1u);
   EXPECT_EQ(h.backend.shown[0].kind, "save");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <fstream>
 #include <sstream>
 
@@ -63,7 +63,8 @@ TEST(Dispatcher, ArgumentRejectionsRunNoBody) {
     std::string error;
   } cases[] = {
       {"write_backup_file", R"({"path":")" + target + R"("})",
-       "invalid args `content` for command `write_backup_file`: command write_backup_file missing required key content"},
+       "invalid args `content` for command `write_backup_file`: command write_backup_file missing required key "
+       "content"},
       {"write_backup_file", R"({"content":"x","path":7})",
        "invalid args `path` for command `write_backup_file`: invalid type: integer `7`, expected a string"},
       {"read_backup_file", R"({})",
@@ -88,7 +89,8 @@ TEST(Dispatcher, BackupFilesRoundTripAndKeepTheOldFileOnFailure) {
   std::string path = h.home / "ormatis-backup-20261217-101500.json";
   std::string content = R"({"app":"tavrune-manager","format":1,"data":{"clients":[{"name":"Saïd"}]}})";
   // Extra members, and members named like the host's own arguments, change nothing.
-  Json w = h.call("write_backup_file", Json{{"path", path}, {"content", content}, {"app", 1}, {"mon", 2}, {"x", 3}}.dump());
+  Json w =
+      h.call("write_backup_file", Json{{"path", path}, {"content", content}, {"app", 1}, {"mon", 2}, {"x", 3}}.dump());
   EXPECT_EQ(w, Json::parse(R"({"ok":true,"value":null})"));
   EXPECT_EQ(h.call("read_backup_file", Json{{"path", path}}.dump()), (Json{{"ok", true}, {"value", content}}));
 
@@ -134,8 +136,8 @@ TEST(Dispatcher, AutosaveFolders) {
   EXPECT_EQ(h.call("default_autosave_folder", "{}"), (Json{{"ok", true}, {"value", def}}));
   EXPECT_FALSE(std::filesystem::exists(def));  // only named, not created
 
-  for (const char* folder_json : {R"({"content":"A"})", R"({"content":"A","folder":null})",
-                                  R"({"content":"A","folder":" \t\u00a0\u3000"})"}) {
+  for (const char* folder_json :
+       {R"({"content":"A"})", R"({"content":"A","folder":null})", R"({"content":"A","folder":" \t\u00a0\u3000"})"}) {
     Json r = h.call("write_autosave_backup", folder_json);
     ASSERT_EQ(r["ok"], true) << folder_json << r.dump();
     std::string p = r["value"];

@@ -64,7 +64,7 @@ class FakeBackend : public shell::Backend {
     std::string kind;
     shell::Json options;
   };
-  std::vector<Shown> shown;  // dialogs, in the order they were shown
+  std::vector<Shown> shown;   // dialogs, in the order they were shown
   shell::Json dialog_answer;  // what the "user" picks in every dialog
   std::vector<std::string> opened;
   std::optional<std::string> open_failure;  // what the system's link handler answers

@@ -12,7 +12,10 @@ namespace {
 const UrlScope kScope({"mailto:*", "tel:*", "http://*", "https://*"});
 
 TEST(OpenerScope, AdmitsOnlyTheConfiguredSchemes) {
-  struct Case { const char* url; bool ok; };
+  struct Case {
+    const char* url;
+    bool ok;
+  };
   const Case cases[] = {
       {"https://example.com/help?q=1", true},
       {"http://192.168.1.20:8787/", true},

@@ -92,8 +92,10 @@ TEST_F(SqlFacilityTest, PlaceholdersBindByTheirNumber) {
 }
 
 TEST_F(SqlFacilityTest, RowsKeepColumnOrderAndStoredTypes) {
-  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, zeta TEXT, amount REAL, raw BLOB)").ok());
-  ASSERT_TRUE(execute(*f, db, "INSERT INTO t (zeta, amount, raw) VALUES ($1, $2, x'00ff10')", Json::array({"z", 3})).ok());
+  ASSERT_TRUE(
+      execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, zeta TEXT, amount REAL, raw BLOB)").ok());
+  ASSERT_TRUE(
+      execute(*f, db, "INSERT INTO t (zeta, amount, raw) VALUES ($1, $2, x'00ff10')", Json::array({"z", 3})).ok());
   auto r = select(*f, db, "SELECT raw, amount, zeta, id, NULL AS absent FROM t");
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value().dump(), R"([{"raw":[0,255,16],"amount":3.0,"zeta":"z","id":1,"absent":null}])");
@@ -154,10 +156,12 @@ TEST_F(SqlFacilityTest, SeparateCallsFormOneTransaction) {
 }
 
 TEST_F(SqlFacilityTest, EngineErrorsReachTheCallerAsPlainText) {
-  ASSERT_TRUE(execute(*f, db, "CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE c (pid INTEGER REFERENCES p(id))").ok());
+  ASSERT_TRUE(
+      execute(*f, db, "CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE c (pid INTEGER REFERENCES p(id))").ok());
   EXPECT_EQ(execute(*f, db, "INSERT INTO c (pid) VALUES (5)").error(),
             "error returned from database: (code: 787) FOREIGN KEY constraint failed");
-  EXPECT_EQ(select(*f, db, "SELECT nope FROM p").error(), "error returned from database: (code: 1) no such column: nope");
+  EXPECT_EQ(select(*f, db, "SELECT nope FROM p").error(),
+            "error returned from database: (code: 1) no such column: nope");
   EXPECT_EQ(execute(*f, db, "INSERT INTO missing VALUES (1)").error(),
             "error returned from database: (code: 1) no such table: missing");
 }
@@ -181,8 +185,8 @@ TEST_F(SqlFacilityTest, LoadingAgainReusesTheConnection) {
 TEST(SqlFacilityAddress, OnlyBareFileNamesInTheDataFolder) {
   TempDataHome home;
   auto f = plain_facility();
-  const char* refused[] = {"ormatis.db", "sqlite:", "sqlite:../escape.db", "sqlite:a/b.db", "sqlite:/tmp/x.db",
-                           "sqlite:..", "sqlite:.", "sqlite:a\\b.db", "postgres:ormatis.db"};
+  const char* refused[] = {"ormatis.db", "sqlite:",  "sqlite:../escape.db", "sqlite:a/b.db",      "sqlite:/tmp/x.db",
+                           "sqlite:..",  "sqlite:.", "sqlite:a\\b.db",      "postgres:ormatis.db"};
   for (const char* address : refused) {
     SCOPED_TRACE(address);
     ::testing::internal::CaptureStderr();

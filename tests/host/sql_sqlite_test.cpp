@@ -53,8 +53,7 @@ TEST(SqliteLayer, TransactionRollsBackUnlessCommitted) {
   auto outer = Transaction::begin(db);
   ASSERT_TRUE(outer.ok());
   auto inner = Transaction::begin(db);
-  EXPECT_EQ(inner.error(),
-            "error returned from database: (code: 1) cannot start a transaction within a transaction");
+  EXPECT_EQ(inner.error(), "error returned from database: (code: 1) cannot start a transaction within a transaction");
 }
 
 TEST(SqliteLayer, ConnectionsAreSetUpAlike) {

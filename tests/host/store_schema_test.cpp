@@ -59,16 +59,15 @@ TEST(StoreSchema, NewFileGetsEveryTableIndexAndBookkeepingRow) {
   RawDb db(home.db_path());
   EXPECT_EQ(db.column("SELECT version || ':' || description || ':' || success || ':' || length(checksum) FROM " +
                       kBook + " ORDER BY version"),
-            (std::vector<std::string>{"1:create_ormatis_schema:1:48", "2:create_app_meta:1:48",
-                                      "3:add_inventory_purchase_price:1:48", "4:add_cheque_encaissement_date:1:48",
-                                      "5:create_client_payments:1:48", "6:create_delivery_notes:1:48",
-                                      "7:add_invoice_delivery_note:1:48", "8:create_cheque_payments:1:48",
-                                      "9:add_payment_created_at:1:48"}));
+            (std::vector<std::string>{
+                "1:create_ormatis_schema:1:48", "2:create_app_meta:1:48", "3:add_inventory_purchase_price:1:48",
+                "4:add_cheque_encaissement_date:1:48", "5:create_client_payments:1:48", "6:create_delivery_notes:1:48",
+                "7:add_invoice_delivery_note:1:48", "8:create_cheque_payments:1:48", "9:add_payment_created_at:1:48"}));
   EXPECT_EQ(db.scalar("SELECT count(*) FROM " + kBook + " WHERE execution_time < 0 OR installed_on IS NULL"), "0");
   EXPECT_EQ(db.scalar("SELECT count(*) FROM " + kBook + " WHERE typeof(checksum) <> 'blob'"), "0");
 
-  auto tables = db.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> '" +
-                          kBook + "'");
+  auto tables = db.column(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> '" + kBook + "'");
   EXPECT_EQ(tables.size(), 27u);
   EXPECT_EQ(as_set(tables), as_set({tavrune::store::kSchemaTables.begin(), tavrune::store::kSchemaTables.end()}));
   auto indexes = db.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'");
@@ -101,10 +100,10 @@ TEST(StoreSchema, SecondLoadRunsNoMigrationStatement) {
 
 struct RefusalCase {
   const char* name;
-  std::size_t applied_first;       // migrations applied before tampering
-  const char* tamper;              // statements run on the file directly
-  const char* error;               // the load's exact error
-  const char* versions_after;      // recorded versions after the refused load
+  std::size_t applied_first;   // migrations applied before tampering
+  const char* tamper;          // statements run on the file directly
+  const char* error;           // the load's exact error
+  const char* versions_after;  // recorded versions after the refused load
 };
 
 const RefusalCase kRefusals[] = {
@@ -138,8 +137,7 @@ TEST(StoreSchema, RefusedFilesKeepTheirStateAndSayWhy) {
     EXPECT_EQ(err_out, std::string("[sql] load sqlite:ormatis.db failed: ") + c.error + "\n");
 
     RawDb db(home.db_path());
-    EXPECT_EQ(db.scalar("SELECT group_concat(version, ',') FROM (SELECT version FROM " + kBook +
-                        " ORDER BY version)"),
+    EXPECT_EQ(db.scalar("SELECT group_concat(version, ',') FROM (SELECT version FROM " + kBook + " ORDER BY version)"),
               c.versions_after);
     // None of the migrations after the refusal ran: cheques still lacks
     // the column of migration 4.
@@ -205,7 +203,8 @@ TEST(StoreSchema, ReferencesAndIdsAreEnforcedThroughTheFacility) {
 
   auto bad = execute(*f, db, "INSERT INTO inventory_items (name, supplier_id) VALUES ('Vis', $1)", Json::array({99}));
   EXPECT_EQ(bad.error(), fk);
-  auto ok = execute(*f, db, "INSERT INTO inventory_items (name, supplier_id) VALUES ('Vis', $1)", Json::array({nullptr}));
+  auto ok =
+      execute(*f, db, "INSERT INTO inventory_items (name, supplier_id) VALUES ('Vis', $1)", Json::array({nullptr}));
   ASSERT_TRUE(ok.ok()) << ok.error();
   ASSERT_TRUE(execute(*f, db, "INSERT INTO inventory_items (name) VALUES ('Clou')").ok());
   ASSERT_TRUE(execute(*f, db, "DELETE FROM inventory_items WHERE id = 2").ok());

@@ -175,8 +175,9 @@ TEST_F(PageScripts, DialogOpenAndSaveSendTheirOptions) {
       .then(function (v) { picked = v; });
   )JS");
   EXPECT_EQ(eval("picked"), "null");
-  EXPECT_EQ(eval("lastCall()"),
-            R"({"name":"plugin:dialog|open","payload":{"options":{"multiple":false,"filters":[{"name":"JSON","extensions":["json"]}]}}})");
+  EXPECT_EQ(
+      eval("lastCall()"),
+      R"({"name":"plugin:dialog|open","payload":{"options":{"multiple":false,"filters":[{"name":"JSON","extensions":["json"]}]}}})");
 }
 
 // A click on a fake link: the rule's inputs and whether it opened the address.

@@ -9,7 +9,10 @@ namespace tavrune::shell::webview {
 namespace {
 
 TEST(WebviewOrigin, IsSchemeAndAuthorityInLowerCase) {
-  struct Case { const char* uri; const char* origin; };
+  struct Case {
+    const char* uri;
+    const char* origin;
+  };
   const Case cases[] = {
       {"app://localhost/index.html", "app://localhost"},
       {"app://localhost", "app://localhost"},
@@ -30,7 +33,10 @@ TEST(WebviewOrigin, IsSchemeAndAuthorityInLowerCase) {
 }
 
 TEST(WebviewNavigation, OnlyTheApplicationsOwnPagesAreShown) {
-  struct Case { const char* uri; bool allowed; };
+  struct Case {
+    const char* uri;
+    bool allowed;
+  };
   const Case cases[] = {
       {"app://localhost/index.html", true},
       {"app://localhost/#/inventory", true},
@@ -79,8 +85,8 @@ TEST(WebviewMessage, KeepsTheMemberOrderOfThePayload) {
 }
 
 TEST(WebviewMessage, RefusesAnythingElse) {
-  for (const char* text : {"", "not json", "[]", "\"name\"", R"({"payload":{}})", R"({"name":""})",
-                           R"({"name":5})", R"({"name":null})", R"({"name":"x")"}) {
+  for (const char* text : {"", "not json", "[]", "\"name\"", R"({"payload":{}})", R"({"name":""})", R"({"name":5})",
+                           R"({"name":null})", R"({"name":"x")"}) {
     EXPECT_FALSE(decode_message(text)) << text;
   }
 }

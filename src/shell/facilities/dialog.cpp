@@ -91,8 +91,8 @@ Result<FileDialogOptions> parse_file_dialog_options(const Json& options, const s
         if (!e.is_string()) return Error{arg_type_error(op, "options", e, "a string for an extension")};
         auto ext = plain_extension(e.get<std::string>());
         if (!ext) {
-          return Error{arg_error(op, "options", "the filter extension \"" + e.get<std::string>() +
-                                              "\" is not a plain file extension")};
+          return Error{arg_error(
+              op, "options", "the filter extension \"" + e.get<std::string>() + "\" is not a plain file extension")};
         }
         filter.extensions.push_back(*ext);
       }

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/facility.h"
 #include "platform/result.h"
 #include "shell/dialog_options.h"
+#include "shell/facility.h"
 #include "shell/json.h"
 
 namespace tavrune::shell {

@@ -82,8 +82,8 @@ std::optional<std::string> apply_migrations(const Database& db, const std::vecto
     return err;
   }
   if (!dirty.rows.empty()) {
-    return "migration " + dirty.rows[0]["version"].dump() + " is partially applied; its row in the table " +
-           table() + " must be repaired by hand";
+    return "migration " + dirty.rows[0]["version"].dump() + " is partially applied; its row in the table " + table() +
+           " must be repaired by hand";
   }
 
   // Recorded checksums by version, read as raw bytes.
@@ -108,10 +108,11 @@ std::optional<std::string> apply_migrations(const Database& db, const std::vecto
 
   for (const auto& [version, checksum] : applied) {
     (void)checksum;
-    bool known = std::any_of(ordered.begin(), ordered.end(),
-                             [v = version](const SqlMigration* m) { return m->version == v; });
+    bool known =
+        std::any_of(ordered.begin(), ordered.end(), [v = version](const SqlMigration* m) { return m->version == v; });
     if (!known) {
-      return "migration " + std::to_string(version) + " was previously applied but is missing in the resolved migrations";
+      return "migration " + std::to_string(version) +
+             " was previously applied but is missing in the resolved migrations";
     }
   }
 

@@ -55,8 +55,8 @@ Result<Statement> Database::prepare(std::string_view sql, std::string_view* rest
   if (rc != SQLITE_OK) return Error{database_error(db_)};
   if (rest != nullptr) {
     const char* end = sql.data() + sql.size();
-    *rest = tail == nullptr || tail <= sql.data() || tail > end ? std::string_view()
-                                                                 : std::string_view(tail, end - tail);
+    *rest =
+        tail == nullptr || tail <= sql.data() || tail > end ? std::string_view() : std::string_view(tail, end - tail);
   }
   return stmt;
 }

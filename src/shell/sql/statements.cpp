@@ -55,12 +55,9 @@ std::optional<std::string> bind_all(sqlite3* db, sqlite3_stmt* stmt, const Json&
 int bind_json(sqlite3_stmt* stmt, int index, const Json& v) {
   switch (v.type()) {
     case Json::value_t::null:
-    case Json::value_t::discarded:
-      return sqlite3_bind_null(stmt, index);
-    case Json::value_t::boolean:
-      return sqlite3_bind_int64(stmt, index, v.get<bool>() ? 1 : 0);
-    case Json::value_t::number_integer:
-      return sqlite3_bind_int64(stmt, index, v.get<std::int64_t>());
+    case Json::value_t::discarded: return sqlite3_bind_null(stmt, index);
+    case Json::value_t::boolean: return sqlite3_bind_int64(stmt, index, v.get<bool>() ? 1 : 0);
+    case Json::value_t::number_integer: return sqlite3_bind_int64(stmt, index, v.get<std::int64_t>());
     case Json::value_t::number_unsigned: {
       auto u = v.get<std::uint64_t>();
       if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -89,10 +86,8 @@ int bind_json(sqlite3_stmt* stmt, int index, const Json& v) {
 
 Json column_json(sqlite3_stmt* stmt, int col) {
   switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER:
-      return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT:
-      return Json(sqlite3_column_double(stmt, col));
+    case SQLITE_INTEGER: return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return Json(sqlite3_column_double(stmt, col));
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
       const int len = sqlite3_column_bytes(stmt, col);
@@ -106,8 +101,7 @@ Json column_json(sqlite3_stmt* stmt, int col) {
       for (int i = 0; i < len; ++i) bytes.push_back(static_cast<int>(p[i]));
       return bytes;
     }
-    default:
-      return Json();
+    default: return Json();
   }
 }
 

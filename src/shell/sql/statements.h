@@ -30,7 +30,7 @@ struct RunOutcome {
 // takes the value at its position. When `collect_rows` is set, every result
 // row becomes an object with its columns in statement order. Returns the
 // error text of the first failure; statements before it have run.
-std::optional<std::string> run_sql(const Database& db, std::string_view sql, const Json& values,
-                                   bool collect_rows, RunOutcome* out);
+std::optional<std::string> run_sql(const Database& db, std::string_view sql, const Json& values, bool collect_rows,
+                                   RunOutcome* out);
 
 }  // namespace tavrune::shell::sql

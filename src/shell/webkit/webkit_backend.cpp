@@ -140,8 +140,8 @@ void finish_with(WebKitURISchemeRequest* request, guint status, const char* reas
                  const std::string& mime, const std::optional<std::string>& csp) {
   auto size = static_cast<gint64>(body.size());
   auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, status, reason);
@@ -184,13 +184,12 @@ struct ViewContext {
 
 void free_view_context(gpointer data, GClosure*) { delete static_cast<ViewContext*>(data); }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
   App* app = ctx->impl->app;
   auto it = ctx->impl->windows.find(ctx->label);
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  auto* pending =
+      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
   Resolver resolver([pending](Json envelope) {
     post_to_main([pending, envelope = std::move(envelope)] { answer_reply(pending, envelope); });
   });
@@ -217,8 +216,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -231,9 +229,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       }
       return FALSE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       // Nothing is downloaded: a response the view cannot show is dropped.
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -243,8 +239,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       }
       return FALSE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -296,8 +291,8 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
     return nullptr;
   }
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
-                                                icon.width * 4);
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -313,8 +308,7 @@ void WebkitBackend::Impl::create_context() {
     std::string base = platform::join_path(*dir, "webview");
     if (!platform::create_owner_only_dir(*dir)) platform::create_owner_only_dir(base);
     data = webkit_website_data_manager_new("base-data-directory", platform::join_path(base, "data").c_str(),
-                                           "base-cache-directory", platform::join_path(base, "cache").c_str(),
-                                           nullptr);
+                                           "base-cache-directory", platform::join_path(base, "cache").c_str(), nullptr);
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
@@ -359,8 +353,7 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
     g_object_unref(icon);
   }
   if (config.theme == "dark" || config.theme == "light") {
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *config.theme == "dark",
-                 nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *config.theme == "dark", nullptr);
   }
 
   // Page scripts, in order: the transport, then the core and facility scripts.
@@ -377,8 +370,8 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
     webkit_user_script_unref(script);
   }
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -467,8 +460,8 @@ void WebkitBackend::deliver_event(const std::string& window, const Json& message
   auto it = impl_->windows.find(window);
   if (it == impl_->windows.end()) return;
   std::string script = webview::event_script(message);
-  webkit_web_view_evaluate_javascript(it->second.view, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(it->second.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 void WebkitBackend::destroy_window(const std::string& window) {
@@ -512,9 +505,9 @@ void WebkitBackend::show_message_dialog(const MessageDialogOptions& o, Resolver 
   GtkButtonsType buttons = o.buttons == "OkCancel" ? GTK_BUTTONS_OK_CANCEL
                            : o.buttons == "YesNo"  ? GTK_BUTTONS_YES_NO
                                                    : GTK_BUTTONS_OK;
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons, "%s",
-      o.message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             type, buttons, "%s", o.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), o.title.c_str());
   g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response), new DialogReply{std::move(reply)},
                         free_dialog_reply, static_cast<GConnectFlags>(0));

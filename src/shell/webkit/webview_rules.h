@@ -62,9 +62,7 @@ inline std::string page_address(std::string_view url, std::string_view own_origi
 
 // JSON text that is also a safe JavaScript expression: every non-ASCII
 // character escaped, invalid UTF-8 replaced rather than thrown on.
-inline std::string script_json(const Json& value) {
-  return value.dump(-1, ' ', true, Json::error_handler_t::replace);
-}
+inline std::string script_json(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
 
 // JSON text of a reply envelope, sent to the page as one string.
 inline std::string reply_json(const Json& envelope) {
@@ -85,7 +83,8 @@ inline std::string transport_script(const std::string& window_label) {
   var channel = handlers && handlers[)JS") +
          script_json(Json(kIpcChannel)) + R"JS(];
   var ipc = {
-    window: )JS" + label + R"JS(,
+    window: )JS" +
+         label + R"JS(,
     post: function (name, payload) {
       if (!channel) return Promise.resolve({ ok: false, error: 'the shell transport is not available' });
       var text;
