@@ -7,10 +7,11 @@
 namespace tavrune {
 
 // The desktop program: without a display there is nothing to show, so it
-// stops before anything is built; otherwise the shared assembly runs on the
-// WebKitGTK window system and its exit code ends the process.
+// ends with the start-up panic before anything is built; otherwise the
+// shared assembly runs on the WebKitGTK window system and its exit code ends
+// the process.
 void run() {
-  if (!shell::open_display()) std::exit(1);
+  shell::open_display();
   int code = run_with(std::make_unique<shell::WebkitBackend>());
   std::exit(code);
 }
