@@ -1,11 +1,39 @@
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { decompress } from 'wawoff2';
+
+/**
+ * The Arabic face is served as fonts/Cairo-Regular.ttf, a TrueType variable
+ * font (weights 200 to 1000). Its npm package ships it as WOFF2 only, so
+ * before the style sheet is read this decompresses the Arabic part into the
+ * TrueType file that src/fonts.css refers to (made afresh at every start, so
+ * it always matches the installed package).
+ */
+function cairoTrueType(): Plugin {
+  let source = '';
+  let target = '';
+  return {
+    name: 'cairo-truetype',
+    configResolved(config) {
+      source = path.join(config.root, 'node_modules/@fontsource-variable/cairo/files/cairo-arabic-wght-normal.woff2');
+      target = path.join(config.root, 'node_modules/.fonts/Cairo-Regular.ttf');
+    },
+    async buildStart() {
+      const ttf = await decompress(await readFile(source));
+      await mkdir(path.dirname(target), { recursive: true });
+      await writeFile(target, ttf);
+    },
+  };
+}
 
 // The build goes to <repo>/dist, which the host embeds into the executable.
 // Font files keep their own names under fonts/ at the asset root.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [cairoTrueType(), react(), tailwindcss()],
   base: './',
   build: {
     outDir: '../dist',

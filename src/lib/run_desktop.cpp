@@ -7,11 +7,12 @@
 namespace tavrune {
 
 // The desktop program: without a display there is nothing to show, so it
-// stops before anything is built; otherwise the shared assembly runs on the
-// WebKitGTK window system and its exit code ends the process. Built into
-// tavrune-manager only, so that the program's library needs no GTK.
+// ends with the start-up panic before anything is built; otherwise the
+// shared assembly runs on the WebKitGTK window system and its exit code ends
+// the process. Built into tavrune-manager only, so that the program's library
+// needs no GTK.
 void run() {
-  if (!shell::open_display()) std::exit(1);
+  shell::open_display();
   int code = run_with(std::make_unique<shell::WebkitBackend>());
   std::exit(code);
 }

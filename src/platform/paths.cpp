@@ -62,21 +62,22 @@ std::optional<std::string> documents_dir() {
 
 std::optional<std::string> create_dir_all(const std::string& path, unsigned mode) {
   if (path.empty()) return os_error_text(ENOENT);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
-    return os_error_text(EEXIST);
-  }
-  auto slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
+  // mkdir itself decides, so a failure carries the system's own error for
+  // the component that failed (a plain file in the way of a parent gives
+  // ENOTDIR, a plain file in place of the folder EEXIST). Only a missing
+  // parent is created first, then the folder is tried again.
+  if (::mkdir(path.c_str(), mode) == 0) return std::nullopt;
+  int e = errno;
+  if (e == ENOENT) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return os_error_text(e);
     if (auto err = create_dir_all(path.substr(0, slash), 0755)) return err;
+    if (::mkdir(path.c_str(), mode) == 0) return std::nullopt;
+    e = errno;
   }
-  if (::mkdir(path.c_str(), mode) != 0) {
-    int e = errno;
-    if (e == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
-    return os_error_text(e);
-  }
-  return std::nullopt;
+  struct stat st {};
+  if (e == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+  return os_error_text(e);
 }
 
 std::optional<std::string> create_owner_only_dir(const std::string& path) {

@@ -43,6 +43,21 @@ TEST(EmbeddedAssets, LookupRules) {
   EXPECT_FALSE(table.serve("/../index.html").has_value());
 }
 
+TEST(EmbeddedAssets, TheArabicFaceIsATrueTypeVariableFont) {
+  auto font = embedded_assets().serve("/fonts/Cairo-Regular.ttf");
+  ASSERT_TRUE(font.has_value());
+  EXPECT_EQ(font->mime, "font/ttf");
+  const std::string& b = font->body;
+  ASSERT_GE(b.size(), 12u);
+  EXPECT_EQ(b.substr(0, 4), std::string("\x00\x01\x00\x00", 4));  // TrueType outlines
+  // The table directory: a count at offset 4, then 16-byte records led by their tag.
+  std::size_t count = (static_cast<unsigned char>(b[4]) << 8) | static_cast<unsigned char>(b[5]);
+  ASSERT_GE(b.size(), 12 + 16 * count);
+  std::set<std::string> tags;
+  for (std::size_t i = 0; i < count; ++i) tags.insert(b.substr(12 + 16 * i, 4));
+  for (const char* tag : {"glyf", "fvar", "gvar", "GSUB", "cmap"}) EXPECT_TRUE(tags.count(tag)) << tag;
+}
+
 TEST(EmbeddedAssets, MimeByExtension) {
   EXPECT_EQ(mime_for_path("/assets/index-x.js"), "text/javascript");
   EXPECT_EQ(mime_for_path("/assets/index-x.css"), "text/css");

@@ -154,7 +154,7 @@ TEST(Dispatcher, AutosaveFolders) {
   // A folder that cannot be created reports the system's text.
   std::ofstream(h.home / "plain") << "x";
   r = h.call("write_autosave_backup", Json{{"content", "B"}, {"folder", h.home / "plain/sub"}}.dump());
-  EXPECT_EQ(r, (Json{{"ok", false}, {"error", "File exists (os error 17)"}}));
+  EXPECT_EQ(r, (Json{{"ok", false}, {"error", "Not a directory (os error 20)"}}));
 }
 
 TEST(Dispatcher, EnsureSchemaIsACommandOfItsOwn) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "config/app_config.h"
 #include "fake_backend.h"
@@ -69,6 +70,24 @@ TEST(SetupStep, WithoutAnyHomeThePathIsUnknown) {
   FakeBackend backend;
   auto app = make_app(backend);
   EXPECT_EQ(setup(*app), std::string("unknown path"));
+}
+
+TEST(SetupStep, APlainFileOnThePathGivesTheSystemsOwnError) {
+  // Wherever the file stands among the data folder's parents, creating the
+  // folder fails with what mkdir says there, and the file is left as it was.
+  for (const char* data_home : {"file", "file/sub", "file/sub/deeper"}) {
+    SCOPED_TRACE(data_home);
+    TempDir root;
+    ScopedEnv home("HOME", root.path());
+    ScopedEnv data("XDG_DATA_HOME", root / data_home);
+    std::ofstream(root / "file") << "a plain file";
+    FakeBackend backend;
+    auto app = make_app(backend);
+    EXPECT_EQ(setup(*app), std::string("Not a directory (os error 20)"));
+    std::ifstream in(root / "file");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "a plain file");
+  }
 }
 
 TEST(SetupStepDeathTest, APlainFileInPlaceOfTheFolderEndsTheProcess) {

@@ -4,7 +4,8 @@
 #   tests/smoke/desktop_smoke.sh <path/to/tavrune-manager> <build-dir>
 #
 # On a fresh data folder it checks, from outside the program:
-#   - without a display the program stops at once with a message and a non-zero exit;
+#   - without a display the program stops at once with the start-up panic
+#     ("Failed to setup app: " and the reason) and exit code 101;
 #   - the window "Tavrune Manager" opens centred at 1280 x 800 with a 1000 x 700 minimum;
 #   - the page boots: the database file appears and the page draws something;
 #   - a screenshot is saved as <build-dir>/desktop-smoke.png;
@@ -60,13 +61,14 @@ unset WAYLAND_DISPLAY
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 data_dir="$XDG_DATA_HOME/com.tavrunemanager.stock"
 
-# 1. No display: a clear message and a non-zero exit, at once.
+# 1. No display: the start-up panic with its reason and exit code 101, at once.
 set +e
 env -u DISPLAY timeout 20 "$exe" >"$work/nodisplay.stdout" 2>"$work/nodisplay.stderr"
 rc=$?
 set -e
-[[ $rc -ne 0 && $rc -ne 124 ]] || fail "without a display the program gave exit code $rc"
-grep -qi "display" "$work/nodisplay.stderr" || fail "without a display nothing was said on standard error"
+[[ $rc -eq 101 ]] || fail "without a display the program gave exit code $rc, not 101"
+grep -q "Failed to setup app: .*display" "$work/nodisplay.stderr" ||
+  fail "without a display the panic line was not on standard error: $(head -n 3 "$work/nodisplay.stderr")"
 pass "without a display: exit $rc, \"$(head -n 1 "$work/nodisplay.stderr")\""
 
 # 2. A virtual screen on a free display number.

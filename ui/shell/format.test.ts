@@ -85,6 +85,9 @@ describe('formatMoney and formatNumber', () => {
     [-0.004, '0,00 Dhs'],
     [-1234.5, `-1${NNBSP}234,50 Dhs`],
     [1234567.891, `1${NNBSP}234${NNBSP}567,89 Dhs`],
+    [Infinity, '∞ Dhs'],
+    [-Infinity, '-∞ Dhs'],
+    ['Infinity', '∞ Dhs'],
   ])('formatMoney(%s)', (value, text) => {
     expect(formatMoney(value)).toBe(iso(text));
   });
@@ -96,6 +99,8 @@ describe('formatMoney and formatNumber', () => {
     [-0, '0'],
     [-0.0001, '0'],
     [-3.5, '-3,5'],
+    [Infinity, '∞'],
+    [-Infinity, '-∞'],
   ])('formatNumber(%s)', (value, text) => {
     expect(formatNumber(value)).toBe(iso(text));
   });

@@ -17,10 +17,14 @@ function toNumber(value: unknown): number {
 const moneyFormat = new Intl.NumberFormat('fr-FR', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 const numberFormat = new Intl.NumberFormat('fr-FR');
 
-/** Formats with `format`, never showing a negative zero (such as -0,00 for -0.001). */
+/**
+ * Formats with `format`, never showing a negative zero (such as -0,00 for
+ * -0.001): a finite number whose text has no digit 1 to 9 shows as 0. The
+ * infinities have no digit at all and keep their own text (∞, -∞).
+ */
 function formatSigned(format: Intl.NumberFormat, n: number): string {
   const text = format.format(n);
-  return /[1-9]/.test(text) ? text : format.format(0);
+  return Number.isFinite(n) && !/[1-9]/.test(text) ? format.format(0) : text;
 }
 
 /** 1234.5 → "1 234,50 Dhs", isolated; anything that is not a number counts as 0. */

@@ -1,5 +1,7 @@
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { createElement, useState } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installScrollIndicator } from './pageBehaviour';
+import { installAutoCapitalize, installScrollIndicator } from './pageBehaviour';
 
 // jsdom lays nothing out: a box is given its sizes by hand.
 function box(options: { overflowY?: string; overflowing?: boolean } = {}): HTMLDivElement {
@@ -25,7 +27,10 @@ const out = (from: Element, to: Element | null) =>
   from.dispatchEvent(new MouseEvent('mouseout', { bubbles: true, relatedTarget: to }));
 const scroll = (el: EventTarget) => el.dispatchEvent(new Event('scroll'));
 
-beforeAll(() => installScrollIndicator());
+beforeAll(() => {
+  installScrollIndicator();
+  installAutoCapitalize();
+});
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -40,6 +45,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  cleanup();
   // Leave no element current for the next case.
   for (const el of [list, other]) {
     over(el);
@@ -106,5 +112,53 @@ describe('scroll indicator', () => {
     document.body.append(hidden);
     over(hidden);
     expect(marked()).toEqual([]);
+  });
+});
+
+describe('automatic capital in a React-controlled field', () => {
+  /** A controlled input and a textarea whose state is shown beside them, as a form keeps it. */
+  function Form() {
+    const [name, setName] = useState('');
+    const [note, setNote] = useState('');
+    return createElement(
+      'div',
+      null,
+      createElement('input', { type: 'text', value: name, onChange: (e: { target: { value: string } }) => setName(e.target.value) }),
+      createElement('textarea', { value: note, onChange: (e: { target: { value: string } }) => setNote(e.target.value) }),
+      createElement('output', null, `${name}|${note}`),
+    );
+  }
+
+  it('a one-letter entry reaches the state as its capital, and the caret stays where the entry left it', () => {
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+    const { container } = render(createElement(Form));
+    const input = container.querySelector('input')!;
+    const textarea = container.querySelector('textarea')!;
+    const state = () => container.querySelector('output')!.textContent;
+
+    // Typing goes past the element's own value setter, as the browser's editing does.
+    act(() => input.focus());
+    fireEvent.input(input, { target: { value: 'b' } });
+    expect(input.value).toBe('B');
+    expect(state()).toBe('B|');
+    expect(input.selectionStart).toBe(1);
+    fireEvent.input(input, { target: { value: 'Bo' } });
+    expect(state()).toBe('Bo|');
+
+    act(() => textarea.focus());
+    act(() => {
+      // Two letters arrive at once with the caret placed after the first.
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(textarea, 'él');
+      textarea.setSelectionRange(1, 1);
+    });
+    fireEvent.input(textarea);
+    expect(textarea.value).toBe('Él');
+    expect(state()).toBe('Bo|Él');
+    expect([textarea.selectionStart, textarea.selectionEnd]).toEqual([1, 1]);
+
+    // Emptied and typed into again without leaving: no second capital.
+    fireEvent.input(input, { target: { value: '' } });
+    fireEvent.input(input, { target: { value: 'x' } });
+    expect(state()).toBe('x|Él');
   });
 });

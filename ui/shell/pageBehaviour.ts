@@ -91,6 +91,20 @@ function eligible(target: EventTarget | null): target is TextField {
   return type === 'text' && !target.hasAttribute('data-no-cap');
 }
 
+/**
+ * Replaces a field's text the way typing does: through the prototype's value
+ * setter, which a framework's own per-element setter (React's value tracker)
+ * does not see, followed by a bubbling `input` event, so a controlled
+ * component receives the new text as an ordinary change.
+ */
+function setValueAsTyped(field: TextField, value: string): void {
+  const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  const setter = Object.getOwnPropertyDescriptor(proto, 'value')?.set;
+  if (setter) setter.call(field, value);
+  else field.value = value;
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
 export function installAutoCapitalize(): void {
   // Fields remembered as empty (true) or not empty (false) when focus entered them.
   const wasEmpty = new WeakMap<TextField, boolean>();
@@ -114,7 +128,7 @@ export function installAutoCapitalize(): void {
       const capped = first.toLocaleUpperCase() + value.slice(first.length);
       if (capped === value) return;
       const caret = field.selectionStart ?? value.length;
-      field.value = capped;
+      setValueAsTyped(field, capped);
       try {
         const at = Math.min(caret, capped.length);
         field.setSelectionRange(at, at);

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "shell/app.h"
 #include "shell/facilities/dialog.h"
+#include "shell/panic.h"
 #include "shell/webkit/webview_rules.h"
 
 namespace tavrune::shell {
@@ -406,12 +407,11 @@ void WebkitBackend::Impl::close_all() {
   for (GtkWidget* w : all) gtk_widget_destroy(w);
 }
 
-bool open_display() {
-  if (gtk_init_check(nullptr, nullptr)) return true;
-  std::fprintf(stderr,
-               "tavrune-manager: cannot open a display: no graphical session is reachable "
-               "(check DISPLAY or WAYLAND_DISPLAY)\n");
-  return false;
+void open_display() {
+  if (gtk_init_check(nullptr, nullptr)) return;
+  panic(
+      "Failed to setup app: cannot open a display: no graphical session is reachable "
+      "(check DISPLAY or WAYLAND_DISPLAY)");
 }
 
 WebkitBackend::WebkitBackend() : impl_(std::make_unique<Impl>()) {}
@@ -425,7 +425,7 @@ WebkitBackend::~WebkitBackend() {
 }
 
 int WebkitBackend::run(App& app) {
-  if (!open_display()) return 1;
+  open_display();
   impl_->app = &app;
   impl_->create_context();
   guint term = g_unix_signal_add(SIGTERM, on_terminate_signal, impl_.get());

@@ -35,7 +35,9 @@ class WebkitBackend final : public Backend {
   std::unique_ptr<Impl> impl_;
 };
 
-// Whether a display can be opened; prints the reason on standard error when not.
-bool open_display();
+// Opens the display for GTK. Without one no window can be created, so the
+// process ends with the start-up panic ("Failed to setup app: " and the
+// reason, exit code 101).
+void open_display();
 
 }  // namespace tavrune::shell

@@ -43,6 +43,27 @@ describe('the page', () => {
     assert.match(info.version, /^\d+\.\d+\.\d+/);
   });
 
+  test('the Arabic face is served at fonts/Cairo-Regular.ttf as a TrueType variable font', async () => {
+    const font = await page.evaluate(async () => {
+      const res = await fetch('/fonts/Cairo-Regular.ttf');
+      const bytes = new Uint8Array(await res.arrayBuffer());
+      // The table directory: a count at offset 4, then 16-byte records led by their tag.
+      const count = (bytes[4] << 8) | bytes[5];
+      const tags = [];
+      for (let i = 0; i < count; i++) tags.push(String.fromCharCode(...bytes.subarray(12 + 16 * i, 16 + 16 * i)));
+      return {
+        status: res.status,
+        type: res.headers.get('content-type'),
+        head: [...bytes.subarray(0, 4)],
+        tags,
+      };
+    });
+    assert.equal(font.status, 200);
+    assert.match(font.type, /^font\/ttf/);
+    assert.deepEqual(font.head, [0, 1, 0, 0]);
+    for (const tag of ['glyf', 'fvar', 'gvar', 'GSUB']) assert.ok(font.tags.includes(tag), `${tag} in ${font.tags}`);
+  });
+
   test('an unknown command rejects with exactly "Command <name> not found" as a plain string', async () => {
     for (const name of ['no_such_command', 'Ensure_schema_cmd', 'ensure_schema', 'a b|c%d']) {
       const r = await settle(page, (n) => window.__SHELL__.core.invoke(n, {}), name);

@@ -155,10 +155,13 @@ test('in Arabic the sidebar stands on the right, in the Cairo face', async () =>
     return {
       family: getComputedStyle(document.body).fontFamily,
       loaded: document.fonts.check('16px Cairo', 'لوحة'),
+      files: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.startsWith('/fonts/')),
     };
   });
   assert.match(font.family, /^Cairo,/);
   assert.equal(font.loaded, true);
+  // The Arabic letters come from the TrueType file.
+  assert.ok(font.files.includes('/fonts/Cairo-Regular.ttf'), font.files.join());
   await page.screenshot({ path: path.join(shots, 'frame-ar.png') });
   assert.deepEqual(page.errors, []);
 });

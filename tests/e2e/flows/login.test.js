@@ -79,6 +79,18 @@ async function logIn(username, password) {
   return null;
 }
 
+/** Writes a backup in the snapshot's form, made from this very database, and gives its path. */
+async function writeBackup() {
+  const data = {};
+  for (const table of BACKUP_TABLES) data[table] = await select(`SELECT * FROM "${table}" ORDER BY id`);
+  const backup = path.join(root, 'ormatis-backup-20260102-030405.json');
+  await writeFile(
+    backup,
+    JSON.stringify({ app: 'tavrune-manager', format: 1, exportedAt: new Date().toISOString(), data }, null, 2),
+  );
+  return backup;
+}
+
 /** Back to a fresh login screen: the logged-in flag lives in memory only. */
 async function backToLogin() {
   await page.reload();
@@ -146,14 +158,7 @@ test('a file that is not a backup changes nothing; a backup file resets the logi
   assert.equal(await refused.textContent(), "Ce fichier n'est pas une sauvegarde Ormatis valide.");
   assert.deepEqual(await authRows(), before);
 
-  // A backup in the snapshot's form, made from this very database.
-  const data = {};
-  for (const table of BACKUP_TABLES) data[table] = await select(`SELECT * FROM "${table}" ORDER BY id`);
-  const backup = path.join(root, 'ormatis-backup-20260102-030405.json');
-  await writeFile(
-    backup,
-    JSON.stringify({ app: 'tavrune-manager', format: 1, exportedAt: new Date().toISOString(), data }, null, 2),
-  );
+  const backup = await writeBackup();
   await bridge.control('dialog', { kind: 'open', answer: backup });
   await page.fill('input[name="new_username"]', '  Nadia ');
   await page.fill('input[name="new_password"]', 'Récupéré 9');
@@ -175,5 +180,28 @@ test('a file that is not a backup changes nothing; a backup file resets the logi
 
   assert.equal(await logIn('Gérant', 'Nouveau mot 7'), INVALID);
   assert.equal(await logIn('nadia', 'Récupéré 9'), null);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a one-letter user name typed into the emptied recovery field is kept as its capital', async () => {
+  await backToLogin();
+  await bridge.control('dialog', { kind: 'open', answer: await writeBackup() });
+  await page.click('text=Mot de passe oublié ?');
+  const name = page.locator('input[name="new_username"]');
+  // Emptied, left, and typed into again: the field was empty when focus came back.
+  await name.fill('');
+  await page.locator('input[name="new_password"]').focus();
+  await name.focus();
+  await page.keyboard.type('b');
+  assert.equal(await name.inputValue(), 'B');
+  await page.fill('input[name="new_password"]', 'Une lettre 1');
+  await page.click('text=Choisir une sauvegarde et réinitialiser');
+  const done = await page.waitForSelector('[role="status"][data-kind="ok"]');
+  assert.equal(await done.textContent(), 'Identifiants réinitialisés. Connectez-vous avec « B ».');
+  assert.equal(await name.inputValue(), 'B');
+  const rows = await authRows();
+  assert.deepEqual(rows.map((r) => r.username), ['B']);
+
+  assert.equal(await logIn('b', 'Une lettre 1'), null);
   assert.deepEqual(page.errors, []);
 });
