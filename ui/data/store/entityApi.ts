@@ -1,4 +1,4 @@
-import { hasShellInterface, isDesktop } from '../shell/native';
+import { hasShellInterface, isDesktop } from '../../shell/host/native';
 import { markChanged } from './changes';
 import { exclusive } from './lock';
 import { sqlAdapter } from './sqlAdapter';

@@ -1,4 +1,4 @@
-import { Database, invoke } from '../shell/native';
+import { Database, invoke } from '../../shell/host/native';
 import { exclusive } from './lock';
 import { inTransaction, insertRow, isTableEmptyOn } from './sql';
 import { ENTITY_KEY_PREFIX } from './storageAdapter';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { migratedDatabase } from '../testing/migrations';
+import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
+import { migratedDatabase } from '../../testing/migrations';
 import { hasUnsavedChanges, resetChanges } from './changes';
 import { forgetDatabaseHandle, getDatabase } from './database';
 import { currentAdapter, entityApi, installDesktopShim } from './entityApi';

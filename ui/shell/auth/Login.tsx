@@ -1,10 +1,10 @@
 import { Eye, EyeOff, KeyRound, Lock, Mail, Warehouse, X } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { useI18n } from '../i18n/I18nProvider';
-import type { MessageKey } from '../i18n/tables';
-import { hasBackend, remoteLogin } from './backend';
+import { useI18n } from '../../i18n/I18nProvider';
+import type { MessageKey } from '../../i18n/tables';
+import { hasBackend, remoteLogin } from './remoteBackend';
 import { credentialsMatch, defaultCredentials, getCredentials, recoverCredentials, type Credentials } from './credentials';
-import { LanguageSelect } from './LanguageSelect';
+import { LanguageSelect } from '../widgets/LanguageSelect';
 
 export interface LoginProps {
   onLogin: () => void;

@@ -2,11 +2,11 @@
 // default pair standing in for whatever is missing. Passwords are written
 // only as hashes (./password); a plain value left by an older version still
 // verifies and is hashed at the next save.
-import defaults from '../../config/default-credentials.json';
-import { entityApi } from '../data/entityApi';
-import type { Id, Row } from '../data/types';
-import { hasBackend } from './backend';
-import { dialogs, invoke, isDesktop } from './native';
+import defaults from '../../../config/default-credentials.json';
+import { entityApi } from '../../data/store/entityApi';
+import type { Id, Row } from '../../data/store/types';
+import { hasBackend } from './remoteBackend';
+import { dialogs, invoke, isDesktop } from '../host/native';
 import { hashPassword, isPasswordHash, verifyPassword } from './password';
 
 export interface Credentials {

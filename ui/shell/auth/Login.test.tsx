@@ -1,9 +1,9 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { forgetDatabaseHandle } from '../data/database';
-import { I18nProvider } from '../i18n/I18nProvider';
-import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { CONFIG_KEY } from './backend';
+import { forgetDatabaseHandle } from '../../data/store/database';
+import { I18nProvider } from '../../i18n/I18nProvider';
+import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
+import { CONFIG_KEY } from './remoteBackend';
 import { defaultCredentials, saveCredentials } from './credentials';
 import { Login } from './Login';
 

@@ -16,7 +16,7 @@ import {
   TOKEN_LIFETIME_MS,
   validToken,
   writeConfig,
-} from './backend';
+} from './remoteBackend';
 
 // A small backend of the test's own: each test says how it answers.
 type Reply = { status: number; body?: string; type?: string } | 'hang' | 'drop';

@@ -1,13 +1,13 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { forgetDatabaseHandle } from '../data/database';
-import { I18nProvider } from '../i18n/I18nProvider';
-import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { CONFIG_KEY, readConfig, TOKEN_LIFETIME_MS, writeConfig } from './backend';
+import { forgetDatabaseHandle } from '../../data/store/database';
+import { I18nProvider } from '../../i18n/I18nProvider';
+import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
+import { CONFIG_KEY, readConfig, TOKEN_LIFETIME_MS, writeConfig } from './remoteBackend';
 import { CredentialsCard } from './CredentialsCard';
 import { credentialsMatch, defaultCredentials, getCredentials, saveCredentials } from './credentials';
 import { isPasswordHash } from './password';
-import { PopupProvider } from './popups';
+import { PopupProvider } from '../frame/popups';
 
 let shell: FakeShell;
 

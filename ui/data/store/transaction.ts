@@ -1,4 +1,4 @@
-import { isDesktop } from '../shell/native';
+import { isDesktop } from '../../shell/host/native';
 import { markChanged } from './changes';
 import { getDatabase } from './database';
 import { exclusive } from './lock';

@@ -1,10 +1,10 @@
 import { Globe, Save, UserCog } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { useI18n } from '../i18n/I18nProvider';
-import { getBackendUrl, setBackendUrl } from './backend';
-import { Card } from './Card';
+import { useI18n } from '../../i18n/I18nProvider';
+import { getBackendUrl, setBackendUrl } from './remoteBackend';
+import { Card } from '../widgets/Card';
 import { getCredentials, saveCredentials } from './credentials';
-import { usePopups } from './popups';
+import { usePopups } from '../frame/popups';
 
 /** The example address shown in the description and as the field's placeholder. */
 const BACKEND_EXAMPLE = 'https://votre-serveur.example/api';

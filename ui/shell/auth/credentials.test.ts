@@ -2,9 +2,9 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { forgetDatabaseHandle } from '../data/database';
-import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { CONFIG_KEY } from './backend';
+import { forgetDatabaseHandle } from '../../data/store/database';
+import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
+import { CONFIG_KEY } from './remoteBackend';
 import {
   credentialsMatch,
   defaultCredentials,
@@ -43,7 +43,7 @@ const plant = (...pairs: Array<[string | null, string | null]>) => {
 
 describe('default credentials', () => {
   it('come from the build setting in config/, two non-empty texts', () => {
-    const file = JSON.parse(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../config/default-credentials.json'), 'utf8'));
+    const file = JSON.parse(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../../config/default-credentials.json'), 'utf8'));
     expect(defaultCredentials).toEqual({ username: file.username, password: file.password });
     expect(defaultCredentials.username.trim()).not.toBe('');
     expect(defaultCredentials.password.trim()).not.toBe('');

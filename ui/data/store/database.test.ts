@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { migratedDatabase } from '../testing/migrations';
+import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
+import { migratedDatabase } from '../../testing/migrations';
 import { entityApi } from './entityApi';
 import { forgetDatabaseHandle, initDatabase, LEGACY_IMPORT_MARKER } from './database';
 

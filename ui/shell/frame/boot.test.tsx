@@ -1,12 +1,12 @@
 import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { forgetDatabaseHandle } from '../data/database';
-import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { migratedDatabase } from '../testing/migrations';
-import { ensureBuiltinCounterparties } from '../screens/counterparties';
+import { forgetDatabaseHandle } from '../../data/store/database';
+import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
+import { migratedDatabase } from '../../testing/migrations';
+import { ensureBuiltinCounterparties } from '../../data/rules/counterparties';
 import { boot } from './boot';
 
-vi.mock('../screens/counterparties', () => ({ ensureBuiltinCounterparties: vi.fn(async () => {}) }));
+vi.mock('../../data/rules/counterparties', () => ({ ensureBuiltinCounterparties: vi.fn(async () => {}) }));
 
 let shell: FakeShell | undefined;
 let container: HTMLElement;

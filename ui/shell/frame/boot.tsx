@@ -1,10 +1,10 @@
 import { createRoot } from 'react-dom/client';
-import { initDatabase } from '../data/database';
-import { installDesktopShim } from '../data/entityApi';
-import { I18nProvider } from '../i18n/I18nProvider';
-import { getStoredLang, translate } from '../i18n/lang';
+import { initDatabase } from '../../data/store/database';
+import { installDesktopShim } from '../../data/store/entityApi';
+import { I18nProvider } from '../../i18n/I18nProvider';
+import { getStoredLang, translate } from '../../i18n/lang';
 import { App } from './App';
-import { errorText, isDesktop } from './native';
+import { errorText, isDesktop } from '../host/native';
 import { installAutoCapitalize, installScrollIndicator } from './pageBehaviour';
 
 /** Shown instead of the interface when the database cannot be loaded; nothing has been written. */

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
-import { useI18n } from '../i18n/I18nProvider';
-import { currentWindow, isDesktop, type UnlistenFn } from './native';
+import { useI18n } from '../../i18n/I18nProvider';
+import { currentWindow, isDesktop, type UnlistenFn } from '../host/native';
 import { usePopups } from './popups';
 
 /**

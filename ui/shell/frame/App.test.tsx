@@ -2,8 +2,8 @@ import { cleanup, render } from '@testing-library/react';
 import { HashRouter } from 'react-router';
 import { afterEach, describe, expect, it } from 'vitest';
 import { LoggedInRoutes } from './App';
-import { I18nProvider } from '../i18n/I18nProvider';
-import { CartProvider } from '../screens/cart';
+import { I18nProvider } from '../../i18n/I18nProvider';
+import { CartProvider } from '../../screens/cart/cart';
 import { PopupProvider } from './popups';
 
 afterEach(() => {

@@ -1,10 +1,10 @@
 import { CircleHelp, Info, LogOut, Settings, Warehouse } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Link, Outlet, useLocation } from 'react-router';
-import { useI18n } from '../i18n/I18nProvider';
-import { useCart } from '../screens/cart';
+import { useI18n } from '../../i18n/I18nProvider';
+import { useCart } from '../../screens/cart/cart';
 import { currentYear, getAppVersion } from './appVersion';
-import { LanguageSelect } from './LanguageSelect';
+import { LanguageSelect } from '../widgets/LanguageSelect';
 import { cartNav, invoiceNav, isNavActive, mainNav, type NavEntry } from './nav';
 import { usePopups } from './popups';
 

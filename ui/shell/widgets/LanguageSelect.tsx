@@ -1,5 +1,5 @@
 import { ChevronDown, Languages } from 'lucide-react';
-import { useI18n } from '../i18n/I18nProvider';
+import { useI18n } from '../../i18n/I18nProvider';
 
 /**
  * The language choice of the header and the login screen. Its three option

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../i18n/I18nProvider';
+import { I18nProvider } from '../../i18n/I18nProvider';
 import { filterOptions, SearchableSelect, type SearchableSelectProps, type SelectOption } from './SearchableSelect';
 
 const options: SelectOption[] = [

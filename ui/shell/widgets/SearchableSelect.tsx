@@ -1,6 +1,6 @@
 import { ChevronDown } from 'lucide-react';
 import { useState, type KeyboardEvent } from 'react';
-import { useI18n } from '../i18n/I18nProvider';
+import { useI18n } from '../../i18n/I18nProvider';
 
 export interface SelectOption {
   /** The id of the row the option stands for. */

@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../i18n/I18nProvider';
-import { CartContext } from '../screens/cart';
+import { I18nProvider } from '../../i18n/I18nProvider';
+import { CartContext } from '../../screens/cart/cart';
 import { LoggedInRoutes } from './App';
 import { currentYear, getAppVersion } from './appVersion';
 import { PopupProvider } from './popups';

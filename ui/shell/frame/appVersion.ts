@@ -1,4 +1,4 @@
-import { appInfo, isDesktop } from './native';
+import { appInfo, isDesktop } from '../host/native';
 
 const FALLBACK_VERSION = '1.0.0';
 
