@@ -2,13 +2,14 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
-// The build goes to <repo>/dist, which the host embeds into the executable.
+// The build goes to <repo>/build/ui-dist (the host build passes its own
+// --outDir), which the host embeds into the executable.
 // Font files keep their own names under fonts/ at the asset root.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   base: './',
   build: {
-    outDir: '../dist',
+    outDir: '../build/ui-dist',
     emptyOutDir: true,
     assetsDir: 'assets',
     sourcemap: false,
@@ -23,7 +24,8 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['{src,shell,data,screens,settings,i18n,testing}/**/*.test.{ts,tsx}'],
+    // Every test file under ui/, whatever folder it sits in.
+    include: ['**/*.test.{ts,tsx}'],
     // One pinned time zone (east of UTC, no daylight saving); the date tests
     // switch zones themselves where they need to.
     env: { TZ: 'Asia/Tokyo' },
