@@ -102,6 +102,8 @@ test('bad input is refused with its own text, and the first start opens with the
 test('credentials saved from the Settings card are stored hashed and hold after a restart', async () => {
   await page.click('a[href="#/settings"]');
   const save = page.locator('.credentials-card button[type="submit"]');
+  // The Settings screen's code loads on its first visit.
+  await save.waitFor();
   await page.waitForFunction(() => !document.querySelector('.credentials-card button[type="submit"]').disabled);
   assert.equal(await page.inputValue('.credentials-card input[name="username"]'), defaults.username);
   assert.equal(await page.inputValue('.credentials-card input[name="password"]'), '');

@@ -21,3 +21,8 @@ export function useCart(): CartValue {
   if (!value) throw new Error('useCart doit être utilisé dans un CartProvider');
   return value;
 }
+
+/** The number of units in the cart, for the sidebar's badge. */
+export function useCartCount(): number {
+  return useCart().count;
+}

@@ -2,14 +2,16 @@ import { CircleHelp, Info, LogOut, Settings, Warehouse } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Link, Outlet, useLocation } from 'react-router';
 import { useI18n } from '../../i18n/I18nProvider';
-import { useCart } from '../../screens/cart/cart';
 import { currentYear, getAppVersion } from './appVersion';
 import { LanguageSelect } from '../widgets/LanguageSelect';
-import { cartNav, invoiceNav, isNavActive, mainNav, type NavEntry } from './nav';
+import { isNavActive, type NavEntry } from './nav';
+import { registry, type Registry } from './registry';
 import { usePopups } from './popups';
 
 export interface LayoutProps {
   onLogout: () => void;
+  /** The sidebar's groups; the program's registry when absent. */
+  nav?: Registry['nav'];
 }
 
 const HEADER_LINK =
@@ -20,10 +22,9 @@ const HEADER_LINK =
  * start side (left, or right in Arabic) and the content area, which alone
  * scrolls and shows the current route's screen.
  */
-export function Layout({ onLogout }: LayoutProps) {
+export function Layout({ onLogout, nav = registry.nav }: LayoutProps) {
   const { t } = useI18n();
   const { confirm } = usePopups();
-  const { count } = useCart();
   const { pathname } = useLocation();
   const [version, setVersion] = useState('…');
 
@@ -48,7 +49,7 @@ export function Layout({ onLogout }: LayoutProps) {
   };
 
   const entry = (e: NavEntry) => (
-    <NavItem key={e.to} entry={e} label={t(e.key)} active={isNavActive(pathname, e)} badge={e.to === '/cart' ? count : 0} />
+    <NavItem key={e.to} entry={e} label={t(e.key)} active={isNavActive(pathname, e)} />
   );
 
   return (
@@ -90,11 +91,11 @@ export function Layout({ onLogout }: LayoutProps) {
           </div>
 
           <nav className="min-h-0 flex-1 overflow-y-auto px-3 py-2.5">
-            <ul className="space-y-0.5">{mainNav.map(entry)}</ul>
+            <ul className="space-y-0.5">{nav.main.map(entry)}</ul>
             <GroupTitle text={t('nav.cart_section')} />
-            <ul className="space-y-0.5">{cartNav.map(entry)}</ul>
+            <ul className="space-y-0.5">{nav.cart.map(entry)}</ul>
             <GroupTitle text={t('nav.invoice_section')} />
-            <ul className="space-y-0.5">{invoiceNav.map(entry)}</ul>
+            <ul className="space-y-0.5">{nav.invoice.map(entry)}</ul>
           </nav>
 
           <div className="border-t border-white/10 px-4 py-3 text-xs text-white/50">
@@ -117,7 +118,7 @@ function GroupTitle({ text }: { text: string }) {
   return <div className="mt-3 mb-1 px-3 text-[11px] font-bold tracking-wider text-white/40 uppercase">{text}</div>;
 }
 
-function NavItem({ entry, label, active, badge }: { entry: NavEntry; label: string; active: boolean; badge: number }) {
+function NavItem({ entry, label, active }: { entry: NavEntry; label: string; active: boolean }) {
   const Icon = entry.icon;
   return (
     <li>
@@ -130,15 +131,22 @@ function NavItem({ entry, label, active, badge }: { entry: NavEntry; label: stri
       >
         <Icon size={18} className="shrink-0" aria-hidden />
         <span className="flex-1 truncate">{label}</span>
-        {badge > 0 && (
-          <span
-            data-badge
-            className="ms-auto inline-flex min-w-5 items-center justify-center rounded-full bg-white/25 px-1.5 text-xs font-bold text-white"
-          >
-            {badge}
-          </span>
-        )}
+        {entry.useBadge && <NavBadge useCount={entry.useBadge} />}
       </Link>
     </li>
+  );
+}
+
+/** The number beside an entry's label (the cart's units), hidden at 0. */
+function NavBadge({ useCount }: { useCount: () => number }) {
+  const count = useCount();
+  if (count <= 0) return null;
+  return (
+    <span
+      data-badge
+      className="ms-auto inline-flex min-w-5 items-center justify-center rounded-full bg-white/25 px-1.5 text-xs font-bold text-white"
+    >
+      {count}
+    </span>
   );
 }

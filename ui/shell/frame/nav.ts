@@ -1,51 +1,11 @@
-import {
-  Bell,
-  Boxes,
-  ChartBar,
-  CirclePlus,
-  ClipboardList,
-  FileText,
-  LayoutDashboard,
-  Package,
-  Receipt,
-  Settings,
-  ShoppingCart,
-  Truck,
-  Users,
-  type LucideIcon,
-} from 'lucide-react';
+import { registry, type NavEntry } from './registry';
 
-/** One entry of the sidebar: its route, the message key of its label, its icon. */
-export interface NavEntry {
-  to: string;
-  key: string;
-  icon: LucideIcon;
-  /** Active only on the exact path. */
-  end: boolean;
-}
+export type { NavEntry } from './registry';
 
-export const mainNav: readonly NavEntry[] = [
-  { to: '/', key: 'nav.dashboard', icon: LayoutDashboard, end: true },
-  { to: '/inventory', key: 'nav.inventory', icon: Boxes, end: false },
-  { to: '/clients', key: 'nav.clients', icon: Users, end: false },
-  { to: '/cheques', key: 'nav.cheques', icon: Receipt, end: false },
-  { to: '/suppliers', key: 'nav.suppliers', icon: Truck, end: false },
-  { to: '/alerts', key: 'nav.alerts', icon: Bell, end: false },
-  { to: '/reports', key: 'nav.reports', icon: ChartBar, end: false },
-];
-
-export const cartNav: readonly NavEntry[] = [
-  { to: '/products', key: 'nav.products', icon: Package, end: false },
-  { to: '/cart', key: 'nav.cart', icon: ShoppingCart, end: false },
-];
-
-export const invoiceNav: readonly NavEntry[] = [
-  { to: '/bons-livraison', key: 'nav.delivery_notes', icon: Truck, end: false },
-  { to: '/bons-livraison/new', key: 'nav.new_delivery_note', icon: CirclePlus, end: false },
-  { to: '/invoices', key: 'nav.invoices', icon: FileText, end: false },
-  { to: '/devis', key: 'nav.quotes', icon: ClipboardList, end: false },
-  { to: '/invoice-settings', key: 'nav.business_info', icon: Settings, end: false },
-];
+/** The sidebar's groups, as the areas declare them (ui/screens/<area>/index.ts). */
+export const mainNav: readonly NavEntry[] = registry.nav.main;
+export const cartNav: readonly NavEntry[] = registry.nav.cart;
+export const invoiceNav: readonly NavEntry[] = registry.nav.invoice;
 
 /**
  * Whether an entry is lit for the current path: the same path in any letter
