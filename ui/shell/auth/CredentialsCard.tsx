@@ -2,16 +2,14 @@ import { Globe, Save, UserCog } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useI18n } from '../../i18n/I18nProvider';
 import { getBackendUrl, setBackendUrl } from './remoteBackend';
+import { Button } from '../widgets/Button';
 import { Card } from '../widgets/Card';
+import { Field } from '../widgets/Field';
 import { getCredentials, saveCredentials } from './credentials';
 import { usePopups } from '../frame/popups';
 
 /** The example address shown in the description and as the field's placeholder. */
 const BACKEND_EXAMPLE = 'https://votre-serveur.example/api';
-
-const FIELD =
-  'h-10 w-full rounded-lg border border-line bg-white px-3 text-sm text-ink placeholder:text-slate-400 focus:border-info disabled:bg-surface';
-const CAPTION = 'mb-1 block text-sm font-medium text-slate-700';
 
 /**
  * The Settings screen's card for the login credentials and the remote
@@ -89,31 +87,25 @@ export function CredentialsCard() {
         </div>
 
         <div className="grid gap-4 md:grid-cols-2">
-          <label className="block">
-            <span className={CAPTION}>{t('login.username')}</span>
-            <input
-              type="text"
-              name="username"
-              autoComplete="username"
-              value={username}
-              disabled={disabled}
-              onChange={(e) => setUsername(e.target.value)}
-              className={FIELD}
-            />
-          </label>
-          <label className="block">
-            <span className={CAPTION}>{t('login.password')}</span>
-            <input
-              type="password"
-              name="password"
-              autoComplete="new-password"
-              value={password}
-              disabled={disabled}
-              placeholder={t('set.credentials.keep_password')}
-              onChange={(e) => setPassword(e.target.value)}
-              className={FIELD}
-            />
-          </label>
+          <Field
+            label={t('login.username')}
+            type="text"
+            name="username"
+            autoComplete="username"
+            value={username}
+            disabled={disabled}
+            onChange={(e) => setUsername(e.target.value)}
+          />
+          <Field
+            label={t('login.password')}
+            type="password"
+            name="password"
+            autoComplete="new-password"
+            value={password}
+            disabled={disabled}
+            placeholder={t('set.credentials.keep_password')}
+            onChange={(e) => setPassword(e.target.value)}
+          />
         </div>
 
         <div className="border-t border-line pt-4">
@@ -126,30 +118,24 @@ export function CredentialsCard() {
             <code className="rounded bg-surface px-1 py-0.5 font-mono text-xs text-ink">{BACKEND_EXAMPLE}</code>
             {t('set.backend.desc_b')}
           </p>
-          <label className="mt-3 block">
-            <span className={CAPTION}>{t('set.backend.url')}</span>
-            <input
-              type="url"
-              name="backend_url"
-              dir="ltr"
-              value={backendUrl}
-              disabled={disabled}
-              placeholder={BACKEND_EXAMPLE}
-              onChange={(e) => setBackendUrlField(e.target.value)}
-              className={FIELD}
-            />
-          </label>
+          <Field
+            fieldClassName="mt-3"
+            label={t('set.backend.url')}
+            type="url"
+            name="backend_url"
+            dir="ltr"
+            value={backendUrl}
+            disabled={disabled}
+            placeholder={BACKEND_EXAMPLE}
+            onChange={(e) => setBackendUrlField(e.target.value)}
+          />
         </div>
 
         <div className="flex justify-end">
-          <button
-            type="submit"
-            disabled={disabled || saving}
-            className="inline-flex h-10 items-center gap-2 rounded-lg bg-primary px-4 text-sm font-semibold text-white hover:brightness-95 disabled:opacity-60"
-          >
+          <Button type="submit" disabled={disabled || saving}>
             <Save size={16} aria-hidden />
             {t('common.save')}
-          </button>
+          </Button>
         </div>
       </form>
     </Card>

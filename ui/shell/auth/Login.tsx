@@ -4,6 +4,8 @@ import { useI18n } from '../../i18n/I18nProvider';
 import type { MessageKey } from '../../i18n/tables';
 import { hasBackend, remoteLogin } from './remoteBackend';
 import { credentialsMatch, defaultCredentials, getCredentials, recoverCredentials, type Credentials } from './credentials';
+import { Button } from '../widgets/Button';
+import { Field } from '../widgets/Field';
 import { LanguageSelect } from '../widgets/LanguageSelect';
 
 export interface LoginProps {
@@ -14,10 +16,6 @@ export interface LoginProps {
 const LOCAL_LOGIN_DELAY_MS = 350;
 
 type PanelStatus = { kind: 'ok' | 'error'; text: string } | { kind: 'error'; key: MessageKey };
-
-const FIELD =
-  'h-12 w-full rounded-xl border border-line bg-white ps-10 pe-3 text-[15px] text-ink placeholder:text-slate-400 focus:border-primary';
-const CAPTION = 'mb-1.5 block text-sm font-semibold text-slate-700';
 
 /**
  * The login screen: the stored credentials (local mode) or the remote backend
@@ -152,36 +150,30 @@ export function Login({ onLogin }: LoginProps) {
             <p className="mt-1 text-slate-500">{t('login.subtitle')}</p>
 
             <form className="mt-8 space-y-5" noValidate onSubmit={(e) => void submit(e)}>
-              <label className="block">
-                <span className={CAPTION}>{t('login.username')}</span>
-                <span className="relative block">
-                  <Mail size={18} className="pointer-events-none absolute start-3.5 top-1/2 -translate-y-1/2 text-slate-400" aria-hidden />
-                  <input
-                    type="text"
-                    name="username"
-                    required
-                    autoFocus
-                    autoComplete="username"
-                    data-no-cap=""
-                    placeholder={defaultCredentials.username}
-                    className={FIELD}
-                  />
-                </span>
-              </label>
+              <Field
+                label={t('login.username')}
+                size="large"
+                icon={Mail}
+                type="text"
+                name="username"
+                required
+                autoFocus
+                autoComplete="username"
+                data-no-cap=""
+                placeholder={defaultCredentials.username}
+              />
 
-              <label className="block">
-                <span className={CAPTION}>{t('login.password')}</span>
-                <span className="relative block">
-                  <Lock size={18} className="pointer-events-none absolute start-3.5 top-1/2 -translate-y-1/2 text-slate-400" aria-hidden />
-                  <input
-                    type={showPassword ? 'text' : 'password'}
-                    name="password"
-                    required
-                    autoComplete="current-password"
-                    data-no-cap=""
-                    placeholder="••••••••"
-                    className={`${FIELD} pe-11`}
-                  />
+              <Field
+                label={t('login.password')}
+                size="large"
+                icon={Lock}
+                type={showPassword ? 'text' : 'password'}
+                name="password"
+                required
+                autoComplete="current-password"
+                data-no-cap=""
+                placeholder="••••••••"
+                trailing={
                   <button
                     type="button"
                     onClick={() => setShowPassword((v) => !v)}
@@ -191,8 +183,8 @@ export function Login({ onLogin }: LoginProps) {
                   >
                     {showPassword ? <EyeOff size={18} aria-hidden /> : <Eye size={18} aria-hidden />}
                   </button>
-                </span>
-              </label>
+                }
+              />
 
               {error && (
                 <div role="alert" className="login-error rounded-xl bg-danger-soft/10 px-4 py-3 text-sm font-medium text-danger">
@@ -200,13 +192,9 @@ export function Login({ onLogin }: LoginProps) {
                 </div>
               )}
 
-              <button
-                type="submit"
-                disabled={busy}
-                className="h-12 w-full rounded-xl bg-primary font-bold text-white shadow-lg shadow-primary/25 hover:brightness-95 disabled:opacity-60"
-              >
+              <Button type="submit" shape="wide" disabled={busy}>
                 {busy ? t('common.connecting') : t('login.submit')}
-              </button>
+              </Button>
             </form>
 
             <button
@@ -237,27 +225,21 @@ export function Login({ onLogin }: LoginProps) {
                 </div>
                 <p className="text-sm text-slate-600">{t('login.recover_help')}</p>
                 {remote && <p className="text-sm font-medium text-danger">{t('login.backend_configured')}</p>}
-                <label className="block">
-                  <span className={CAPTION}>{t('login.new_username')}</span>
-                  <input
-                    type="text"
-                    name="new_username"
-                    value={newUsername}
-                    onChange={(e) => setNewUsername(e.target.value)}
-                    className="h-10 w-full rounded-lg border border-line bg-white px-3 text-sm text-ink focus:border-primary"
-                  />
-                </label>
-                <label className="block">
-                  <span className={CAPTION}>{t('login.new_password')}</span>
-                  <input
-                    type="password"
-                    name="new_password"
-                    autoComplete="new-password"
-                    value={newPassword}
-                    onChange={(e) => setNewPassword(e.target.value)}
-                    className="h-10 w-full rounded-lg border border-line bg-white px-3 text-sm text-ink focus:border-primary"
-                  />
-                </label>
+                <Field
+                  label={t('login.new_username')}
+                  type="text"
+                  name="new_username"
+                  value={newUsername}
+                  onChange={(e) => setNewUsername(e.target.value)}
+                />
+                <Field
+                  label={t('login.new_password')}
+                  type="password"
+                  name="new_password"
+                  autoComplete="new-password"
+                  value={newPassword}
+                  onChange={(e) => setNewPassword(e.target.value)}
+                />
                 {status && (
                   <div
                     role="status"

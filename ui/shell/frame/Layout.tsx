@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { Link, Outlet, useLocation } from 'react-router';
 import { useI18n } from '../../i18n/I18nProvider';
 import { currentYear, getAppVersion } from './appVersion';
+import { Button } from '../widgets/Button';
 import { LanguageSelect } from '../widgets/LanguageSelect';
 import { isNavActive, type NavEntry } from './nav';
 import { registry, type Registry } from './registry';
@@ -68,14 +69,10 @@ export function Layout({ onLogout, nav = registry.nav }: LayoutProps) {
           <Info size={16} aria-hidden />
           <span>{t('common.about')}</span>
         </Link>
-        <button
-          type="button"
-          onClick={() => void logout()}
-          className="ms-1 inline-flex h-9 items-center gap-1.5 rounded-lg bg-primary px-3.5 text-sm font-semibold text-white hover:brightness-95"
-        >
+        <Button shape="compact" className="ms-1" onClick={() => void logout()}>
           <LogOut size={16} aria-hidden />
           <span>{t('common.logout')}</span>
-        </button>
+        </Button>
       </header>
 
       <div className="app-body flex min-h-0 flex-1">

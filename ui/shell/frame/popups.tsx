@@ -10,6 +10,7 @@ import {
   type FormEvent,
   type ReactNode,
 } from 'react';
+import { buttonClass } from '../widgets/Button';
 
 // Modal dialogs that answer with a promise (confirmation, three-way choice,
 // text prompt, message box) and the toasts stacked in the top-right corner.
@@ -224,14 +225,13 @@ export function PopupProvider({ children }: { children?: ReactNode }) {
 
 // ------------------------------------------------------------------ drawing
 
-const BUTTON = 'rounded-lg px-4 py-2 text-sm font-semibold transition-colors whitespace-nowrap';
-const CANCEL_BUTTON = `${BUTTON} border border-white/60 bg-white/50 text-slate-700 hover:bg-white/80`;
+const CANCEL_BUTTON = buttonClass('cancel', 'dialog');
 const SOLID = {
-  primary: `${BUTTON} bg-primary/90 text-white shadow-[0_4px_14px_rgba(255,107,0,0.35)] hover:bg-primary`,
-  danger: `${BUTTON} bg-danger/90 text-white shadow-[0_4px_14px_rgba(220,38,38,0.35)] hover:bg-danger`,
-  success: `${BUTTON} bg-ok-solid/90 text-white shadow-[0_4px_14px_rgba(5,150,105,0.35)] hover:bg-ok-solid`,
+  primary: buttonClass('primary', 'dialog'),
+  danger: buttonClass('danger', 'dialog'),
+  success: buttonClass('success', 'dialog'),
 } as const;
-const ALT_BUTTON = `${BUTTON} border border-warn/60 bg-warn/10 text-warn-ink hover:bg-warn/20`;
+const ALT_BUTTON = buttonClass('alt', 'dialog');
 
 function headerIcon(dialog: OpenDialog): ReactNode {
   const options = dialog.options as { danger?: boolean; tone?: Tone; icon?: ReactNode };
