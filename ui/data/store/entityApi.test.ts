@@ -6,7 +6,7 @@ import { forgetDatabaseHandle, getDatabase } from './database';
 import { currentAdapter, entityApi, installDesktopShim } from './entityApi';
 import { sqlAdapter, sqlRowOps } from './sqlAdapter';
 import { storageAdapter } from './storageAdapter';
-import { transaction } from './transaction';
+import { transaction, type Tx } from './transaction';
 
 let shell: FakeShell | undefined;
 
@@ -181,6 +181,62 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
       }),
     ).rejects.toBeTruthy();
     expect(rowsOf('suppliers')).toEqual([]);
+  });
+
+  // Each of these would wait for ever on the lock if the call were queued
+  // behind its own unit: the test's time limit is what a hang would hit.
+  it.each([
+    [
+      'entityApi first thing in the work',
+      async () => {
+        await entityApi.create('clients', { name: 'outside the unit' });
+      },
+      /^entityApi called inside a transaction: use the tx handed to the work$/,
+    ],
+    [
+      'entityApi right after a tx call',
+      async (tx: Tx) => {
+        await tx.create('clients', { name: 'rolled back' });
+        await entityApi.list('clients');
+      },
+      /^entityApi called inside a transaction/,
+    ],
+    [
+      'a nested transaction',
+      async (tx: Tx) => {
+        await tx.list('clients');
+        await transaction(async (inner) => inner.create('clients', { name: 'nested' }));
+      },
+      /^transaction called inside a transaction: use the tx handed to the work$/,
+    ],
+  ])('%s fails at once, naming the mistake, and the unit keeps nothing', async (_name, work, message) => {
+    resetChanges();
+    await expect(transaction(work)).rejects.toThrow(message);
+    expect(rowsOf('clients')).toEqual([]);
+    // The lock is free again.
+    expect(await entityApi.list('clients')).toEqual([]);
+  });
+
+  it('a call from elsewhere while a transaction waits is not mistaken for one from its work', async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const unit = transaction(async (tx) => {
+      await tx.create('clients', { name: 'first' });
+      await gate;
+      await tx.create('clients', { name: 'second' });
+    });
+    // Started from a timer, a microtask chain, and right after the unit's own tx call settles.
+    const fromTimer = new Promise<unknown[]>((resolve, reject) =>
+      setTimeout(() => entityApi.list('clients').then(resolve, reject), 0),
+    );
+    const fromChain = Promise.resolve()
+      .then(() => undefined)
+      .then(() => entityApi.list('clients'));
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    release();
+    await unit;
+    expect((await fromTimer).map((r) => (r as { name: string }).name)).toEqual(['first', 'second']);
+    expect((await fromChain).map((r) => (r as { name: string }).name)).toEqual(['first', 'second']);
   });
 
   it('a transaction handle is dead once its work has ended', async () => {

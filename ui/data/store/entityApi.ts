@@ -1,6 +1,6 @@
 import { hasShellInterface, isDesktop } from '../../shell/host/native';
 import { markChanged } from './changes';
-import { exclusive } from './lock';
+import { calledInsideTransaction, exclusive, insideTransactionWork } from './lock';
 import { sqlAdapter } from './sqlAdapter';
 import { storageAdapter } from './storageAdapter';
 import type { Adapter, Id, Row } from './types';
@@ -15,28 +15,35 @@ export function currentAdapter(): Adapter {
  * of the call, whatever its outcome. Each operation is one unit under the
  * data lock, so it never lands inside another screen's transaction. Several
  * writes that belong together go through `transaction` (./transaction).
+ * Called from inside a transaction's work, where it would wait for that very
+ * unit for ever, it fails at once instead (see ./lock).
  */
 export const entityApi = {
   list(table: string): Promise<Row[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     const adapter = currentAdapter();
     return exclusive(() => adapter.list(table));
   },
   create(table: string, row: Row): Promise<Row> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();
     const adapter = currentAdapter();
     return exclusive(() => adapter.create(table, row));
   },
   update(table: string, id: Id, fields: Row): Promise<Row> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();
     const adapter = currentAdapter();
     return exclusive(() => adapter.update(table, id, fields));
   },
   remove(table: string, id: Id): Promise<void> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();
     const adapter = currentAdapter();
     return exclusive(() => adapter.remove(table, id));
   },
   seed(table: string, rows: Row[]): Promise<void> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();
     const adapter = currentAdapter();
     return exclusive(() => adapter.seed(table, rows));

@@ -1,7 +1,13 @@
 import { isDesktop } from '../../shell/host/native';
 import { markChanged } from './changes';
 import { getDatabase } from './database';
-import { exclusive } from './lock';
+import {
+  asTransactionWork,
+  calledInsideTransaction,
+  exclusive,
+  insideTransactionWork,
+  resumingTransactionWork,
+} from './lock';
 import { inTransaction, insertRow, isTableEmptyOn } from './sql';
 export { inTransaction } from './sql';
 import { sqlRowOps } from './sqlAdapter';
@@ -42,7 +48,9 @@ function guarded(tx: Tx) {
       }
       calls.push(call);
       call.catch(() => undefined); // raised by `settle` when the work leaves it
-      return call;
+      const resumed = resumingTransactionWork(call);
+      resumed.catch(() => undefined); // the work's to handle, as `call` was
+      return resumed;
     };
   const handle: Tx = {
     list: wrap(tx.list),
@@ -71,7 +79,7 @@ async function runWork<T>(tx: Tx, work: (tx: Tx) => Promise<T>): Promise<T> {
   const { handle, settle } = guarded(tx);
   let result: T;
   try {
-    result = await work(handle);
+    result = await asTransactionWork(() => work(handle));
   } catch (err) {
     await settle().catch(() => undefined);
     throw err;
@@ -156,9 +164,13 @@ function storageTx(storage: StorageLike): Tx {
  * The whole unit holds the data lock, so no other screen's write can slip in
  * between (and be rolled back with it) and no other unit sees it half-done.
  * Inside `work`, use only `tx`: calling `entityApi` or `transaction` there
- * would wait for this very unit and never finish.
+ * would wait for this very unit and never finish. Such a call made while the
+ * work's own code runs (its body up to the first await, and right after each
+ * awaited `tx` call) fails at once with an error naming the mistake; the
+ * business rules take `tx` and cannot reach either (an import rule).
  */
 export function transaction<T>(work: (tx: Tx) => Promise<T>): Promise<T> {
+  if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('transaction'));
   return exclusive(async () => {
     if (isDesktop()) {
       const db = await getDatabase();
