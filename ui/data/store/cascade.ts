@@ -1,12 +1,12 @@
-import type { Id, Row } from './types';
+import type { Id, Row, TableName } from './types';
 
 export interface CascadeChild {
-  table: string;
+  table: TableName;
   column: string;
 }
 
 /** For each parent table, its dependent tables in deletion order and the column holding the parent's id. */
-export const cascadeMap: Readonly<Record<string, readonly CascadeChild[]>> = {
+export const cascadeMap: Readonly<Partial<Record<TableName, readonly CascadeChild[]>>> = {
   clients: [
     { table: 'client_payments', column: 'client_id' },
     { table: 'client_payment_methods', column: 'client_id' },
@@ -46,7 +46,7 @@ export interface CascadeStore {
 }
 
 function dependentsOf(table: string): readonly CascadeChild[] {
-  return Object.prototype.hasOwnProperty.call(cascadeMap, table) ? cascadeMap[table] : [];
+  return (Object.prototype.hasOwnProperty.call(cascadeMap, table) && cascadeMap[table as TableName]) || [];
 }
 
 /** Deletes the row after its dependent rows, depth first; the number of rows deleted per table. */

@@ -170,6 +170,7 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
     await expect(
       transaction(async (tx) => {
         await tx.create('suppliers', { name: 'kept only with the other write' });
+        // @ts-expect-error a write that fails: a table the schema does not have
         void tx.update('no_such_table', 1, { name: 'x' });
       }),
     ).rejects.toBeTruthy();
@@ -177,6 +178,7 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
     await expect(
       transaction(async (tx) => {
         await tx.create('suppliers', { name: 'kept only with the other write' });
+        // @ts-expect-error a write that fails: a table the schema does not have
         await tx.update('no_such_table', 1, { name: 'x' }).catch(() => undefined);
       }),
     ).rejects.toBeTruthy();
@@ -304,6 +306,7 @@ describe('SQL adapter', () => {
   });
 
   it('a failing seed leaves the table as it was', async () => {
+    // @ts-expect-error an unknown column is a type error; should one come anyway, the engine refuses it
     await expect(entityApi.seed('suppliers', [{ id: 1, name: 'ok' }, { id: 2, name: 'bad', nope: 1 }])).rejects.toMatch(/nope/);
     expect(shell!.db.prepare('SELECT COUNT(*) AS n FROM suppliers').get()).toEqual({ n: 0 });
     expect(shell!.statements.at(-1)?.query).toBe('ROLLBACK');
@@ -311,9 +314,14 @@ describe('SQL adapter', () => {
 
   it("an unknown table or column fails with the engine's plain message and leaves the change counted", async () => {
     for (const attempt of [
+      // Misspelt names are type errors; should one come anyway, the engine refuses it.
+      // @ts-expect-error no such table
       () => entityApi.create('no_such_table', { name: 'x' }),
+      // @ts-expect-error no such column
       () => entityApi.create('clients', { no_such_column: 'x' }),
+      // @ts-expect-error no such column
       () => entityApi.update('clients', 1, { no_such_column: 'x' }),
+      // @ts-expect-error no such table
       () => entityApi.list('no_such_table'),
     ]) {
       const err = await attempt().then(
@@ -328,19 +336,21 @@ describe('SQL adapter', () => {
   });
 
   it('quotes names holding a double quote so that they cannot change the statement', async () => {
+    // The names come from this test, not from the schema's types: the untyped road.
+    const raw = entityApi as unknown as Record<'create' | 'update' | 'list' | 'remove', (...args: unknown[]) => Promise<unknown>>;
     shell!.db.exec('CREATE TABLE "odd""name" (id INTEGER PRIMARY KEY AUTOINCREMENT, "la""bel" TEXT)');
-    const row = await entityApi.create('odd"name', { 'la"bel': 'x' });
+    const row = await raw.create('odd"name', { 'la"bel': 'x' });
     expect(row).toEqual({ id: 1, 'la"bel': 'x' });
     expect(shell!.statements[0].query).toBe('INSERT INTO "odd""name" ("la""bel") VALUES ($1)');
-    await entityApi.update('odd"name', 1, { 'la"bel': 'y' });
-    expect(await entityApi.list('odd"name')).toEqual([{ id: 1, 'la"bel': 'y' }]);
+    await raw.update('odd"name', 1, { 'la"bel': 'y' });
+    expect(await raw.list('odd"name')).toEqual([{ id: 1, 'la"bel': 'y' }]);
 
     // A name crafted to close the quote stays one (unknown) identifier.
-    await expect(entityApi.create('clients', { 'name") VALUES (1); DROP TABLE clients; --': 'x' })).rejects.toMatch(/no column named/);
-    await expect(entityApi.remove('clients" WHERE 1=1; --', 1)).rejects.toMatch(/no such table/);
+    await expect(raw.create('clients', { 'name") VALUES (1); DROP TABLE clients; --': 'x' })).rejects.toMatch(/no column named/);
+    await expect(raw.remove('clients" WHERE 1=1; --', 1)).rejects.toMatch(/no such table/);
     expect(shell!.db.prepare("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'clients'").get()).toEqual({ n: 1 });
-    await entityApi.remove('odd"name', 1);
-    expect(await entityApi.list('odd"name')).toEqual([]);
+    await raw.remove('odd"name', 1);
+    expect(await raw.list('odd"name')).toEqual([]);
   });
 
   it('a removal stops at its first failing statement, keeping what it deleted before', async () => {

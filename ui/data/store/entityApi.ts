@@ -3,7 +3,7 @@ import { markChanged } from './changes';
 import { calledInsideTransaction, exclusive, insideTransactionWork } from './lock';
 import { sqlAdapter } from './sqlAdapter';
 import { storageAdapter } from './storageAdapter';
-import type { Adapter, Id, Row } from './types';
+import type { Adapter, Id, Row, RowInput, RowOf, TableName } from './types';
 
 /** The SQL adapter inside the desktop, browser storage elsewhere; chosen anew on every call. */
 export function currentAdapter(): Adapter {
@@ -19,34 +19,34 @@ export function currentAdapter(): Adapter {
  * unit for ever, it fails at once instead (see ./lock).
  */
 export const entityApi = {
-  list(table: string): Promise<Row[]> {
+  list<T extends TableName>(table: T): Promise<RowOf<T>[]> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     const adapter = currentAdapter();
-    return exclusive(() => adapter.list(table));
+    return exclusive(() => adapter.list(table)) as Promise<RowOf<T>[]>;
   },
-  create(table: string, row: Row): Promise<Row> {
-    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
-    markChanged();
-    const adapter = currentAdapter();
-    return exclusive(() => adapter.create(table, row));
-  },
-  update(table: string, id: Id, fields: Row): Promise<Row> {
+  create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();
     const adapter = currentAdapter();
-    return exclusive(() => adapter.update(table, id, fields));
+    return exclusive(() => adapter.create(table, row as Row)) as Promise<RowOf<T>>;
   },
-  remove(table: string, id: Id): Promise<void> {
+  update<T extends TableName>(table: T, id: Id, fields: RowInput<T>): Promise<RowOf<T>> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.update(table, id, fields as Row)) as Promise<RowOf<T>>;
+  },
+  remove(table: TableName, id: Id): Promise<void> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();
     const adapter = currentAdapter();
     return exclusive(() => adapter.remove(table, id));
   },
-  seed(table: string, rows: Row[]): Promise<void> {
+  seed<T extends TableName>(table: T, rows: RowInput<T>[]): Promise<void> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();
     const adapter = currentAdapter();
-    return exclusive(() => adapter.seed(table, rows));
+    return exclusive(() => adapter.seed(table, rows as Row[]));
   },
 };
 

@@ -12,18 +12,28 @@ import { inTransaction, insertRow, isTableEmptyOn } from './sql';
 export { inTransaction } from './sql';
 import { sqlRowOps } from './sqlAdapter';
 import { storageRowOps, type StorageLike } from './storageAdapter';
-import type { Id, Row, SqlConn } from './types';
+import type { Id, Row, RowInput, RowOf, SqlConn, TableName } from './types';
 
 /** What a transaction's work may do; valid only until the work's promise settles. */
 export interface Tx {
-  list(table: string): Promise<Row[]>;
+  list<T extends TableName>(table: T): Promise<RowOf<T>[]>;
   /** Like `entityApi.create`: the database assigns the id; counts one change. */
-  create(table: string, row: Row): Promise<Row>;
+  create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>>;
   /** Like `entityApi.update`; counts one change. */
-  update(table: string, id: Id, fields: Row): Promise<Row>;
+  update<T extends TableName>(table: T, id: Id, fields: RowInput<T>): Promise<RowOf<T>>;
   /** Like `entityApi.remove`, dependents first; counts one change. */
-  remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
+  remove(table: TableName, id: Id): Promise<{ removedTables: Record<string, number> }>;
   /** Inserts the row with all its keys, its id included; counts nothing (imports). */
+  insertRow<T extends TableName>(table: T, row: RowInput<T>): Promise<void>;
+  isEmpty(table: TableName): Promise<boolean>;
+}
+
+/** The operations behind a Tx, on rows of any shape. */
+interface RowTx {
+  list(table: string): Promise<Row[]>;
+  create(table: string, row: Row): Promise<Row>;
+  update(table: string, id: Id, fields: Row): Promise<Row>;
+  remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
   insertRow(table: string, row: Row): Promise<void>;
   isEmpty(table: string): Promise<boolean>;
 }
@@ -33,7 +43,7 @@ export interface Tx {
  * its calls so that the unit waits for them before its COMMIT or ROLLBACK (a
  * call the work forgot to await must not run after them, outside the unit).
  */
-function guarded(tx: Tx) {
+function guarded(tx: RowTx) {
   let open = true;
   const calls: Promise<unknown>[] = [];
   const wrap =
@@ -52,7 +62,7 @@ function guarded(tx: Tx) {
       resumed.catch(() => undefined); // the work's to handle, as `call` was
       return resumed;
     };
-  const handle: Tx = {
+  const rows: RowTx = {
     list: wrap(tx.list),
     create: wrap(tx.create),
     update: wrap(tx.update),
@@ -60,6 +70,8 @@ function guarded(tx: Tx) {
     insertRow: wrap(tx.insertRow),
     isEmpty: wrap(tx.isEmpty),
   };
+  // The rows are those of the schema the names are checked against.
+  const handle = rows as unknown as Tx;
   /**
    * Closes the handle and waits for every call made through it; a call that
    * failed fails the unit, even when the work caught its error or never
@@ -75,7 +87,7 @@ function guarded(tx: Tx) {
 }
 
 /** Runs the work, then waits for its Tx calls; the work's error, else a call's, fails the unit. */
-async function runWork<T>(tx: Tx, work: (tx: Tx) => Promise<T>): Promise<T> {
+async function runWork<T>(tx: RowTx, work: (tx: Tx) => Promise<T>): Promise<T> {
   const { handle, settle } = guarded(tx);
   let result: T;
   try {
@@ -89,7 +101,7 @@ async function runWork<T>(tx: Tx, work: (tx: Tx) => Promise<T>): Promise<T> {
 }
 
 /** The row operations of a unit; every write counts one change, as through `entityApi`. */
-type RowWrites = Pick<Tx, 'list' | 'create' | 'update' | 'remove'>;
+type RowWrites = Pick<RowTx, 'list' | 'create' | 'update' | 'remove'>;
 
 function countedWrites(ops: RowWrites): RowWrites {
   return {
@@ -109,7 +121,7 @@ function countedWrites(ops: RowWrites): RowWrites {
   };
 }
 
-function sqlTx(conn: SqlConn): Tx {
+function sqlTx(conn: SqlConn): RowTx {
   return {
     ...countedWrites(sqlRowOps(conn)),
     insertRow: async (table, row) => {
@@ -149,7 +161,7 @@ function journaled(base: () => StorageLike) {
   return { storage, restore };
 }
 
-function storageTx(storage: StorageLike): Tx {
+function storageTx(storage: StorageLike): RowTx {
   const ops = storageRowOps(() => storage);
   return { ...countedWrites(ops), insertRow: ops.insertRow, isEmpty: ops.isEmpty };
 }

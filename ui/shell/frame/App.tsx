@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { HashRouter, Navigate, Route, Routes } from 'react-router';
 import { entityApi } from '../../data/store/entityApi';
-import type { Row } from '../../data/store/types';
+import type { Row, RowInput, TableName } from '../../data/store/types';
 import { getStoredLang, translate } from '../../i18n/lang';
 import { ensureBuiltinCounterparties } from '../../data/rules/counterparties';
 import { CloseGuard } from './CloseGuard';
@@ -12,7 +12,7 @@ import { AreaProviders, registry, type Registry } from './registry';
 import { UpdateNotifier } from './UpdateNotifier';
 
 /** Rows applied once at mount through `entityApi.seed`; none today. */
-export const startupSeeds: ReadonlyArray<{ entity: string; records: Row[] }> = [];
+export const startupSeeds: ReadonlyArray<{ entity: TableName; records: Row[] }> = [];
 
 /**
  * The route table shown while logged in: every area's routes in the frame,
@@ -34,7 +34,7 @@ export function LoggedInRoutes({ onLogout, areas = registry }: { onLogout: () =>
 
 async function runStartupWrites(): Promise<void> {
   await ensureBuiltinCounterparties();
-  for (const { entity, records } of startupSeeds) await entityApi.seed(entity, records);
+  for (const { entity, records } of startupSeeds) await entityApi.seed(entity, records as RowInput<TableName>[]);
 }
 
 export function App() {
