@@ -306,8 +306,9 @@ describe('SQL adapter', () => {
   });
 
   it('a failing seed leaves the table as it was', async () => {
-    // @ts-expect-error an unknown column is a type error; should one come anyway, the engine refuses it
-    await expect(entityApi.seed('suppliers', [{ id: 1, name: 'ok' }, { id: 2, name: 'bad', nope: 1 }])).rejects.toMatch(/nope/);
+    // A row with a column the table does not have, as data from elsewhere could bring.
+    const bad = { id: 2, name: 'bad', nope: 1 };
+    await expect(entityApi.seed('suppliers', [{ id: 1, name: 'ok' }, bad])).rejects.toMatch(/nope/);
     expect(shell!.db.prepare('SELECT COUNT(*) AS n FROM suppliers').get()).toEqual({ n: 0 });
     expect(shell!.statements.at(-1)?.query).toBe('ROLLBACK');
   });
