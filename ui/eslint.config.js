@@ -42,7 +42,10 @@ export default tseslint.config(
     rules: {
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
-      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' }],
+      '@typescript-eslint/no-unused-vars': [
+        'error',
+        { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' },
+      ],
     },
   },
   {
@@ -59,8 +62,14 @@ export default tseslint.config(
     rules: {
       'no-restricted-syntax': [
         'error',
-        { selector: `Identifier[name=${SHELL_GLOBAL}]`, message: 'Only ui/shell/host touches the host globals: use ui/shell/host/native.' },
-        { selector: `Literal[value=${SHELL_GLOBAL}]`, message: 'Only ui/shell/host touches the host globals: use ui/shell/host/native.' },
+        {
+          selector: `Identifier[name=${SHELL_GLOBAL}]`,
+          message: 'Only ui/shell/host touches the host globals: use ui/shell/host/native.',
+        },
+        {
+          selector: `Literal[value=${SHELL_GLOBAL}]`,
+          message: 'Only ui/shell/host touches the host globals: use ui/shell/host/native.',
+        },
       ],
     },
   },
@@ -71,10 +80,23 @@ export default tseslint.config(
     files: ['data/rules/**/*.{ts,tsx}'],
     ignores: TESTS,
     rules: forbid(
-      ['^(react|react-dom|react-router|lucide-react)(/|$)', 'Business rules use no React: move the view to a screen or a widget.'],
-      ['(^|/)(shell|screens|settings|i18n)(/|$)', 'Business rules depend only on ui/data: no shell, host, screen, settings or texts.'],
-      ['(^|/)store/(entityApi|database|sqlAdapter|storageAdapter|lock)$', 'Business rules take the `tx` of their transaction: use tx, not the store.'],
-      ['(^|/)store/transaction$', 'Business rules take the `tx` handed to them: only the type Tx may be imported.', true],
+      [
+        '^(react|react-dom|react-router|lucide-react)(/|$)',
+        'Business rules use no React: move the view to a screen or a widget.',
+      ],
+      [
+        '(^|/)(shell|screens|settings|i18n)(/|$)',
+        'Business rules depend only on ui/data: no shell, host, screen, settings or texts.',
+      ],
+      [
+        '(^|/)store/(entityApi|database|sqlAdapter|storageAdapter|lock)$',
+        'Business rules take the `tx` of their transaction: use tx, not the store.',
+      ],
+      [
+        '(^|/)store/transaction$',
+        'Business rules take the `tx` handed to them: only the type Tx may be imported.',
+        true,
+      ],
     ),
   },
   // The data layer reaches the host through ui/shell/host only, and never the
@@ -91,14 +113,18 @@ export default tseslint.config(
   {
     files: ['shell/**/*.{ts,tsx}'],
     ignores: TESTS,
-    rules: forbid(['(^|/)(screens|settings)(/|$)', 'The shell finds the areas through the route registry, never by import.']),
+    rules: forbid([
+      '(^|/)(screens|settings)(/|$)',
+      'The shell finds the areas through the route registry, never by import.',
+    ]),
   },
   // A screen never imports another area's files; documents/ is made to be shared.
   ...[1, 2, 3].map((depth) => ({
     files: [`screens/*/${'*/'.repeat(depth - 1)}*.{ts,tsx}`],
     ignores: TESTS,
-    rules: forbid(
-      [otherArea(depth), "A screen never imports another area's files: share through ui/data/rules, ui/shell/widgets or ui/screens/documents."],
-    ),
+    rules: forbid([
+      otherArea(depth),
+      "A screen never imports another area's files: share through ui/data/rules, ui/shell/widgets or ui/screens/documents.",
+    ]),
   })),
 );

@@ -18,7 +18,9 @@ export default defineConfig({
     rollupOptions: {
       output: {
         assetFileNames: (asset) =>
-          /\.(woff2?|ttf|otf)$/.test(asset.names?.[0] ?? '') ? 'fonts/[name][extname]' : 'assets/[name]-[hash][extname]',
+          /\.(woff2?|ttf|otf)$/.test(asset.names?.[0] ?? '')
+            ? 'fonts/[name][extname]'
+            : 'assets/[name]-[hash][extname]',
       },
     },
   },

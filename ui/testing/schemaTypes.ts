@@ -34,10 +34,12 @@ const identifier = (name: string) => (/^[A-Za-z_$][\w$]*$/.test(name) ? name : J
 
 export function schemaTypesSource(db: Sqlite.Database): string {
   const tables = db
-    .prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+    .prepare(
+      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+    )
     .all() as Array<{ name: string }>;
   const lines = [
-    '// Generated from the host\'s migrations by ui/testing/schemaTypes.ts: do not edit.',
+    "// Generated from the host's migrations by ui/testing/schemaTypes.ts: do not edit.",
     '// After a schema change: npm run gen:schema (in ui/). A test fails while this is stale.',
     '',
     '/** Every table of the shop database and the row it holds. */',

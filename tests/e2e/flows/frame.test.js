@@ -35,7 +35,9 @@ after(async () => {
 });
 
 const litEntries = () =>
-  page.$$eval('aside a[aria-current="page"]', (links) => links.map((a) => [a.textContent.trim(), a.getAttribute('href')]));
+  page.$$eval('aside a[aria-current="page"]', (links) =>
+    links.map((a) => [a.textContent.trim(), a.getAttribute('href')]),
+  );
 const box = (selector) => page.$eval(selector, (el) => el.getBoundingClientRect().toJSON());
 const dialogText = () => page.$eval('[role="dialog"]', (d) => d.textContent);
 

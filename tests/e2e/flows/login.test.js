@@ -16,11 +16,32 @@ const defaults = JSON.parse(await readFile(path.join(repoRoot, 'config', 'defaul
 
 // The backed-up tables, in the snapshot's order.
 const BACKUP_TABLES = [
-  'suppliers', 'inventory_items', 'clients', 'client_payments', 'cheques', 'cheque_payments',
-  'delivery_notes', 'delivery_note_meta', 'delivery_note_remise', 'invoices', 'invoice_note',
-  'invoice_remise', 'invoice_meta', 'quotes', 'quote_meta', 'quote_remise', 'stock_movements',
-  'stock_alerts', 'client_extra', 'client_payment_methods', 'business_info', 'business_extra',
-  'business_tva', 'business_logo', 'company_info', 'auth_settings',
+  'suppliers',
+  'inventory_items',
+  'clients',
+  'client_payments',
+  'cheques',
+  'cheque_payments',
+  'delivery_notes',
+  'delivery_note_meta',
+  'delivery_note_remise',
+  'invoices',
+  'invoice_note',
+  'invoice_remise',
+  'invoice_meta',
+  'quotes',
+  'quote_meta',
+  'quote_remise',
+  'stock_movements',
+  'stock_alerts',
+  'client_extra',
+  'client_payment_methods',
+  'business_info',
+  'business_extra',
+  'business_tva',
+  'business_logo',
+  'company_info',
+  'auth_settings',
 ];
 
 const INVALID = "Nom d'utilisateur ou mot de passe incorrect.";
@@ -90,7 +111,7 @@ test('bad input is refused with its own text, and the first start opens with the
   assert.equal(await logIn(defaults.username, `${defaults.password}x`), INVALID);
   await page.fill('input[name="username"]', '');
   await page.click('button[type="submit"]');
-  await page.waitForSelector('text=Le nom d\'utilisateur ne peut pas être vide.');
+  await page.waitForSelector("text=Le nom d'utilisateur ne peut pas être vide.");
   assert.equal(await page.locator('[data-screen]').count(), 0);
 
   assert.equal(await logIn(` ${defaults.username.toUpperCase()} `, defaults.password), null);

@@ -24,7 +24,9 @@ describe('products', () => {
     expect(validateItemForm(ok)).toEqual({});
     expect(validateItemForm({ ...ok, purchase_price: '' })).toEqual({});
     expect(validateItemForm({ ...ok, quantity: '1,5' })).toEqual({ quantity: 'Quantité invalide (entrez un nombre).' });
-    expect(validateItemForm({ ...ok, quantity: '1000000001' })).toEqual({ quantity: 'Quantité entre 0 et 1000000000.' });
+    expect(validateItemForm({ ...ok, quantity: '1000000001' })).toEqual({
+      quantity: 'Quantité entre 0 et 1000000000.',
+    });
     expect(validateItemForm({ quantity: '', reorder: '-1', price: 'x', purchase_price: '100000001' })).toEqual({
       quantity: 'Quantité invalide (entrez un nombre).',
       reorder: 'Seuil entre 0 et 1000000000.',

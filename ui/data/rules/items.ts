@@ -4,7 +4,10 @@ import { parseDecimal } from './numbers';
 
 /** Lower case without accents: "É" and "e" fold alike. */
 export function foldAccents(text: string): string {
-  return String(text).normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+  return String(text)
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase();
 }
 
 export interface SearchableItem {
@@ -14,10 +17,18 @@ export interface SearchableItem {
 }
 
 /** Products whose name or SKU holds the query (accents and case aside), highest id first. */
-export function searchItems<T extends SearchableItem>(items: readonly T[] | null | undefined, query?: string | null): T[] {
+export function searchItems<T extends SearchableItem>(
+  items: readonly T[] | null | undefined,
+  query?: string | null,
+): T[] {
   const q = foldAccents(query ?? '');
   const list = [...(items ?? [])];
-  const matches = q === '' ? list : list.filter((it) => foldAccents(String(it.name ?? '')).includes(q) || foldAccents(String(it.sku ?? '')).includes(q));
+  const matches =
+    q === ''
+      ? list
+      : list.filter(
+          (it) => foldAccents(String(it.name ?? '')).includes(q) || foldAccents(String(it.sku ?? '')).includes(q),
+        );
   return matches.sort((a, b) => Number(b.id) - Number(a.id));
 }
 
@@ -34,7 +45,12 @@ const LIMITS: Array<{ field: keyof ItemForm; label: string; max: number; invalid
   { field: 'quantity', label: 'Quantité', max: 1000000000, invalid: 'Quantité invalide (entrez un nombre).' },
   { field: 'reorder', label: 'Seuil', max: 1000000000, invalid: 'Seuil invalide (entrez un nombre).' },
   { field: 'price', label: 'Prix', max: 100000000, invalid: 'Prix invalide (entrez un nombre).' },
-  { field: 'purchase_price', label: "Prix d'achat", max: 100000000, invalid: "Prix d'achat invalide (entrez un nombre)." },
+  {
+    field: 'purchase_price',
+    label: "Prix d'achat",
+    max: 100000000,
+    invalid: "Prix d'achat invalide (entrez un nombre).",
+  },
 ];
 
 /** French messages by field for the product form; empty when it is valid. */

@@ -107,7 +107,10 @@ describe('initDatabase', () => {
     expect(marker(again)).toBeUndefined();
 
     // Mended: the rest is imported and the marker written.
-    setLegacy('suppliers', [{ id: 1, name: 'S1' }, { id: 2, name: 'S2' }]);
+    setLegacy('suppliers', [
+      { id: 1, name: 'S1' },
+      { id: 2, name: 'S2' },
+    ]);
     const third = await start();
     expect(ids(third, 'suppliers')).toEqual([1, 2]);
     expect(ids(third, 'quotes')).toEqual([3]);

@@ -80,7 +80,8 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
     await entityApi.remove('clients', client.id as number);
     expect(rowsOf('clients')).toMatchObject([{ name: 'Other' }]);
     expect(rowsOf('invoices')).toMatchObject([{ invoice_number: 'FA-3' }]);
-    for (const table of ['invoice_meta', 'cheques', 'cheque_payments', 'client_payments']) expect(rowsOf(table)).toEqual([]);
+    for (const table of ['invoice_meta', 'cheques', 'cheque_payments', 'client_payments'])
+      expect(rowsOf(table)).toEqual([]);
     expect(rowsOf('suppliers')).toHaveLength(1);
   });
 
@@ -90,7 +91,8 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
     await entityApi.create('stock_movements', { item_id: item.id, quantity_change: 2 });
     await entityApi.create('cheques', { supplier_id: s.id, amount: 1 });
     await entityApi.remove('suppliers', s.id as number);
-    for (const table of ['suppliers', 'inventory_items', 'stock_movements', 'cheques']) expect(rowsOf(table)).toEqual([]);
+    for (const table of ['suppliers', 'inventory_items', 'stock_movements', 'cheques'])
+      expect(rowsOf(table)).toEqual([]);
   });
 
   it('seeds an empty table only, and counts a change even when nothing is inserted', async () => {
@@ -269,7 +271,11 @@ describe('SQL adapter', () => {
     expect(await entityApi.update('clients', 999, { name: 'x' })).toEqual({ id: 999 });
     const c = await entityApi.create('clients', { name: 'A', phone: '1' });
     shell!.statements.length = 0;
-    expect(await changesDuring(async () => expect(await entityApi.update('clients', c.id as number, {})).toMatchObject({ name: 'A' }))).toBe(true);
+    expect(
+      await changesDuring(async () =>
+        expect(await entityApi.update('clients', c.id as number, {})).toMatchObject({ name: 'A' }),
+      ),
+    ).toBe(true);
     expect(shell!.statements.map((s) => s.query)).toEqual(['SELECT * FROM "clients" WHERE id = $1']);
     await entityApi.update('clients', c.id as number, { name: 'B', phone: undefined });
     expect(shell!.statements.at(-2)).toEqual({
@@ -291,8 +297,17 @@ describe('SQL adapter', () => {
     await entityApi.create('quote_remise', { quote_id: q.id, remise_value: 1 });
     shell!.statements.length = 0;
     const { removedTables } = await sqlRowOps(await getDatabase()).remove('clients', client.id as number);
-    expect(removedTables).toEqual({ client_payments: 1, invoice_meta: 2, invoices: 2, quote_remise: 1, quotes: 1, clients: 1 });
-    const deletes = shell!.statements.filter((s) => s.query.startsWith('DELETE')).map((s) => `${s.query.split('"')[1]}:${s.values[0]}`);
+    expect(removedTables).toEqual({
+      client_payments: 1,
+      invoice_meta: 2,
+      invoices: 2,
+      quote_remise: 1,
+      quotes: 1,
+      clients: 1,
+    });
+    const deletes = shell!.statements
+      .filter((s) => s.query.startsWith('DELETE'))
+      .map((s) => `${s.query.split('"')[1]}:${s.values[0]}`);
     expect(deletes).toEqual([
       'client_payments:1',
       'invoice_meta:1',
@@ -338,7 +353,10 @@ describe('SQL adapter', () => {
 
   it('quotes names holding a double quote so that they cannot change the statement', async () => {
     // The names come from this test, not from the schema's types: the untyped road.
-    const raw = entityApi as unknown as Record<'create' | 'update' | 'list' | 'remove', (...args: unknown[]) => Promise<unknown>>;
+    const raw = entityApi as unknown as Record<
+      'create' | 'update' | 'list' | 'remove',
+      (...args: unknown[]) => Promise<unknown>
+    >;
     shell!.db.exec('CREATE TABLE "odd""name" (id INTEGER PRIMARY KEY AUTOINCREMENT, "la""bel" TEXT)');
     const row = await raw.create('odd"name', { 'la"bel': 'x' });
     expect(row).toEqual({ id: 1, 'la"bel': 'x' });
@@ -347,7 +365,9 @@ describe('SQL adapter', () => {
     expect(await raw.list('odd"name')).toEqual([{ id: 1, 'la"bel': 'y' }]);
 
     // A name crafted to close the quote stays one (unknown) identifier.
-    await expect(raw.create('clients', { 'name") VALUES (1); DROP TABLE clients; --': 'x' })).rejects.toMatch(/no column named/);
+    await expect(raw.create('clients', { 'name") VALUES (1); DROP TABLE clients; --': 'x' })).rejects.toMatch(
+      /no column named/,
+    );
     await expect(raw.remove('clients" WHERE 1=1; --', 1)).rejects.toMatch(/no such table/);
     expect(shell!.db.prepare("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'clients'").get()).toEqual({ n: 1 });
     await raw.remove('odd"name', 1);

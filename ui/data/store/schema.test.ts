@@ -11,7 +11,9 @@ describe('schema types', () => {
   it('schema.generated.ts matches the host migrations (npm run gen:schema rewrites it)', () => {
     const expected = schemaTypesSource(migratedDatabase());
     if (process.env.UPDATE_SCHEMA_TYPES === '1') writeFileSync(generated, expected);
-    expect(readFileSync(generated, 'utf8'), 'schema.generated.ts is stale: run `npm run gen:schema` in ui/').toBe(expected);
+    expect(readFileSync(generated, 'utf8'), 'schema.generated.ts is stale: run `npm run gen:schema` in ui/').toBe(
+      expected,
+    );
   });
 
   it('types the columns from their SQL types, nullable unless NOT NULL or the row id', () => {

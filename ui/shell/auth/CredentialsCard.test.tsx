@@ -95,7 +95,9 @@ describe('credentials card', () => {
     type('username', 'Karim');
     await saveAndSee(save, 'Identifiants mis à jour.');
     expect(rows()).toEqual([{ id: 1, username: 'Karim', password: null }]);
-    expect(await credentialsMatch({ username: 'karim', password: defaultCredentials.password }, await getCredentials())).toBe(true);
+    expect(
+      await credentialsMatch({ username: 'karim', password: defaultCredentials.password }, await getCredentials()),
+    ).toBe(true);
 
     const sent = shell.statements.length;
     fireEvent.click(save);

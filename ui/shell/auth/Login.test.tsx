@@ -61,7 +61,9 @@ describe('local login', () => {
     await saveCredentials({ username: 'Karim', password: 'Sésame 7' });
     const onLogin = showLogin();
     expect(document.activeElement?.getAttribute('name')).toBe('username');
-    expect(document.querySelector('input[name="username"]')?.getAttribute('placeholder')).toBe(defaultCredentials.username);
+    expect(document.querySelector('input[name="username"]')?.getAttribute('placeholder')).toBe(
+      defaultCredentials.username,
+    );
 
     await logIn('  karim ', 'Sésame 7');
     expect(alertText()).toBeNull();
@@ -74,7 +76,12 @@ describe('local login', () => {
 
   it.each([
     ['the password in another case', 'Karim', 'sésame 7', "Nom d'utilisateur ou mot de passe incorrect."],
-    ['the default pair once credentials are stored', defaultCredentials.username, defaultCredentials.password, "Nom d'utilisateur ou mot de passe incorrect."],
+    [
+      'the default pair once credentials are stored',
+      defaultCredentials.username,
+      defaultCredentials.password,
+      "Nom d'utilisateur ou mot de passe incorrect.",
+    ],
     ['an empty user name', '  ', 'Sésame 7', "Le nom d'utilisateur ne peut pas être vide."],
     ['an empty password', 'Karim', '', 'Le mot de passe ne peut pas être vide.'],
   ])('refuses %s with its own text', async (_case, username, password, text) => {
@@ -112,7 +119,9 @@ describe('remote login', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Mot de passe oublié ?' }));
     expect(screen.getByText(/la récupération locale n'est pas disponible/)).toBeTruthy();
-    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Choisir une sauvegarde et réinitialiser' }).disabled).toBe(true);
+    expect(
+      screen.getByRole<HTMLButtonElement>('button', { name: 'Choisir une sauvegarde et réinitialiser' }).disabled,
+    ).toBe(true);
   });
 
   it('the backend’s yes logs in at once', async () => {
@@ -126,7 +135,12 @@ describe('remote login', () => {
 });
 
 describe('recovery panel', () => {
-  const backup = JSON.stringify({ app: 'tavrune-manager', format: 1, exportedAt: '2026-01-01T00:00:00.000Z', data: {} });
+  const backup = JSON.stringify({
+    app: 'tavrune-manager',
+    format: 1,
+    exportedAt: '2026-01-01T00:00:00.000Z',
+    data: {},
+  });
 
   const openPanel = () => fireEvent.click(screen.getByRole('button', { name: 'Mot de passe oublié ?' }));
 
@@ -141,8 +155,18 @@ describe('recovery panel', () => {
   }
 
   it.each([
-    ['a file that is not a backup', { '/f.json': '{"app":"other","data":{}}' }, '/f.json', "Ce fichier n'est pas une sauvegarde Ormatis valide."],
-    ['a file that is not JSON', { '/f.json': 'hello' }, '/f.json', "Ce fichier n'est pas un fichier de sauvegarde valide."],
+    [
+      'a file that is not a backup',
+      { '/f.json': '{"app":"other","data":{}}' },
+      '/f.json',
+      "Ce fichier n'est pas une sauvegarde Ormatis valide.",
+    ],
+    [
+      'a file that is not JSON',
+      { '/f.json': 'hello' },
+      '/f.json',
+      "Ce fichier n'est pas un fichier de sauvegarde valide.",
+    ],
     ['a cancelled dialog', {}, null, 'Opération annulée.'],
     ['a file the host cannot read', {}, '/locked.json', 'Échec de la récupération.'],
   ])('%s: its text in red, and the old credentials still work', async (_case, files, answer, text) => {
@@ -161,7 +185,9 @@ describe('recovery panel', () => {
     await saveCredentials({ username: 'Karim', password: 'old' });
     const onLogin = showLogin();
     openPanel();
-    expect(document.querySelector<HTMLInputElement>('input[name="new_username"]')?.value).toBe(defaultCredentials.username);
+    expect(document.querySelector<HTMLInputElement>('input[name="new_username"]')?.value).toBe(
+      defaultCredentials.username,
+    );
     const status = await recover('  Nadia ', 'n3w');
     expect(status.textContent).toBe('Identifiants réinitialisés. Connectez-vous avec « Nadia ».');
     expect(status.dataset.kind).toBe('ok');

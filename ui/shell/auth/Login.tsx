@@ -3,7 +3,13 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useI18n } from '../../i18n/I18nProvider';
 import type { MessageKey } from '../../i18n/tables';
 import { hasBackend, remoteLogin } from './remoteBackend';
-import { credentialsMatch, defaultCredentials, getCredentials, recoverCredentials, type Credentials } from './credentials';
+import {
+  credentialsMatch,
+  defaultCredentials,
+  getCredentials,
+  recoverCredentials,
+  type Credentials,
+} from './credentials';
 import { Button } from '../widgets/Button';
 import { Field } from '../widgets/Field';
 import { LanguageSelect } from '../widgets/LanguageSelect';
@@ -110,7 +116,9 @@ export function Login({ onLogin }: LoginProps) {
       // The recovery's own refusals carry their text; an error handed back
       // as a bare text (the host, the database) gets the general one.
       setStatus(
-        err instanceof Error && err.message ? { kind: 'error', text: err.message } : { kind: 'error', key: 'login.reset_error' },
+        err instanceof Error && err.message
+          ? { kind: 'error', text: err.message }
+          : { kind: 'error', key: 'login.reset_error' },
       );
     } finally {
       if (alive.current) setPanelBusy(false);
@@ -122,9 +130,18 @@ export function Login({ onLogin }: LoginProps) {
   return (
     <div className="login flex min-h-screen w-full bg-white">
       <div className="relative flex w-2/5 shrink-0 flex-col justify-between overflow-hidden bg-brand p-10 text-white">
-        <div aria-hidden className="pointer-events-none absolute -top-24 -left-24 h-80 w-80 rounded-full bg-[#8B5CF6]/30 blur-3xl" />
-        <div aria-hidden className="pointer-events-none absolute top-1/3 -right-28 h-96 w-96 rounded-full bg-[#7C3AED]/25 blur-3xl" />
-        <div aria-hidden className="pointer-events-none absolute -bottom-20 left-1/4 h-72 w-72 rounded-full bg-white/10 blur-3xl" />
+        <div
+          aria-hidden
+          className="pointer-events-none absolute -top-24 -left-24 h-80 w-80 rounded-full bg-[#8B5CF6]/30 blur-3xl"
+        />
+        <div
+          aria-hidden
+          className="pointer-events-none absolute top-1/3 -right-28 h-96 w-96 rounded-full bg-[#7C3AED]/25 blur-3xl"
+        />
+        <div
+          aria-hidden
+          className="pointer-events-none absolute -bottom-20 left-1/4 h-72 w-72 rounded-full bg-white/10 blur-3xl"
+        />
 
         <div className="relative flex items-center gap-3">
           <div className="flex h-12 w-12 items-center justify-center rounded-xl bg-white">
@@ -187,7 +204,10 @@ export function Login({ onLogin }: LoginProps) {
               />
 
               {error && (
-                <div role="alert" className="login-error rounded-xl bg-danger-soft/10 px-4 py-3 text-sm font-medium text-danger">
+                <div
+                  role="alert"
+                  className="login-error rounded-xl bg-danger-soft/10 px-4 py-3 text-sm font-medium text-danger"
+                >
                   {t(error)}
                 </div>
               )}

@@ -43,7 +43,9 @@ const plant = (...pairs: Array<[string | null, string | null]>) => {
 
 describe('default credentials', () => {
   it('come from the build setting in config/, two non-empty texts', () => {
-    const file = JSON.parse(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../../config/default-credentials.json'), 'utf8'));
+    const file = JSON.parse(
+      readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../../config/default-credentials.json'), 'utf8'),
+    );
     expect(defaultCredentials).toEqual({ username: file.username, password: file.password });
     expect(defaultCredentials.username.trim()).not.toBe('');
     expect(defaultCredentials.password.trim()).not.toBe('');
@@ -58,7 +60,14 @@ describe('getCredentials', () => {
     ['a row with both columns NULL', [[null, null]], 'defaults'],
     ['a row without password', [['Karim', '']], { username: 'Karim', password: defaultCredentials.password }],
     ['a row without user name', [[null, 'pw']], { username: defaultCredentials.username, password: 'pw' }],
-    ['two rows: only the first counts', [['First', 'one'], ['Second', 'two']], { username: 'First', password: 'one' }],
+    [
+      'two rows: only the first counts',
+      [
+        ['First', 'one'],
+        ['Second', 'two'],
+      ],
+      { username: 'First', password: 'one' },
+    ],
   ])('%s', async (_case, planted, expected) => {
     plant(...planted);
     expect(await getCredentials()).toEqual(expected === 'defaults' ? { ...defaultCredentials } : expected);
@@ -141,7 +150,6 @@ describe('credentialsMatch', () => {
 });
 
 describe('recovery', () => {
-
   it.each([
     ['a snapshot', { app: 'tavrune-manager', format: 1, data: { auth_settings: [] } }, true],
     ['an empty data object', { app: 'tavrune-manager', data: {} }, true],
@@ -164,8 +172,20 @@ describe('recovery', () => {
     ['the password is empty', 'Nadia', '', snapshot({}), RECOVERY_TEXTS.passwordEmpty],
     ['the file is not JSON', 'Nadia', 'pw', 'id,name\n1,Amal', RECOVERY_TEXTS.notJson],
     ['the file is empty', 'Nadia', 'pw', '', RECOVERY_TEXTS.notJson],
-    ['the file is another program’s', 'Nadia', 'pw', JSON.stringify({ app: 'other', data: {} }), RECOVERY_TEXTS.notBackup],
-    ['the file has no data', 'Nadia', 'pw', JSON.stringify({ app: 'tavrune-manager', format: 1 }), RECOVERY_TEXTS.notBackup],
+    [
+      'the file is another program’s',
+      'Nadia',
+      'pw',
+      JSON.stringify({ app: 'other', data: {} }),
+      RECOVERY_TEXTS.notBackup,
+    ],
+    [
+      'the file has no data',
+      'Nadia',
+      'pw',
+      JSON.stringify({ app: 'tavrune-manager', format: 1 }),
+      RECOVERY_TEXTS.notBackup,
+    ],
   ])('refused when %s, and nothing changes', async (_case, username, password, text, message) => {
     plant(['Karim', 'old']);
     await expect(recoverCredentials(username, password, async () => text)).rejects.toThrow(message);
@@ -251,7 +271,12 @@ describe('the proof file', () => {
 
     it.each([
       ['nothing chosen', null, 'cancel' as const, RECOVERY_TEXTS.cancelled],
-      ['an unreadable file', { text: () => Promise.reject(new Error('NotReadableError')) }, 'change' as const, RECOVERY_TEXTS.unreadable],
+      [
+        'an unreadable file',
+        { text: () => Promise.reject(new Error('NotReadableError')) },
+        'change' as const,
+        RECOVERY_TEXTS.unreadable,
+      ],
     ])('%s', async (_case, file, event, message) => {
       choose(file, event);
       await expect(readProofFile()).rejects.toThrow(message);

@@ -72,7 +72,10 @@ export async function saveCredentials(pair: { username: string; password?: strin
  * The local login check: the user name without regard to blanks around it or
  * to letter case, the password exactly.
  */
-export async function credentialsMatch(typed: { username: string; password: string }, stored: Credentials): Promise<boolean> {
+export async function credentialsMatch(
+  typed: { username: string; password: string },
+  stored: Credentials,
+): Promise<boolean> {
   if (typed.username.trim().toLowerCase() !== stored.username.trim().toLowerCase()) return false;
   return verifyPassword(typed.password, stored.password);
 }

@@ -113,7 +113,11 @@ describe('login', () => {
     const before = Date.now();
     expect(await remoteLogin({ username: ' Karim ', password: 'P w' })).toBe('ok');
     expect(seen).toHaveLength(1);
-    expect(seen[0]).toMatchObject({ method: 'POST', path: '/auth/login', body: JSON.stringify({ username: ' Karim ', password: 'P w' }) });
+    expect(seen[0]).toMatchObject({
+      method: 'POST',
+      path: '/auth/login',
+      body: JSON.stringify({ username: ' Karim ', password: 'P w' }),
+    });
     expect(seen[0].headers['content-type']).toBe('application/json');
     expect(seen[0].headers.authorization).toBeUndefined();
     const config = readConfig();
@@ -135,18 +139,26 @@ describe('login', () => {
     expect(JSON.parse(stored()!)).toEqual({ backendUrl: base });
   });
 
-  it.each(([
-    ['401 whose error names the credentials', json(401, { error: 'Bad credentials' }), 'invalid'],
-    ['401 without a body', { status: 401 }, 'invalid'],
-    ['400 with a body that is not JSON', { status: 400, body: 'nope', type: 'text/plain' }, 'invalid'],
-    ['422 whose error says invalid, in capitals', json(422, { error: 'INVALID password' }), 'invalid'],
-    ['403 whose error holds none of the words', json(403, { error: 'Forbidden region' }), 'offline'],
-    ['500', json(500, { error: 'boom' }), 'offline'],
-    ['502 without a body', { status: 502 }, 'offline'],
-    ['200 that is not JSON, whatever words it holds', { status: 200, body: '<h1>Invalid credentials page</h1>', type: 'text/html' }, 'offline'],
-    ['200 with an empty body', { status: 200, body: '' }, 'offline'],
-    ['a dropped connection', 'drop', 'offline'],
-  ] as Array<[string, Reply, 'invalid' | 'offline']>).map(([name, reply, verdict]) => ({ name, reply, verdict })))('$name gives "$verdict" and changes nothing', async ({ reply, verdict }) => {
+  it.each(
+    (
+      [
+        ['401 whose error names the credentials', json(401, { error: 'Bad credentials' }), 'invalid'],
+        ['401 without a body', { status: 401 }, 'invalid'],
+        ['400 with a body that is not JSON', { status: 400, body: 'nope', type: 'text/plain' }, 'invalid'],
+        ['422 whose error says invalid, in capitals', json(422, { error: 'INVALID password' }), 'invalid'],
+        ['403 whose error holds none of the words', json(403, { error: 'Forbidden region' }), 'offline'],
+        ['500', json(500, { error: 'boom' }), 'offline'],
+        ['502 without a body', { status: 502 }, 'offline'],
+        [
+          '200 that is not JSON, whatever words it holds',
+          { status: 200, body: '<h1>Invalid credentials page</h1>', type: 'text/html' },
+          'offline',
+        ],
+        ['200 with an empty body', { status: 200, body: '' }, 'offline'],
+        ['a dropped connection', 'drop', 'offline'],
+      ] as Array<[string, Reply, 'invalid' | 'offline']>
+    ).map(([name, reply, verdict]) => ({ name, reply, verdict })),
+  )('$name gives "$verdict" and changes nothing', async ({ reply, verdict }) => {
     writeConfig({ backendUrl: base, token: 'keep', tokenExp: 4_000_000_000_000 });
     const before = stored();
     answer = () => reply;
@@ -234,12 +246,16 @@ describe('token expiry and sync', () => {
     expect(seen).toHaveLength(1);
   });
 
-  it.each(([
-    ['ok true', json(200, { ok: true }), true],
-    ['ok as the text "true"', json(200, { ok: 'true' }), false],
-    ['no ok member', json(200, { saved: 3 }), false],
-    ['204', { status: 204 }, false],
-  ] as Array<[string, Reply, boolean]>).map(([name, reply, confirmed]) => ({ name, reply, confirmed })))('a sync answered with $name is confirmed: $confirmed', async ({ reply, confirmed }) => {
+  it.each(
+    (
+      [
+        ['ok true', json(200, { ok: true }), true],
+        ['ok as the text "true"', json(200, { ok: 'true' }), false],
+        ['no ok member', json(200, { saved: 3 }), false],
+        ['204', { status: 204 }, false],
+      ] as Array<[string, Reply, boolean]>
+    ).map(([name, reply, confirmed]) => ({ name, reply, confirmed })),
+  )('a sync answered with $name is confirmed: $confirmed', async ({ reply, confirmed }) => {
     await loginAt10();
     answer = () => reply;
     expect(await syncEntities({})).toBe(confirmed);

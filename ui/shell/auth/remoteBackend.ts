@@ -167,7 +167,13 @@ export async function backendLogin(username: string, password: string): Promise<
 const REFUSAL = /HTTP 4|invalid|unauthorized|credentials/i;
 
 /** The login screen's verdict; never fails. */
-export async function remoteLogin({ username, password }: { username: string; password: string }): Promise<RemoteLoginResult> {
+export async function remoteLogin({
+  username,
+  password,
+}: {
+  username: string;
+  password: string;
+}): Promise<RemoteLoginResult> {
   if (!hasBackend()) return 'offline';
   try {
     await backendLogin(username, password);

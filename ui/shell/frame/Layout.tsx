@@ -49,9 +49,7 @@ export function Layout({ onLogout, nav = registry.nav }: LayoutProps) {
     if (yes) onLogout();
   };
 
-  const entry = (e: NavEntry) => (
-    <NavItem key={e.to} entry={e} label={t(e.key)} active={isNavActive(pathname, e)} />
-  );
+  const entry = (e: NavEntry) => <NavItem key={e.to} entry={e} label={t(e.key)} active={isNavActive(pathname, e)} />;
 
   return (
     <div className="app-frame flex h-screen flex-col overflow-hidden">

@@ -44,7 +44,9 @@ describe('boot', () => {
     await act(() => boot(container));
     await waitFor(() => expect(container.querySelector('h1')?.textContent).toBe('Connexion'));
     expect(renderedBeforeRepair).toBe(false);
-    expect(shell.db.prepare("SELECT COUNT(*) AS n FROM app_meta WHERE key = 'legacy_localstorage_imported'").get()).toEqual({ n: 1 });
+    expect(
+      shell.db.prepare("SELECT COUNT(*) AS n FROM app_meta WHERE key = 'legacy_localstorage_imported'").get(),
+    ).toEqual({ n: 1 });
     expect(document.documentElement.lang).toBe('fr');
     expect(document.title).toBe('Tavrune Manager — Gestion de tavrune & facturation');
     // The start-up writes run once, not once per mount of a development check.
@@ -75,7 +77,10 @@ describe('boot', () => {
     expect(container.querySelector('h1')).toBeNull();
     expect(shell.statements).toEqual([]);
     expect(shell.invoked).toEqual([]);
-    expect(errors).toHaveBeenCalledWith('[sqlite] database could not be loaded', 'unable to open database file (os error 13)');
+    expect(errors).toHaveBeenCalledWith(
+      '[sqlite] database could not be loaded',
+      'unable to open database file (os error 13)',
+    );
   });
 
   it('outside the desktop renders at once over browser storage', async () => {

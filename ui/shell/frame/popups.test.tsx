@@ -113,8 +113,20 @@ describe('dialogs', () => {
   it.each([
     ['danger confirm', () => popups.confirm({ title: 't', danger: true }), ['Annuler', 'Supprimer'], 'danger', true],
     ['plain confirm', () => popups.confirm({ title: 't' }), ['Annuler', 'Confirmer'], 'primary', false],
-    ['choice without alt', () => popups.choice({ title: 't', confirmLabel: 'Go' }), ['Annuler', 'Go'], 'primary', false],
-    ['danger choice', () => popups.choice({ title: 't', confirmLabel: 'Go', altLabel: 'Alt', danger: true }), ['Annuler', 'Alt', 'Go'], 'danger', true],
+    [
+      'choice without alt',
+      () => popups.choice({ title: 't', confirmLabel: 'Go' }),
+      ['Annuler', 'Go'],
+      'primary',
+      false,
+    ],
+    [
+      'danger choice',
+      () => popups.choice({ title: 't', confirmLabel: 'Go', altLabel: 'Alt', danger: true }),
+      ['Annuler', 'Alt', 'Go'],
+      'danger',
+      true,
+    ],
   ])('%s: footer buttons, affirmative colour, warning icon', (_name, open, labels, tone, warning) => {
     mount();
     ask<unknown>(open);
@@ -174,7 +186,9 @@ describe('toasts', () => {
     const ids = toasts().map((t) => Number(t.dataset.toastId));
     expect(ids[1]).toBe(ids[0] + 1);
     expect(toasts().map((t) => t.textContent)).toEqual(['one', 'two', 'zero']);
-    expect(toasts()[0].querySelector<HTMLElement>('[data-countdown]')!.style.animation).toContain(`${DEFAULT_TOAST_MS}ms`);
+    expect(toasts()[0].querySelector<HTMLElement>('[data-countdown]')!.style.animation).toContain(
+      `${DEFAULT_TOAST_MS}ms`,
+    );
 
     act(() => vi.advanceTimersByTime(0));
     expect(toasts().map((t) => t.textContent)).toEqual(['one', 'two']);

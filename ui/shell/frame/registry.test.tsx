@@ -90,10 +90,17 @@ describe('route registry', () => {
   });
 
   it.each([
-    ['a module without `area`', { '../../screens/x/index.ts': { routes: [] } }, /screens\/x\/index\.ts exports no area/],
+    [
+      'a module without `area`',
+      { '../../screens/x/index.ts': { routes: [] } },
+      /screens\/x\/index\.ts exports no area/,
+    ],
     [
       'two areas claiming one path',
-      { '../../screens/a/index.ts': { area: trial }, '../../screens/b/index.ts': { area: { routes: [{ path: '/trial', screen: 'b' }] } } },
+      {
+        '../../screens/a/index.ts': { area: trial },
+        '../../screens/b/index.ts': { area: { routes: [{ path: '/trial', screen: 'b' }] } },
+      },
       /the route \/trial is claimed by both a and b/,
     ],
     [

@@ -51,11 +51,23 @@ export function buildRegistry(modules: Readonly<Record<string, unknown>>): Regis
       const owner = owners.get(route.path);
       if (owner !== undefined) throw new Error(`the route ${route.path} is claimed by both ${owner} and ${name}`);
       owners.set(route.path, name);
-      routes.push({ path: route.path, screen: route.screen, area: name, element: screenElement(route.screen, route.load) });
+      routes.push({
+        path: route.path,
+        screen: route.screen,
+        area: name,
+        element: screenElement(route.screen, route.load),
+      });
     }
     for (const entry of area.nav ?? []) {
       if (!NAV_GROUPS.includes(entry.group)) throw new Error(`${name}: unknown sidebar group ${String(entry.group)}`);
-      nav[entry.group].push({ to: entry.to, key: entry.key, icon: entry.icon, end: entry.end ?? false, useBadge: entry.useBadge, order: entry.order });
+      nav[entry.group].push({
+        to: entry.to,
+        key: entry.key,
+        icon: entry.icon,
+        end: entry.end ?? false,
+        useBadge: entry.useBadge,
+        order: entry.order,
+      });
     }
     if (area.provider) providers.push(area.provider);
     whileLoggedIn.push(...(area.whileLoggedIn ?? []));
@@ -63,7 +75,12 @@ export function buildRegistry(modules: Readonly<Record<string, unknown>>): Regis
 
   const sorted = (group: NavGroup): NavEntry[] =>
     [...nav[group]].sort((a, b) => a.order - b.order).map(({ order: _order, ...entry }) => entry);
-  return { routes, nav: { main: sorted('main'), cart: sorted('cart'), invoice: sorted('invoice') }, providers, whileLoggedIn };
+  return {
+    routes,
+    nav: { main: sorted('main'), cart: sorted('cart'), invoice: sorted('invoice') },
+    providers,
+    whileLoggedIn,
+  };
 }
 
 /** A built screen loads its code on first visit; one not built yet is an empty content area. */

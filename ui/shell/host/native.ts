@@ -146,9 +146,12 @@ export const currentWindow = {
 export const dialogs = {
   open: (options?: OpenDialogOptions) => viaShell((api) => part(api, 'dialog').open(options ?? {})),
   save: (options?: SaveDialogOptions) => viaShell((api) => part(api, 'dialog').save(options ?? {})),
-  message: (text: string, options?: MessageDialogOptions) => viaShell((api) => part(api, 'dialog').message(text, options ?? {})),
-  ask: (text: string, options?: MessageDialogOptions) => viaShell((api) => part(api, 'dialog').ask(text, options ?? {})),
-  confirm: (text: string, options?: MessageDialogOptions) => viaShell((api) => part(api, 'dialog').confirm(text, options ?? {})),
+  message: (text: string, options?: MessageDialogOptions) =>
+    viaShell((api) => part(api, 'dialog').message(text, options ?? {})),
+  ask: (text: string, options?: MessageDialogOptions) =>
+    viaShell((api) => part(api, 'dialog').ask(text, options ?? {})),
+  confirm: (text: string, options?: MessageDialogOptions) =>
+    viaShell((api) => part(api, 'dialog').confirm(text, options ?? {})),
 };
 
 export const opener = {
@@ -157,7 +160,8 @@ export const opener = {
 
 export const updater = {
   check: () => viaShell((api) => part(api, 'updater').check()),
-  downloadAndInstall: (onEvent?: (event: unknown) => void) => viaShell((api) => part(api, 'updater').downloadAndInstall(onEvent)),
+  downloadAndInstall: (onEvent?: (event: unknown) => void) =>
+    viaShell((api) => part(api, 'updater').downloadAndInstall(onEvent)),
 };
 
 /** Values bound to $1, $2, …; undefined travels as NULL. */

@@ -39,7 +39,9 @@ describe('Button', () => {
 describe('Field', () => {
   it('labels its input, passes the input attributes, and shows its error line', () => {
     const onChange = vi.fn();
-    const { rerender } = render(<Field label="Nom" name="username" value="a" onChange={onChange} icon={Mail} size="large" />);
+    const { rerender } = render(
+      <Field label="Nom" name="username" value="a" onChange={onChange} icon={Mail} size="large" />,
+    );
     const input = screen.getByLabelText('Nom') as HTMLInputElement;
     expect([input.name, input.value, input.getAttribute('aria-invalid')]).toEqual(['username', 'a', null]);
     expect(input.className).toContain('ps-10');
@@ -62,7 +64,17 @@ describe('DataTable', () => {
   ];
 
   it('draws a header and a line per row, user text as text', () => {
-    render(<DataTable columns={columns} rows={[{ id: 1, name: '<i>Café</i>' }, { id: 2, name: 'Thé' }]} rowKey={(r) => r.id} empty="Rien" />);
+    render(
+      <DataTable
+        columns={columns}
+        rows={[
+          { id: 1, name: '<i>Café</i>' },
+          { id: 2, name: 'Thé' },
+        ]}
+        rowKey={(r) => r.id}
+        empty="Rien"
+      />,
+    );
     const lines = [...document.querySelectorAll('tr')].map((tr) => [...tr.children].map((c) => c.textContent));
     expect(lines).toEqual([
       ['Nom', 'N°'],
