@@ -30,13 +30,14 @@ function cairoTrueType(): Plugin {
   };
 }
 
-// The build goes to <repo>/dist, which the host embeds into the executable.
+// The build goes to <repo>/build/ui-dist (the host build passes its own
+// --outDir), which the host embeds into the executable.
 // Font files keep their own names under fonts/ at the asset root.
 export default defineConfig({
   plugins: [cairoTrueType(), react(), tailwindcss()],
   base: './',
   build: {
-    outDir: '../dist',
+    outDir: '../build/ui-dist',
     emptyOutDir: true,
     assetsDir: 'assets',
     sourcemap: false,
@@ -45,13 +46,16 @@ export default defineConfig({
     rollupOptions: {
       output: {
         assetFileNames: (asset) =>
-          /\.(woff2?|ttf|otf)$/.test(asset.names?.[0] ?? '') ? 'fonts/[name][extname]' : 'assets/[name]-[hash][extname]',
+          /\.(woff2?|ttf|otf)$/.test(asset.names?.[0] ?? '')
+            ? 'fonts/[name][extname]'
+            : 'assets/[name]-[hash][extname]',
       },
     },
   },
   test: {
     environment: 'jsdom',
-    include: ['{src,shell,data,screens,settings,i18n,testing}/**/*.test.{ts,tsx}'],
+    // Every test file under ui/, whatever folder it sits in.
+    include: ['**/*.test.{ts,tsx}'],
     // One pinned time zone (east of UTC, no daylight saving); the date tests
     // switch zones themselves where they need to.
     env: { TZ: 'Asia/Tokyo' },

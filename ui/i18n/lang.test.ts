@@ -39,7 +39,9 @@ describe('lookup', () => {
     expect(fillPlaceholders('{n} {query}', { n: 2, query: 'a{n}' })).toBe('2 a{n}');
     // …query first: the inserted {n} is then replaced too.
     expect(fillPlaceholders('{n} {query}', { query: 'a{n}', n: 2 })).toBe('2 a2');
-    expect(fillPlaceholders('{a} {b} {c} {a}', { a: 1234.5, b: null, c: undefined })).toBe('1234.5 null undefined 1234.5');
+    expect(fillPlaceholders('{a} {b} {c} {a}', { a: 1234.5, b: null, c: undefined })).toBe(
+      '1234.5 null undefined 1234.5',
+    );
     expect(translate('en', 'nav.rights', { year: 2026 })).toBe('© 2026 Tavrune Manager. All rights reserved.');
   });
 });

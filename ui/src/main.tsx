@@ -1,4 +1,4 @@
-import { boot } from '../shell/boot';
+import { boot } from '../shell/frame/boot';
 import './style.css';
 
 void boot(document.getElementById('root')!);

@@ -77,7 +77,8 @@ describe('the page', () => {
       {
         name: 'write_backup_file',
         args: { path: target },
-        error: 'invalid args `content` for command `write_backup_file`: command write_backup_file missing required key content',
+        error:
+          'invalid args `content` for command `write_backup_file`: command write_backup_file missing required key content',
       },
       {
         name: 'write_backup_file',
@@ -89,10 +90,13 @@ describe('the page', () => {
       const r = await settle(page, ([n, a]) => window.__SHELL__.core.invoke(n, a), [c.name, c.args]);
       assert.deepEqual(r, { ok: false, error: c.error, type: 'string' }, `${c.name} ${JSON.stringify(c.args)}`);
     }
-    const bytes = await settle(page, () => window.__SHELL__.core.invoke('write_backup_file', new Uint8Array([123, 125])));
+    const bytes = await settle(page, () =>
+      window.__SHELL__.core.invoke('write_backup_file', new Uint8Array([123, 125])),
+    );
     assert.deepEqual(bytes, {
       ok: false,
-      error: 'invalid args `path` for command `write_backup_file`: command write_backup_file expected a value for key path but the IPC call used a bytes payload',
+      error:
+        'invalid args `path` for command `write_backup_file`: command write_backup_file expected a value for key path but the IPC call used a bytes payload',
       type: 'string',
     });
     assert.equal(existsSync(target), false);
@@ -100,7 +104,11 @@ describe('the page', () => {
 
   test('a command answers its value through the envelope', async () => {
     const target = path.join(bridge.root, 'written.json');
-    const w = await settle(page, (p) => window.__SHELL__.core.invoke('write_backup_file', { path: p, content: '{"a":1}' }), target);
+    const w = await settle(
+      page,
+      (p) => window.__SHELL__.core.invoke('write_backup_file', { path: p, content: '{"a":1}' }),
+      target,
+    );
     assert.deepEqual(w, { ok: true, value: null });
     const r = await settle(page, (p) => window.__SHELL__.core.invoke('read_backup_file', { path: p }), target);
     assert.deepEqual(r, { ok: true, value: '{"a":1}' });
@@ -135,7 +143,9 @@ describe('host events', () => {
   test('an event the page emits reaches its own listener', async () => {
     const got = await page.evaluate(async () => {
       let resolve;
-      const received = new Promise((r) => { resolve = r; });
+      const received = new Promise((r) => {
+        resolve = r;
+      });
       await window.__SHELL__.event.listen('e2e-page', (e) => resolve(e.payload));
       await window.__SHELL__.event.emit('e2e-page', { n: 1 });
       return received;
@@ -165,13 +175,16 @@ describe('dialogs and links', () => {
     assert.deepEqual(results, ['/tmp/backup.json', '/tmp/out.json', false, true, null]);
 
     const log = await bridge.control('log');
-    assert.deepEqual(log.dialogs.map((d) => [d.kind, d.answer]), [
-      ['open', '/tmp/backup.json'],
-      ['save', '/tmp/out.json'],
-      ['message', false],
-      ['message', true],
-      ['open', null],
-    ]);
+    assert.deepEqual(
+      log.dialogs.map((d) => [d.kind, d.answer]),
+      [
+        ['open', '/tmp/backup.json'],
+        ['save', '/tmp/out.json'],
+        ['message', false],
+        ['message', true],
+        ['open', null],
+      ],
+    );
     assert.equal(log.dialogs[2].options.message, 'Delete it?');
   });
 
@@ -199,9 +212,10 @@ describe('dialogs and links', () => {
       dialogs = (await bridge.control('log')).dialogs.slice(before);
       if (dialogs.length === 0) await new Promise((r) => setTimeout(r, 50));
     }
-    assert.deepEqual(dialogs.map((d) => [d.kind, d.options.message, d.options.buttons]), [
-      ['message', 'Sauvegarde terminée', 'Ok'],
-    ]);
+    assert.deepEqual(
+      dialogs.map((d) => [d.kind, d.options.message, d.options.buttons]),
+      [['message', 'Sauvegarde terminée', 'Ok']],
+    );
   });
 
   test('clicks: a new-tab, Ctrl or Shift click on a web link goes to the opener, every other click stays with the page', async () => {
@@ -241,7 +255,10 @@ describe('dialogs and links', () => {
     for (const [selector, modifiers] of clicks) await page.click(selector, { modifiers });
 
     const seen = await page.evaluate(() => window.__clicks);
-    assert.deepEqual(seen, clicks.map(([selector, , cancelled]) => [selector.slice(1).split(' ')[0], cancelled]));
+    assert.deepEqual(
+      seen,
+      clicks.map(([selector, , cancelled]) => [selector.slice(1).split(' ')[0], cancelled]),
+    );
     // A last call through the same road, so the clicks' calls have landed.
     await page.evaluate(() => window.__SHELL__.opener.openUrl('https://example.com/marker'));
     let links = [];
@@ -279,7 +296,10 @@ describe('refusals', () => {
       assert.equal(existsSync(target), false, label);
     }
     for (const what of ['close', 'emit', 'dialog', 'log']) {
-      const res = await bridge.request('POST', `/__control/${what}`, { headers: json, body: '{"event":"x","kind":"open"}' });
+      const res = await bridge.request('POST', `/__control/${what}`, {
+        headers: json,
+        body: '{"event":"x","kind":"open"}',
+      });
       assert.equal(res.status, 403, what);
     }
     // The same call with the token and the bridge's own origin runs.
@@ -317,7 +337,9 @@ describe('refusals', () => {
         const socket = net.connect(Number(port), '127.0.0.1');
         let data = '';
         socket.setEncoding('utf8');
-        socket.on('data', (d) => { data += d; });
+        socket.on('data', (d) => {
+          data += d;
+        });
         socket.on('end', () => resolve(data));
         socket.on('error', reject);
         socket.end(text);

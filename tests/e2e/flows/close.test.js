@@ -40,7 +40,12 @@ test('a close request reaches the page listener and leaves the window open until
   await page.waitForFunction(() => window.__closeRequests.length === 2);
   assert.equal(bridge.running(), true);
 
-  const destroyed = await page.evaluate(() => window.__SHELL__.window.destroy().then(() => 'resolved', (e) => e));
+  const destroyed = await page.evaluate(() =>
+    window.__SHELL__.window.destroy().then(
+      () => 'resolved',
+      (e) => e,
+    ),
+  );
   assert.equal(destroyed, 'resolved');
   assert.deepEqual(await bridge.exited, { code: 0, signal: null });
 });

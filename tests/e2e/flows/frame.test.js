@@ -35,7 +35,9 @@ after(async () => {
 });
 
 const litEntries = () =>
-  page.$$eval('aside a[aria-current="page"]', (links) => links.map((a) => [a.textContent.trim(), a.getAttribute('href')]));
+  page.$$eval('aside a[aria-current="page"]', (links) =>
+    links.map((a) => [a.textContent.trim(), a.getAttribute('href')]),
+  );
 const box = (selector) => page.$eval(selector, (el) => el.getBoundingClientRect().toJSON());
 const dialogText = () => page.$eval('[role="dialog"]', (d) => d.textContent);
 
@@ -155,7 +157,10 @@ test('in Arabic the sidebar stands on the right, in the Cairo face', async () =>
     return {
       family: getComputedStyle(document.body).fontFamily,
       loaded: document.fonts.check('16px Cairo', 'لوحة'),
-      files: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.startsWith('/fonts/')),
+      files: performance
+        .getEntriesByType('resource')
+        .map((e) => new URL(e.name).pathname)
+        .filter((p) => p.startsWith('/fonts/')),
     };
   });
   assert.match(font.family, /^Cairo,/);

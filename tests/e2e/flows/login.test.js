@@ -16,11 +16,32 @@ const defaults = JSON.parse(await readFile(path.join(repoRoot, 'config', 'defaul
 
 // The backed-up tables, in the snapshot's order.
 const BACKUP_TABLES = [
-  'suppliers', 'inventory_items', 'clients', 'client_payments', 'cheques', 'cheque_payments',
-  'delivery_notes', 'delivery_note_meta', 'delivery_note_remise', 'invoices', 'invoice_note',
-  'invoice_remise', 'invoice_meta', 'quotes', 'quote_meta', 'quote_remise', 'stock_movements',
-  'stock_alerts', 'client_extra', 'client_payment_methods', 'business_info', 'business_extra',
-  'business_tva', 'business_logo', 'company_info', 'auth_settings',
+  'suppliers',
+  'inventory_items',
+  'clients',
+  'client_payments',
+  'cheques',
+  'cheque_payments',
+  'delivery_notes',
+  'delivery_note_meta',
+  'delivery_note_remise',
+  'invoices',
+  'invoice_note',
+  'invoice_remise',
+  'invoice_meta',
+  'quotes',
+  'quote_meta',
+  'quote_remise',
+  'stock_movements',
+  'stock_alerts',
+  'client_extra',
+  'client_payment_methods',
+  'business_info',
+  'business_extra',
+  'business_tva',
+  'business_logo',
+  'company_info',
+  'auth_settings',
 ];
 
 const INVALID = "Nom d'utilisateur ou mot de passe incorrect.";
@@ -102,7 +123,7 @@ test('bad input is refused with its own text, and the first start opens with the
   assert.equal(await logIn(defaults.username, `${defaults.password}x`), INVALID);
   await page.fill('input[name="username"]', '');
   await page.click('button[type="submit"]');
-  await page.waitForSelector('text=Le nom d\'utilisateur ne peut pas être vide.');
+  await page.waitForSelector("text=Le nom d'utilisateur ne peut pas être vide.");
   assert.equal(await page.locator('[data-screen]').count(), 0);
 
   assert.equal(await logIn(` ${defaults.username.toUpperCase()} `, defaults.password), null);
@@ -114,6 +135,8 @@ test('bad input is refused with its own text, and the first start opens with the
 test('credentials saved from the Settings card are stored hashed and hold after a restart', async () => {
   await page.click('a[href="#/settings"]');
   const save = page.locator('.credentials-card button[type="submit"]');
+  // The Settings screen's code loads on its first visit.
+  await save.waitFor();
   await page.waitForFunction(() => !document.querySelector('.credentials-card button[type="submit"]').disabled);
   assert.equal(await page.inputValue('.credentials-card input[name="username"]'), defaults.username);
   assert.equal(await page.inputValue('.credentials-card input[name="password"]'), '');
@@ -200,7 +223,10 @@ test('a one-letter user name typed into the emptied recovery field is kept as it
   assert.equal(await done.textContent(), 'Identifiants réinitialisés. Connectez-vous avec « B ».');
   assert.equal(await name.inputValue(), 'B');
   const rows = await authRows();
-  assert.deepEqual(rows.map((r) => r.username), ['B']);
+  assert.deepEqual(
+    rows.map((r) => r.username),
+    ['B'],
+  );
 
   assert.equal(await logIn('b', 'Une lettre 1'), null);
   assert.deepEqual(page.errors, []);

@@ -91,7 +91,10 @@ test('Arabic turns the page right to left, and the choice survives a reload that
   assert.equal(await page.title(), 'Tavrune Manager — إدارة المخزون والفوترة');
   assert.equal(await marker(), importedAt);
   assert.deepEqual(await select('SELECT id FROM quotes'), []);
-  assert.deepEqual((await select('SELECT id FROM clients ORDER BY id')).map((r) => r.id), [4, 9]);
+  assert.deepEqual(
+    (await select('SELECT id FROM clients ORDER BY id')).map((r) => r.id),
+    [4, 9],
+  );
   assert.deepEqual(page.errors, []);
 });
 
@@ -113,6 +116,9 @@ test('a second start of the program opens the same database and imports nothing 
   assert.equal(await heading(), 'Connexion');
   assert.equal(await marker(), importedAt);
   assert.deepEqual(await select('SELECT id FROM quotes'), []);
-  assert.deepEqual((await select('SELECT id FROM clients ORDER BY id')).map((r) => r.id), [4, 9]);
+  assert.deepEqual(
+    (await select('SELECT id FROM clients ORDER BY id')).map((r) => r.id),
+    [4, 9],
+  );
   assert.deepEqual(page.errors, []);
 });

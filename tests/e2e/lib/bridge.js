@@ -37,7 +37,9 @@ export async function startBridge({ root: givenRoot } = {}) {
   let stderr = '';
   let stdout = '';
   child.stderr.setEncoding('utf8');
-  child.stderr.on('data', (d) => { stderr += d; });
+  child.stderr.on('data', (d) => {
+    stderr += d;
+  });
   child.stdout.setEncoding('utf8');
 
   const exited = new Promise((resolve) => {
@@ -53,11 +55,15 @@ export async function startBridge({ root: givenRoot } = {}) {
         if (m) resolve(m[1]);
       });
       exited.then(({ code, signal }) =>
-        reject(new Error(`the bridge ended before serving (code ${code}, signal ${signal}):\n${stderr}`)));
+        reject(new Error(`the bridge ended before serving (code ${code}, signal ${signal}):\n${stderr}`)),
+      );
     }),
     spawnError,
     new Promise((_, reject) => {
-      const t = setTimeout(() => reject(new Error(`the bridge printed no BRIDGE_URL line:\n${stderr}`)), START_GUARD_MS);
+      const t = setTimeout(
+        () => reject(new Error(`the bridge printed no BRIDGE_URL line:\n${stderr}`)),
+        START_GUARD_MS,
+      );
       t.unref();
     }),
   ]).catch(async (err) => {
@@ -125,7 +131,9 @@ function rawRequest(port, method, requestPath, headers, body) {
       (res) => {
         let data = '';
         res.setEncoding('utf8');
-        res.on('data', (d) => { data += d; });
+        res.on('data', (d) => {
+          data += d;
+        });
         res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: data }));
       },
     );

@@ -1,0 +1,78 @@
+import { describe, expect, it } from 'vitest';
+import { roundCents, sameCents, toCents } from './money';
+
+describe('roundCents', () => {
+  it.each([
+    [1.005, 1.01],
+    [0.125, 0.13],
+    [-1.005, -1],
+    [2.675, 2.68],
+    [4.015, 4.02],
+    [40.15 * 0.1, 4.02],
+    [1.234, 1.23],
+    [1.236, 1.24],
+    [-1.236, -1.24],
+    [-2.5, -2.5],
+    [-0.004, 0],
+    [-0.005, 0],
+    [-0.0051, -0.01],
+    [0, 0],
+    [100, 100],
+    [0.1 + 0.2, 0.3],
+    [1234567.895, 1234567.9],
+  ])('roundCents(%s) = %s', (value, expected) => {
+    expect(roundCents(value)).toBe(expected);
+  });
+
+  it('never gives a negative zero', () => {
+    expect(Object.is(roundCents(-0.001), 0)).toBe(true);
+    expect(Object.is(roundCents(-0), 0)).toBe(true);
+  });
+
+  it('rounds every exact half cent of a 10 % VAT up, whatever its binary form', () => {
+    // Amounts from 0.05 to 2000.00 Dhs whose tenth ends in exactly half a cent.
+    const wrong: string[] = [];
+    for (let cents = 5; cents <= 200000; cents += 10) {
+      const amount = cents / 100;
+      const expected = (cents + 5) / 1000; // tenth of the amount, rounded half up to cents
+      for (const vat of [amount * 0.1, (amount * 10) / 100, amount / 10]) {
+        if (roundCents(vat) !== expected) wrong.push(`${amount} → ${vat} → ${roundCents(vat)}`);
+      }
+    }
+    expect(wrong).toEqual([]);
+  });
+
+  it('keeps the result on the nearest double of the decimal cents', () => {
+    for (let cents = -1000; cents <= 1000; cents++) {
+      expect(roundCents(cents / 100)).toBe(cents === 0 ? 0 : cents / 100);
+    }
+  });
+
+  it('leaves non-finite and huge values alone', () => {
+    expect(roundCents(Number.POSITIVE_INFINITY)).toBe(Number.POSITIVE_INFINITY);
+    expect(Number.isNaN(roundCents(Number.NaN))).toBe(true);
+    expect(roundCents(1e16)).toBe(1e16);
+  });
+});
+
+describe('cents', () => {
+  it.each([
+    [12.345, 1235],
+    [0.1 + 0.2, 30],
+    [-1.005, -100],
+    [-0.004, 0],
+    [1234567.895, 123456790],
+  ])('toCents(%s) = %s', (value, cents) => {
+    expect(toCents(value)).toBe(cents);
+  });
+
+  it.each([
+    [0.1 + 0.2, 0.3, true],
+    [40.15 * 0.1, 4.02, true],
+    [10, 9.995, true],
+    [10, 9.994, false],
+    [-0.001, 0, true],
+  ])('sameCents(%s, %s) is %s', (a, b, same) => {
+    expect(sameCents(a, b)).toBe(same);
+  });
+});

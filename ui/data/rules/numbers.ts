@@ -1,0 +1,15 @@
+// Reading numbers from stored values and typed text.
+
+/** The value as a number; anything that is not a number counts as 0. */
+export function toNumber(value: unknown): number {
+  const n = Number(value);
+  return Number.isNaN(n) ? 0 : n;
+}
+
+/** "12", "-3", "+4", ".5", "007" → numbers; "1,5", "1e3", "1.", "12 000" → undefined. */
+export function parseDecimal(text: string | null | undefined): number | undefined {
+  const s = String(text ?? '').trim();
+  if (s === '' || !/^[+-]?\d*\.?\d+$/.test(s)) return undefined;
+  const n = Number(s);
+  return Number.isFinite(n) ? n : undefined;
+}

@@ -1,0 +1,62 @@
+import { hasShellInterface, isDesktop } from '../../shell/host/native';
+import { markChanged } from './changes';
+import { calledInsideTransaction, exclusive, insideTransactionWork } from './lock';
+import { sqlAdapter } from './sqlAdapter';
+import { storageAdapter } from './storageAdapter';
+import type { Adapter, Id, Row, RowInput, RowOf, TableName } from './types';
+
+/** The SQL adapter inside the desktop, browser storage elsewhere; chosen anew on every call. */
+export function currentAdapter(): Adapter {
+  return isDesktop() ? sqlAdapter : storageAdapter;
+}
+
+/**
+ * The only road to stored rows. Every write counts one change at the moment
+ * of the call, whatever its outcome. Each operation is one unit under the
+ * data lock, so it never lands inside another screen's transaction. Several
+ * writes that belong together go through `transaction` (./transaction).
+ * Called from inside a transaction's work, where it would wait for that very
+ * unit for ever, it fails at once instead (see ./lock).
+ */
+export const entityApi = {
+  list<T extends TableName>(table: T): Promise<RowOf<T>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.list(table)) as Promise<RowOf<T>[]>;
+  },
+  create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.create(table, row as Row)) as Promise<RowOf<T>>;
+  },
+  update<T extends TableName>(table: T, id: Id, fields: RowInput<T>): Promise<RowOf<T>> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.update(table, id, fields as Row)) as Promise<RowOf<T>>;
+  },
+  remove(table: TableName, id: Id): Promise<void> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.remove(table, id));
+  },
+  seed<T extends TableName>(table: T, rows: RowInput<T>[]): Promise<void> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    markChanged();
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.seed(table, rows as Row[]));
+  },
+};
+
+/** Module start: `window.__VORN__` holds the browser-storage adapter unless a page script provided one. */
+export function installDesktopShim(): void {
+  const w = window as unknown as { __VORN__?: unknown };
+  if (hasShellInterface()) w.__VORN__ = undefined;
+  const current = w.__VORN__ as { list?: unknown } | null | undefined;
+  if (!current || typeof current !== 'object' || typeof current.list !== 'function') {
+    w.__VORN__ = storageAdapter;
+    console.log('[VORN] Desktop shim initialized — data stored in localStorage');
+  }
+}

@@ -1,0 +1,199 @@
+import { isDesktop } from '../../shell/host/native';
+import { markChanged } from './changes';
+import { getDatabase } from './database';
+import {
+  asTransactionWork,
+  calledInsideTransaction,
+  exclusive,
+  insideTransactionWork,
+  resumingTransactionWork,
+} from './lock';
+import { inTransaction, insertRow, isTableEmptyOn } from './sql';
+export { inTransaction } from './sql';
+import { sqlRowOps } from './sqlAdapter';
+import { storageRowOps, type StorageLike } from './storageAdapter';
+import type { Id, Row, RowInput, RowOf, SqlConn, TableName } from './types';
+
+/** What a transaction's work may do; valid only until the work's promise settles. */
+export interface Tx {
+  list<T extends TableName>(table: T): Promise<RowOf<T>[]>;
+  /** Like `entityApi.create`: the database assigns the id; counts one change. */
+  create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>>;
+  /** Like `entityApi.update`; counts one change. */
+  update<T extends TableName>(table: T, id: Id, fields: RowInput<T>): Promise<RowOf<T>>;
+  /** Like `entityApi.remove`, dependents first; counts one change. */
+  remove(table: TableName, id: Id): Promise<{ removedTables: Record<string, number> }>;
+  /** Inserts the row with all its keys, its id included; counts nothing (imports). */
+  insertRow<T extends TableName>(table: T, row: RowInput<T>): Promise<void>;
+  isEmpty(table: TableName): Promise<boolean>;
+}
+
+/** The operations behind a Tx, on rows of any shape. */
+interface RowTx {
+  list(table: string): Promise<Row[]>;
+  create(table: string, row: Row): Promise<Row>;
+  update(table: string, id: Id, fields: Row): Promise<Row>;
+  remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
+  insertRow(table: string, row: Row): Promise<void>;
+  isEmpty(table: string): Promise<boolean>;
+}
+
+/**
+ * The Tx handed to the work: refuses calls once the work has ended, and keeps
+ * its calls so that the unit waits for them before its COMMIT or ROLLBACK (a
+ * call the work forgot to await must not run after them, outside the unit).
+ */
+function guarded(tx: RowTx) {
+  let open = true;
+  const calls: Promise<unknown>[] = [];
+  const wrap =
+    <A extends unknown[], R>(fn: (...args: A) => Promise<R>) =>
+    (...args: A): Promise<R> => {
+      if (!open) return Promise.reject(new Error('transaction already finished: use the Tx only inside its work'));
+      let call: Promise<R>;
+      try {
+        call = fn(...args);
+      } catch (err) {
+        call = Promise.reject(err);
+      }
+      calls.push(call);
+      call.catch(() => undefined); // raised by `settle` when the work leaves it
+      const resumed = resumingTransactionWork(call);
+      resumed.catch(() => undefined); // the work's to handle, as `call` was
+      return resumed;
+    };
+  const rows: RowTx = {
+    list: wrap(tx.list),
+    create: wrap(tx.create),
+    update: wrap(tx.update),
+    remove: wrap(tx.remove),
+    insertRow: wrap(tx.insertRow),
+    isEmpty: wrap(tx.isEmpty),
+  };
+  // The rows are those of the schema the names are checked against.
+  const handle = rows as unknown as Tx;
+  /**
+   * Closes the handle and waits for every call made through it; a call that
+   * failed fails the unit, even when the work caught its error or never
+   * awaited it: the unit keeps all of its writes or none.
+   */
+  const settle = async (): Promise<void> => {
+    open = false;
+    const outcomes = await Promise.allSettled(calls);
+    const failed = outcomes.find((o): o is PromiseRejectedResult => o.status === 'rejected');
+    if (failed) throw failed.reason;
+  };
+  return { handle, settle };
+}
+
+/** Runs the work, then waits for its Tx calls; the work's error, else a call's, fails the unit. */
+async function runWork<T>(tx: RowTx, work: (tx: Tx) => Promise<T>): Promise<T> {
+  const { handle, settle } = guarded(tx);
+  let result: T;
+  try {
+    result = await asTransactionWork(() => work(handle));
+  } catch (err) {
+    await settle().catch(() => undefined);
+    throw err;
+  }
+  await settle();
+  return result;
+}
+
+/** The row operations of a unit; every write counts one change, as through `entityApi`. */
+type RowWrites = Pick<RowTx, 'list' | 'create' | 'update' | 'remove'>;
+
+function countedWrites(ops: RowWrites): RowWrites {
+  return {
+    list: ops.list,
+    create: (table, row) => {
+      markChanged();
+      return ops.create(table, row);
+    },
+    update: (table, id, fields) => {
+      markChanged();
+      return ops.update(table, id, fields);
+    },
+    remove: (table, id) => {
+      markChanged();
+      return ops.remove(table, id);
+    },
+  };
+}
+
+function sqlTx(conn: SqlConn): RowTx {
+  return {
+    ...countedWrites(sqlRowOps(conn)),
+    insertRow: async (table, row) => {
+      await insertRow(conn, table, row);
+    },
+    isEmpty: (table) => isTableEmptyOn(conn, table),
+  };
+}
+
+/** Storage that remembers the first value of every key it overwrites, so that it can put them back. */
+function journaled(base: () => StorageLike) {
+  const before = new Map<string, string | null>();
+  const remember = (key: string) => {
+    if (!before.has(key)) before.set(key, base().getItem(key));
+  };
+  const storage: StorageLike = {
+    get length() {
+      return base().length;
+    },
+    key: (i) => base().key(i),
+    getItem: (k) => base().getItem(k),
+    setItem: (k, v) => {
+      remember(k);
+      base().setItem(k, v);
+    },
+    removeItem: (k) => {
+      remember(k);
+      base().removeItem(k);
+    },
+  };
+  const restore = () => {
+    for (const [key, value] of before) {
+      if (value === null) base().removeItem(key);
+      else base().setItem(key, value);
+    }
+  };
+  return { storage, restore };
+}
+
+function storageTx(storage: StorageLike): RowTx {
+  const ops = storageRowOps(() => storage);
+  return { ...countedWrites(ops), insertRow: ops.insertRow, isEmpty: ops.isEmpty };
+}
+
+/**
+ * Runs a business operation that writes several rows as one unit: either
+ * every write lands or none does. The shop database gets BEGIN … COMMIT
+ * (ROLLBACK on any error); in browser storage the touched tables are put back.
+ *
+ * A failed `tx` call fails the unit even when the work caught its error.
+ *
+ * The whole unit holds the data lock, so no other screen's write can slip in
+ * between (and be rolled back with it) and no other unit sees it half-done.
+ * Inside `work`, use only `tx`: calling `entityApi` or `transaction` there
+ * would wait for this very unit and never finish. Such a call made while the
+ * work's own code runs (its body up to the first await, and right after each
+ * awaited `tx` call) fails at once with an error naming the mistake; the
+ * business rules take `tx` and cannot reach either (an import rule).
+ */
+export function transaction<T>(work: (tx: Tx) => Promise<T>): Promise<T> {
+  if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('transaction'));
+  return exclusive(async () => {
+    if (isDesktop()) {
+      const db = await getDatabase();
+      return inTransaction(db, () => runWork(sqlTx(db), work));
+    }
+    const { storage, restore } = journaled(() => window.localStorage);
+    try {
+      return await runWork(storageTx(storage), work);
+    } catch (err) {
+      restore();
+      throw err;
+    }
+  });
+}

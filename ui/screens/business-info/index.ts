@@ -1,0 +1,7 @@
+import { Settings } from 'lucide-react';
+import type { Area } from '../../shell/frame/area';
+
+export const area: Area = {
+  routes: [{ path: '/invoice-settings', screen: 'business-info' }],
+  nav: [{ to: '/invoice-settings', key: 'nav.business_info', icon: Settings, group: 'invoice', order: 4 }],
+};

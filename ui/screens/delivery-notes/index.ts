@@ -1,0 +1,14 @@
+import { CirclePlus, Truck } from 'lucide-react';
+import type { Area } from '../../shell/frame/area';
+
+export const area: Area = {
+  routes: [
+    { path: '/bons-livraison', screen: 'delivery-notes' },
+    { path: '/bons-livraison/new', screen: 'delivery-note-editor' },
+    { path: '/bons-livraison/:id', screen: 'delivery-note-sheet' },
+  ],
+  nav: [
+    { to: '/bons-livraison', key: 'nav.delivery_notes', icon: Truck, group: 'invoice', order: 0 },
+    { to: '/bons-livraison/new', key: 'nav.new_delivery_note', icon: CirclePlus, group: 'invoice', order: 1 },
+  ],
+};

@@ -1,0 +1,7 @@
+import { Boxes } from 'lucide-react';
+import type { Area } from '../../shell/frame/area';
+
+export const area: Area = {
+  routes: [{ path: '/inventory', screen: 'inventory' }],
+  nav: [{ to: '/inventory', key: 'nav.inventory', icon: Boxes, group: 'main', order: 1 }],
+};

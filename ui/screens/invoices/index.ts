@@ -1,0 +1,12 @@
+import { FileText } from 'lucide-react';
+import type { Area } from '../../shell/frame/area';
+
+export const area: Area = {
+  routes: [
+    { path: '/invoices', screen: 'invoices' },
+    { path: '/invoices/new', screen: 'invoice-editor' },
+    { path: '/nouvelle-facture', screen: 'invoice-editor' },
+    { path: '/invoices/:id', screen: 'invoice-sheet' },
+  ],
+  nav: [{ to: '/invoices', key: 'nav.invoices', icon: FileText, group: 'invoice', order: 2 }],
+};
