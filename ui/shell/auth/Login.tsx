@@ -57,7 +57,9 @@ export function Login({ onLogin }: LoginProps) {
 
   async function submit(e: FormEvent<HTMLFormElement>) {
     e.preventDefault();
-    if (busy) return;
+    // Once a login is accepted and waiting out its pause, a second submit
+    // (Enter pressed again) must not check again and log in a second time.
+    if (busy || loginTimer.current !== undefined) return;
     const form = new FormData(e.currentTarget);
     const username = String(form.get('username') ?? '');
     const password = String(form.get('password') ?? '');
@@ -82,8 +84,6 @@ export function Login({ onLogin }: LoginProps) {
         const accepted = await credentialsMatch({ username, password }, pair);
         if (!alive.current) return;
         if (accepted) {
-          // A second Enter during the pause must not log in twice.
-          clearTimeout(loginTimer.current);
           loginTimer.current = setTimeout(() => {
             if (alive.current) onLogin();
           }, LOCAL_LOGIN_DELAY_MS);
