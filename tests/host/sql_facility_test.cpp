@@ -130,6 +130,86 @@ TEST_F(SqlFacilityTest, ExecuteReportsRowsAffectedAndLastInsertId) {
   EXPECT_EQ(both.value()["rowsAffected"], 2);
 }
 
+struct RefusedCase {
+  const char* label;
+  std::string query;
+  Json values;
+  const char* error;  // the engine's own answer
+};
+
+TEST_F(SqlFacilityTest, StatementsReachingPastTheDatabaseAreRefused) {
+  const std::string outside = home.root() + "/outside.db";
+  const RefusedCase cases[] = {
+      {"tokenizer, literal", "SELECT hex(fts3_tokenizer('simple'))", Json::array(),
+       "error returned from database: (code: 1) not authorized to use function: fts3_tokenizer"},
+      {"tokenizer, bound", "SELECT hex(fts3_tokenizer($1))", Json::array({"simple"}),
+       "error returned from database: (code: 1) not authorized to use function: fts3_tokenizer"},
+      {"tokenizer, registering", "SELECT fts3_tokenizer($1, x'0000000000000000')", Json::array({"evil"}),
+       "error returned from database: (code: 1) not authorized to use function: fts3_tokenizer"},
+      {"tokenizer, any case", "SELECT FTS3_Tokenizer('simple')", Json::array(),
+       "error returned from database: (code: 1) not authorized to use function: FTS3_Tokenizer"},
+      {"attach", "ATTACH DATABASE '" + outside + "' AS x", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"attach, bound", "ATTACH DATABASE $1 AS x", Json::array({outside}),
+       "error returned from database: (code: 23) not authorized"},
+      {"attach in memory", "ATTACH DATABASE ':memory:' AS x", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"detach", "DETACH DATABASE temp", Json::array(), "error returned from database: (code: 23) not authorized"},
+      {"vacuum into", "VACUUM INTO '" + outside + "'", Json::array(),
+       "error returned from database: (code: 23) authorization denied"},
+      {"vacuum main into", "VACUUM main INTO $1", Json::array({outside}),
+       "error returned from database: (code: 23) authorization denied"},
+      {"load_extension", "SELECT load_extension('/tmp/nothing.so')", Json::array(),
+       "error returned from database: (code: 1) not authorized"},
+  };
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)").ok());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto r = execute(*f, db, c.query, c.values);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+  }
+  // The connection goes on serving ordinary statements.
+  EXPECT_EQ(select(*f, db, "SELECT count(*) AS n FROM t").value().dump(), R"([{"n":0}])");
+}
+
+TEST_F(SqlFacilityTest, OrdinaryStatementsRunUnderTheGuards) {
+  const char* statements[] = {
+      "PRAGMA foreign_keys = ON",
+      "PRAGMA busy_timeout = 5000",
+      "CREATE TABLE p (id INTEGER PRIMARY KEY, v TEXT)",
+      "CREATE TABLE c (id INTEGER PRIMARY KEY, pid INTEGER REFERENCES p(id) ON DELETE CASCADE)",
+      "CREATE INDEX c_pid ON c (pid)",
+      "CREATE TRIGGER p_guard BEFORE DELETE ON p WHEN old.v = 'keep' BEGIN SELECT RAISE(ABORT, 'kept'); END",
+      "BEGIN",
+      "INSERT INTO p (v) VALUES ('a')",
+      "INSERT INTO c (pid) VALUES (1)",
+      "SAVEPOINT s",
+      "UPDATE p SET v = 'b'",
+      "RELEASE s",
+      "COMMIT",
+      "CREATE TEMP TABLE scratch (x)",
+      "DROP TABLE scratch",
+      "ALTER TABLE p ADD COLUMN note TEXT DEFAULT ''",
+      "DROP TRIGGER p_guard",
+      "VACUUM",
+      "ANALYZE",
+  };
+  for (const char* q : statements) {
+    auto r = execute(*f, db, q);
+    EXPECT_TRUE(r.ok()) << q << ": " << r.error();
+  }
+  auto cols = select(*f, db, "SELECT name FROM pragma_table_info('p')");
+  EXPECT_EQ(cols.value().dump(), R"([{"name":"id"},{"name":"v"},{"name":"note"}])");
+  auto info = select(*f, db, "PRAGMA table_info(c)");
+  EXPECT_EQ(info.value().size(), 2u);
+  auto fk = select(*f, db, "PRAGMA foreign_keys");
+  EXPECT_EQ(fk.value().dump(), R"([{"foreign_keys":1}])");
+  auto funcs = select(*f, db, "SELECT upper(v) AS u, length(v) AS n, json_object('k', v) AS j FROM p");
+  EXPECT_EQ(funcs.value().dump(), R"([{"u":"B","n":1,"j":"{\"k\":\"b\"}"}])");
+}
+
 TEST_F(SqlFacilityTest, SeparateCallsFormOneTransaction) {
   ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)").ok());
   // Sent back to back without waiting: the queue keeps their order.
