@@ -1,5 +1,7 @@
 // The SQL facility: binding, conversion to JSON, ordering on one connection,
 // addresses, and the page's road through the shell.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -285,6 +287,29 @@ TEST(SqlFacilityAddress, OnlyBareFileNamesInTheDataFolder) {
   auto perms = std::filesystem::status(home.app_dir()).permissions();
   EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
   f->shutdown();
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(SqlFacilityFiles, NewDatabaseAndItsJournalAreOwnerOnly) {
+  TempDataHome home;
+  const mode_t old_mask = ::umask(022);  // the usual mask, which leaves 0644 files readable by all
+  auto f = plain_facility();
+  const std::string db = "sqlite:ormatis.db";
+  ASSERT_TRUE(load(*f, db).ok());
+  EXPECT_EQ(mode_of(home.app_dir()), 0700u);
+  EXPECT_EQ(mode_of(home.db_path()), 0600u);
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (v)").ok());
+  ASSERT_TRUE(execute(*f, db, "BEGIN").ok());
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO t VALUES (1)").ok());
+  EXPECT_EQ(mode_of(home.db_path() + "-journal"), 0600u);  // open while the transaction is
+  ASSERT_TRUE(execute(*f, db, "COMMIT").ok());
+  f->shutdown();
+  ::umask(old_mask);
 }
 
 TEST(SqlFacilityAddress, UnresolvableDataFolderFailsTheLoad) {

@@ -104,6 +104,7 @@ struct SqlFacility::LoadedDatabase {
       return "cannot create the application data folder " + *data_dir + ": " + *err;
     }
     const std::string path = platform::join_path(*data_dir, file);
+    if (auto err = platform::create_owner_only_file(path)) return "cannot create " + path + ": " + *err;
     auto opened = sql::Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     if (!opened.ok()) return opened.error();
     if (auto err = sql::set_up_connection(*opened)) return err;
