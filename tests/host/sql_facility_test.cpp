@@ -289,6 +289,32 @@ TEST(SqlFacilityAddress, OnlyBareFileNamesInTheDataFolder) {
   f->shutdown();
 }
 
+TEST(SqlFacilityLimits, AtMostEightDatabasesAreLoadedAtOnce) {
+  TempDataHome home;
+  auto f = plain_facility();
+  ASSERT_EQ(SqlFacility::kMaxOpenDatabases, 8u);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(load(*f, "sqlite:db" + std::to_string(i) + ".db").ok()) << i;
+  EXPECT_TRUE(load(*f, "sqlite:db3.db").ok());  // loading one again takes no new place
+
+  ::testing::internal::CaptureStderr();
+  auto refused = load(*f, "sqlite:ormatis.db");
+  std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "cannot load sqlite:ormatis.db: 8 databases are loaded already, the most at once; close one first");
+  EXPECT_EQ(log, "[sql] load sqlite:ormatis.db failed: " + refused.error() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(home.db_path()));
+  EXPECT_EQ(select(*f, "sqlite:ormatis.db", "SELECT 1").error(), "database sqlite:ormatis.db is not loaded");
+
+  // Closing one frees its place; the others go on serving.
+  ASSERT_TRUE(await_sql([&](tavrune::shell::SqlCallback cb) { f->close("sqlite:db0.db", std::move(cb)); }).ok());
+  ASSERT_TRUE(load(*f, "sqlite:ormatis.db").ok());
+  EXPECT_TRUE(select(*f, "sqlite:ormatis.db", "SELECT 1").ok());
+  EXPECT_TRUE(select(*f, "sqlite:db7.db", "SELECT 1").ok());
+  EXPECT_FALSE(load(*f, "sqlite:db0.db").ok());
+  f->shutdown();
+}
+
 unsigned mode_of(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
