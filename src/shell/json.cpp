@@ -1,6 +1,7 @@
 #include "shell/json.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -8,9 +9,17 @@ namespace tavrune::shell {
 
 namespace {
 
+// The members of an ordered object, as the vector they are kept in.
+using MemberList = std::vector<std::pair<const std::string, Json>>;
+
+MemberList& member_list(Json& object) { return static_cast<MemberList&>(object.get_ref<Json::object_t&>()); }
+
 // Builds the value from the parser's events, refusing to open a container
 // deeper than kMaxJsonDepth, so that the parse stops there and nothing
-// deeper is ever built.
+// deeper is ever built. nlohmann's own builder finds every new key of an
+// ordered object by a linear search of its members, which makes a large
+// object quadratic (seconds for 60,000 keys); here an object past a few
+// members keeps a hash index of its keys while it is built.
 class Builder final : public nlohmann::json_sax<Json> {
  public:
   bool null() override { return value(Json(nullptr)); }
@@ -28,7 +37,20 @@ class Builder final : public nlohmann::json_sax<Json> {
 
   bool key(string_t& k) override {
     Frame& f = frames_.back();
-    f.slot = &(*f.value)[std::move(k)];
+    MemberList& list = member_list(*f.value);
+    if (Json* found = f.find(k, list)) {
+      f.slot = found;  // a repeated key: its first place, the last value
+      return true;
+    }
+    if (!f.index.empty() || list.size() + 1 > kLinearMembers) {
+      if (f.index.empty()) {
+        for (std::size_t i = 0; i < list.size(); ++i) f.index.emplace(list[i].first, i);
+      }
+      f.index.emplace(k, list.size());
+    }
+    // Appended directly: the ordered map's own emplace would search the members again.
+    list.emplace_back(std::move(k), Json());
+    f.slot = &list.back().second;
     return true;
   }
 
@@ -38,9 +60,24 @@ class Builder final : public nlohmann::json_sax<Json> {
   Json take() { return std::move(root_); }
 
  private:
+  // Objects this small are searched member by member; an index costs more.
+  static constexpr std::size_t kLinearMembers = 16;
+
   struct Frame {
     Json* value;
-    Json* slot = nullptr;  // the member the next value fills (objects)
+    Json* slot = nullptr;                                // the member the next value fills (objects)
+    std::unordered_map<std::string, std::size_t> index;  // key -> place, once past kLinearMembers
+
+    Json* find(const std::string& k, MemberList& list) {
+      if (!index.empty()) {
+        auto it = index.find(k);
+        return it == index.end() ? nullptr : &list[it->second].second;
+      }
+      for (auto& [name, v] : list) {
+        if (name == k) return &v;
+      }
+      return nullptr;
+    }
   };
 
   // Places a finished value in the open container (or as the whole text);

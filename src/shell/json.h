@@ -19,7 +19,9 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::size_t kMaxJsonDepth = 512;
 
 // Reads a JSON text from outside the host (a page's call, a request body)
-// as Json::parse does, members in their order. The error names the text as
+// as Json::parse does: members in their order, a repeated key in its first
+// place with the last value. Unlike Json::parse, the time stays linear
+// however many members an object has. The error names the text as
 // `what` ("the request body"): "<what> is not valid JSON" or "<what> is
 // nested deeper than 512 levels"; nothing deeper than the bound is ever built.
 Result<Json> parse_json(std::string_view text, std::string_view what);

@@ -2,6 +2,7 @@
 // and member order as the library's own reader for ordinary texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "shell/json.h"
@@ -30,6 +31,37 @@ TEST(ShellJson, ReadsOrdinaryTextsAsTheLibraryDoes) {
     ASSERT_TRUE(parsed.ok()) << text << ": " << parsed.error();
     EXPECT_EQ(parsed->dump(), Json::parse(text).dump()) << text;
   }
+}
+
+TEST(ShellJson, RepeatedKeysInLargeObjectsActAsTheLibrarysOwn) {
+  // Repeats before and after an object grows past the size at which its
+  // keys get an index, and nested objects that repeat their parent's keys.
+  std::string text = "{";
+  for (int i = 0; i < 60; ++i) {
+    int k = i % 3 == 0 ? i / 3 : i;  // every third member repeats an earlier key
+    text += "\"k" + std::to_string(k) + "\":" + (i == 30 ? R"({"k1":1,"k0":2,"k1":3})" : std::to_string(i)) + ",";
+  }
+  text += R"("k0":"last"})";
+  auto parsed = parse_json(text, "the text");
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed->dump(), Json::parse(text).dump());
+}
+
+TEST(ShellJson, AnObjectOfSixtyThousandKeysParsesQuickly) {
+  std::string text = "{";
+  for (int i = 0; i < 60'000; ++i) text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":" + std::to_string(i);
+  text += "}";
+  auto start = std::chrono::steady_clock::now();
+  auto parsed = parse_json(text, "the text");
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  ASSERT_EQ(parsed->size(), 60'000u);
+  EXPECT_EQ(parsed->begin().key(), "key0");
+  EXPECT_EQ((--parsed->end()).key(), "key59999");
+  EXPECT_EQ(parsed->dump(), text);
+  // Only a guard against going quadratic again (seconds); the parse itself
+  // takes milliseconds.
+  EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 TEST(ShellJson, RefusesInvalidTextsWithTheirName) {
