@@ -109,7 +109,7 @@ class Builder final : public nlohmann::json_sax<Json> {
       too_deep_ = true;
       return false;
     }
-    frames_.push_back(Frame{put(std::move(empty))});
+    frames_.push_back(Frame{put(std::move(empty)), nullptr, {}});
     return true;
   }
 
