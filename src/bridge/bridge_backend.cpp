@@ -288,11 +288,9 @@ BridgeBackend::Response BridgeBackend::handle_call(const HttpRequest& req) {
   } else if (req.body.empty()) {
     call.payload = Payload::of(Json::object());
   } else {
-    Json parsed = Json::parse(req.body, nullptr, false);
-    if (parsed.is_discarded()) {
-      return net::text_response(400, "the request body is not valid JSON");
-    }
-    call.payload = Payload::of(std::move(parsed));
+    auto parsed = shell::parse_json(req.body, "the request body");
+    if (!parsed.ok()) return net::text_response(400, parsed.error());
+    call.payload = Payload::of(std::move(parsed).value());
   }
 
   auto promise = std::make_shared<std::promise<Json>>();
@@ -449,8 +447,9 @@ BridgeBackend::Response BridgeBackend::handle_control(const std::string& what, c
 
   Json body = Json::object();
   if (!req.body.empty()) {
-    body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) return bad("the request body is not valid JSON");
+    auto parsed = shell::parse_json(req.body, "the request body");
+    if (!parsed.ok()) return bad(parsed.error());
+    body = std::move(parsed).value();
   }
   if (!body.is_object()) return bad("the request body must be a JSON object");
 

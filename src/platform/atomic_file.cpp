@@ -1,14 +1,18 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/os_error.h"
+#include "platform/paths.h"
 
 namespace tavrune::platform {
 
@@ -18,6 +22,55 @@ std::string dir_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string_view name_of(std::string_view path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary a write puts beside its target: "<name>.tmp-" and the six
+// letters or digits mkstemp puts in place of the X's.
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::size_t kTempUniqueChars = 6;
+
+std::string temporary_template(const std::string& path) {
+  return path + std::string(kTempMarker) + std::string(kTempUniqueChars, 'X');
+}
+
+bool is_temporary_of(std::string_view target_name, std::string_view name) {
+  if (name.size() != target_name.size() + kTempMarker.size() + kTempUniqueChars) return false;
+  if (name.substr(0, target_name.size()) != target_name) return false;
+  name.remove_prefix(target_name.size());
+  if (name.substr(0, kTempMarker.size()) != kTempMarker) return false;
+  name.remove_prefix(kTempMarker.size());
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// A write that was killed leaves its temporary behind, as large as the file.
+// Before writing `path` again, the temporaries of earlier writes to it are
+// removed: plain files named exactly as ours for this target and not locked,
+// since a write in progress holds a lock on its own.
+void remove_stale_temporaries(const std::string& path) {
+  const std::string dir = dir_of(path);
+  const std::string_view target = name_of(path);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* entry = ::readdir(d)) {
+    if (!is_temporary_of(target, entry->d_name)) continue;
+    const std::string candidate = join_path(dir, entry->d_name);
+    int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(candidate.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(d);
 }
 }  // namespace
 
@@ -33,9 +86,14 @@ std::optional<std::string> write_file_atomic(const std::string& requested, std::
       std::free(real);
     }
   }
-  std::string tmpl = path + ".tmp-XXXXXX";
+  remove_stale_temporaries(path);
+  std::string tmpl = temporary_template(path);
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return os_error_text(errno);
+  // Marks the temporary as in use until this write ends (the lock goes with
+  // the descriptor), so that a write to the same target never takes it for
+  // a stale one.
+  (void)::flock(fd, LOCK_EX);
   auto fail = [&](int e) {
     ::close(fd);
     ::unlink(tmpl.c_str());

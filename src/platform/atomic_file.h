@@ -5,10 +5,12 @@
 
 namespace tavrune::platform {
 
-// Writes `content` to `path` atomically: a temporary file in the same folder,
-// flushed and fsynced, then renamed over the target. A failure leaves any
-// existing file whole and removes the temporary file. Returns the OS error
-// text on failure.
+// Writes `content` to `path` atomically: a temporary file in the same folder
+// ("<name>.tmp-" and six letters or digits), flushed and fsynced, then
+// renamed over the target. A failure leaves any existing file whole and
+// removes the temporary file; temporaries that earlier writes to the same
+// target left behind (a killed process) are removed first. Returns the OS
+// error text on failure.
 std::optional<std::string> write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644);
 
 // Reads a whole file. On failure returns the OS error text in `error`.

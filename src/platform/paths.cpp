@@ -1,6 +1,8 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -81,7 +83,24 @@ std::optional<std::string> create_dir_all(const std::string& path, unsigned mode
 }
 
 std::optional<std::string> create_owner_only_dir(const std::string& path) {
-  return create_dir_all(path, kOwnerOnlyDirMode);
+  if (auto err = create_dir_all(path, kOwnerOnlyDirMode)) return err;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return os_error_text(errno);
+  // A folder of another user (a shared or mounted one) is not the program's
+  // to change; it is used as it is.
+  if ((st.st_mode & 07777) == kOwnerOnlyDirMode || st.st_uid != ::geteuid()) return std::nullopt;
+  if (::chmod(path.c_str(), kOwnerOnlyDirMode) != 0) return os_error_text(errno);
+  return std::nullopt;
+}
+
+std::optional<std::string> create_owner_only_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kOwnerOnlyFileMode);
+  if (fd >= 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (errno == EEXIST) return std::nullopt;
+  return os_error_text(errno);
 }
 
 }  // namespace tavrune::platform

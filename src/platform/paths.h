@@ -25,8 +25,19 @@ std::string join_path(const std::string& a, const std::string& b);
 // consultation PIN) are readable by their owner only.
 inline constexpr unsigned kOwnerOnlyDirMode = 0700;
 
-// create_dir_all with the owner-only mode for the folder itself.
+// create_dir_all with the owner-only mode for the folder itself. A folder
+// that already exists with a looser mode and belongs to this user is
+// tightened to the owner-only mode.
 std::optional<std::string> create_owner_only_dir(const std::string& path);
+
+// Files holding the shop's data or secrets are readable by their owner only.
+inline constexpr unsigned kOwnerOnlyFileMode = 0600;
+
+// Creates `path` as an empty owner-only file when nothing is there yet, so a
+// library that then opens it (SQLite, which creates files with 0644 and gives
+// its journals the mode of the database file) never makes it readable by
+// others. An existing file is left as it is. The OS error text on failure.
+std::optional<std::string> create_owner_only_file(const std::string& path);
 
 // Creates a folder and every missing parent; an existing folder is fine.
 // On failure returns the OS error text, "<message> (os error N)".

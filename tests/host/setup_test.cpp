@@ -64,6 +64,23 @@ TEST(SetupStep, ExistingFolderIsLeftAsItIs) {
   EXPECT_EQ(s, "keep");
 }
 
+TEST(SetupStep, ExistingLooseFolderIsTightenedToOwnerOnly) {
+  TempDir root;
+  ScopedEnv home("HOME", root.path());
+  ScopedEnv data("XDG_DATA_HOME", root.path());
+  std::string dir = root / "com.tavrunemanager.stock";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  std::ofstream(dir + "/ormatis.db") << "keep";
+  FakeBackend backend;
+  auto app = make_app(backend);
+  EXPECT_EQ(setup(*app), std::nullopt);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(std::filesystem::file_size(dir + "/ormatis.db"), 4u);
+}
+
 TEST(SetupStep, WithoutAnyHomeThePathIsUnknown) {
   ScopedEnv home("HOME", "");
   ScopedEnv data("XDG_DATA_HOME", "");

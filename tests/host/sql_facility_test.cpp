@@ -1,5 +1,7 @@
 // The SQL facility: binding, conversion to JSON, ordering on one connection,
 // addresses, and the page's road through the shell.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -130,6 +132,86 @@ TEST_F(SqlFacilityTest, ExecuteReportsRowsAffectedAndLastInsertId) {
   EXPECT_EQ(both.value()["rowsAffected"], 2);
 }
 
+struct RefusedCase {
+  const char* label;
+  std::string query;
+  Json values;
+  const char* error;  // the engine's own answer
+};
+
+TEST_F(SqlFacilityTest, StatementsReachingPastTheDatabaseAreRefused) {
+  const std::string outside = home.root() + "/outside.db";
+  const RefusedCase cases[] = {
+      {"tokenizer, literal", "SELECT hex(fts3_tokenizer('simple'))", Json::array(),
+       "error returned from database: (code: 1) not authorized to use function: fts3_tokenizer"},
+      {"tokenizer, bound", "SELECT hex(fts3_tokenizer($1))", Json::array({"simple"}),
+       "error returned from database: (code: 1) not authorized to use function: fts3_tokenizer"},
+      {"tokenizer, registering", "SELECT fts3_tokenizer($1, x'0000000000000000')", Json::array({"evil"}),
+       "error returned from database: (code: 1) not authorized to use function: fts3_tokenizer"},
+      {"tokenizer, any case", "SELECT FTS3_Tokenizer('simple')", Json::array(),
+       "error returned from database: (code: 1) not authorized to use function: FTS3_Tokenizer"},
+      {"attach", "ATTACH DATABASE '" + outside + "' AS x", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"attach, bound", "ATTACH DATABASE $1 AS x", Json::array({outside}),
+       "error returned from database: (code: 23) not authorized"},
+      {"attach in memory", "ATTACH DATABASE ':memory:' AS x", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"detach", "DETACH DATABASE temp", Json::array(), "error returned from database: (code: 23) not authorized"},
+      {"vacuum into", "VACUUM INTO '" + outside + "'", Json::array(),
+       "error returned from database: (code: 23) authorization denied"},
+      {"vacuum main into", "VACUUM main INTO $1", Json::array({outside}),
+       "error returned from database: (code: 23) authorization denied"},
+      {"load_extension", "SELECT load_extension('/tmp/nothing.so')", Json::array(),
+       "error returned from database: (code: 1) not authorized"},
+  };
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)").ok());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto r = execute(*f, db, c.query, c.values);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+  }
+  // The connection goes on serving ordinary statements.
+  EXPECT_EQ(select(*f, db, "SELECT count(*) AS n FROM t").value().dump(), R"([{"n":0}])");
+}
+
+TEST_F(SqlFacilityTest, OrdinaryStatementsRunUnderTheGuards) {
+  const char* statements[] = {
+      "PRAGMA foreign_keys = ON",
+      "PRAGMA busy_timeout = 5000",
+      "CREATE TABLE p (id INTEGER PRIMARY KEY, v TEXT)",
+      "CREATE TABLE c (id INTEGER PRIMARY KEY, pid INTEGER REFERENCES p(id) ON DELETE CASCADE)",
+      "CREATE INDEX c_pid ON c (pid)",
+      "CREATE TRIGGER p_guard BEFORE DELETE ON p WHEN old.v = 'keep' BEGIN SELECT RAISE(ABORT, 'kept'); END",
+      "BEGIN",
+      "INSERT INTO p (v) VALUES ('a')",
+      "INSERT INTO c (pid) VALUES (1)",
+      "SAVEPOINT s",
+      "UPDATE p SET v = 'b'",
+      "RELEASE s",
+      "COMMIT",
+      "CREATE TEMP TABLE scratch (x)",
+      "DROP TABLE scratch",
+      "ALTER TABLE p ADD COLUMN note TEXT DEFAULT ''",
+      "DROP TRIGGER p_guard",
+      "VACUUM",
+      "ANALYZE",
+  };
+  for (const char* q : statements) {
+    auto r = execute(*f, db, q);
+    EXPECT_TRUE(r.ok()) << q << ": " << r.error();
+  }
+  auto cols = select(*f, db, "SELECT name FROM pragma_table_info('p')");
+  EXPECT_EQ(cols.value().dump(), R"([{"name":"id"},{"name":"v"},{"name":"note"}])");
+  auto info = select(*f, db, "PRAGMA table_info(c)");
+  EXPECT_EQ(info.value().size(), 2u);
+  auto fk = select(*f, db, "PRAGMA foreign_keys");
+  EXPECT_EQ(fk.value().dump(), R"([{"foreign_keys":1}])");
+  auto funcs = select(*f, db, "SELECT upper(v) AS u, length(v) AS n, json_object('k', v) AS j FROM p");
+  EXPECT_EQ(funcs.value().dump(), R"([{"u":"B","n":1,"j":"{\"k\":\"b\"}"}])");
+}
+
 TEST_F(SqlFacilityTest, SeparateCallsFormOneTransaction) {
   ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)").ok());
   // Sent back to back without waiting: the queue keeps their order.
@@ -205,6 +287,55 @@ TEST(SqlFacilityAddress, OnlyBareFileNamesInTheDataFolder) {
   auto perms = std::filesystem::status(home.app_dir()).permissions();
   EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
   f->shutdown();
+}
+
+TEST(SqlFacilityLimits, AtMostEightDatabasesAreLoadedAtOnce) {
+  TempDataHome home;
+  auto f = plain_facility();
+  ASSERT_EQ(SqlFacility::kMaxOpenDatabases, 8u);
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(load(*f, "sqlite:db" + std::to_string(i) + ".db").ok()) << i;
+  EXPECT_TRUE(load(*f, "sqlite:db3.db").ok());  // loading one again takes no new place
+
+  ::testing::internal::CaptureStderr();
+  auto refused = load(*f, "sqlite:ormatis.db");
+  std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "cannot load sqlite:ormatis.db: 8 databases are loaded already, the most at once; close one first");
+  EXPECT_EQ(log, "[sql] load sqlite:ormatis.db failed: " + refused.error() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(home.db_path()));
+  EXPECT_EQ(select(*f, "sqlite:ormatis.db", "SELECT 1").error(), "database sqlite:ormatis.db is not loaded");
+
+  // Closing one frees its place; the others go on serving.
+  ASSERT_TRUE(await_sql([&](tavrune::shell::SqlCallback cb) { f->close("sqlite:db0.db", std::move(cb)); }).ok());
+  ASSERT_TRUE(load(*f, "sqlite:ormatis.db").ok());
+  EXPECT_TRUE(select(*f, "sqlite:ormatis.db", "SELECT 1").ok());
+  EXPECT_TRUE(select(*f, "sqlite:db7.db", "SELECT 1").ok());
+  EXPECT_FALSE(load(*f, "sqlite:db0.db").ok());
+  f->shutdown();
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(SqlFacilityFiles, NewDatabaseAndItsJournalAreOwnerOnly) {
+  TempDataHome home;
+  const mode_t old_mask = ::umask(022);  // the usual mask, which leaves 0644 files readable by all
+  auto f = plain_facility();
+  const std::string db = "sqlite:ormatis.db";
+  ASSERT_TRUE(load(*f, db).ok());
+  EXPECT_EQ(mode_of(home.app_dir()), 0700u);
+  EXPECT_EQ(mode_of(home.db_path()), 0600u);
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (v)").ok());
+  ASSERT_TRUE(execute(*f, db, "BEGIN").ok());
+  ASSERT_TRUE(execute(*f, db, "INSERT INTO t VALUES (1)").ok());
+  EXPECT_EQ(mode_of(home.db_path() + "-journal"), 0600u);  // open while the transaction is
+  ASSERT_TRUE(execute(*f, db, "COMMIT").ok());
+  f->shutdown();
+  ::umask(old_mask);
 }
 
 TEST(SqlFacilityAddress, UnresolvableDataFolderFailsTheLoad) {

@@ -64,6 +64,18 @@ TEST(SqliteLayer, ConnectionsAreSetUpAlike) {
   EXPECT_EQ(db.exec("INSERT INTO c VALUES (5)"),
             "error returned from database: (code: 787) FOREIGN KEY constraint failed");
   EXPECT_EQ(db.message(), "FOREIGN KEY constraint failed");
+  // -1 reads a setting without changing it.
+  const std::pair<int, int> settings[] = {{SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0},
+                                          {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+                                          {SQLITE_DBCONFIG_DEFENSIVE, 1}};
+  for (const auto& [op, expected] : settings) {
+    int value = -1;
+    ASSERT_EQ(sqlite3_db_config(db.get(), op, -1, &value), SQLITE_OK);
+    EXPECT_EQ(value, expected) << op;
+  }
+  // Defensive mode: the schema cannot be written as a table.
+  ASSERT_EQ(db.exec("PRAGMA writable_schema = ON"), std::nullopt);
+  EXPECT_NE(db.exec("UPDATE sqlite_master SET sql = 'x' WHERE name = 'p'"), std::nullopt);
 }
 
 TEST(SqliteLayer, OpenFailureGivesBothForms) {

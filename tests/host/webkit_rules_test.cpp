@@ -91,6 +91,18 @@ TEST(WebviewMessage, RefusesAnythingElse) {
   }
 }
 
+TEST(WebviewMessage, RefusesAPayloadNestedTooDeep) {
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  for (const char* name : {"plugin:sql|select", "plugin:event|emit", "plugin:dialog|message"}) {
+    auto m = decode_message(std::string(R"({"name":")") + name + R"(","payload":{"values":)" + deep + "}}");
+    ASSERT_FALSE(m) << name;
+    EXPECT_EQ(m.error(), "the call is nested deeper than 512 levels");
+  }
+  // Anything else that is not a message keeps its own answer.
+  EXPECT_EQ(decode_message("not json").error(), kUnreadableCall);
+  EXPECT_EQ(decode_message("[]").error(), kUnreadableCall);
+}
+
 TEST(WebviewScripts, EventScriptIsPlainAsciiAndCallsDeliver) {
   Json message = {{"event", "usb-detected"},
                   {"payload", {{"label", "CLÉ \u2028 </script> \"x\""}, {"volume_id", "0A1B2C3D"}}}};

@@ -104,6 +104,7 @@ struct SqlFacility::LoadedDatabase {
       return "cannot create the application data folder " + *data_dir + ": " + *err;
     }
     const std::string path = platform::join_path(*data_dir, file);
+    if (auto err = platform::create_owner_only_file(path)) return "cannot create " + path + ": " + *err;
     auto opened = sql::Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     if (!opened.ok()) return opened.error();
     if (auto err = sql::set_up_connection(*opened)) return err;
@@ -143,40 +144,47 @@ void SqlFacility::load(const std::string& db, SqlCallback done) {
     done(SqlResult(Error{error}));
     return;
   }
-  std::shared_ptr<LoadedDatabase> database;
   {
     std::lock_guard lock(mu_);
-    if (!shut_down_) {
+    if (shut_down_) {
+      error = "the SQL facility has shut down";
+    } else {
       reap_retired();
-      database = find(db);
-      if (!database) {
-        database = std::make_shared<LoadedDatabase>();
-        database->address = db;
-        database->file = file;
-        auto m = migrations_.find(db);
-        if (m != migrations_.end()) database->migrations = &m->second;
-        database->start();
-        open_[db] = database;
-      }
-      LoadedDatabase* d = database.get();
-      database->post([d, data_dir = data_dir_, done = std::move(done)] {
-        if (d->conn) {  // already open: the same connection serves again
+      std::shared_ptr<LoadedDatabase> database = find(db);
+      if (!database && open_.size() >= kMaxOpenDatabases) {
+        error = "cannot load " + db + ": " + std::to_string(kMaxOpenDatabases) +
+                " databases are loaded already, the most at once; close one first";
+        std::cerr << ("[sql] load " + db + " failed: " + error + "\n");
+      } else {
+        if (!database) {
+          database = std::make_shared<LoadedDatabase>();
+          database->address = db;
+          database->file = file;
+          auto m = migrations_.find(db);
+          if (m != migrations_.end()) database->migrations = &m->second;
+          database->start();
+          open_[db] = database;
+        }
+        LoadedDatabase* d = database.get();
+        database->post([d, data_dir = data_dir_, done = std::move(done)] {
+          if (d->conn) {  // already open: the same connection serves again
+            done(SqlResult(Json(d->address)));
+            return;
+          }
+          auto err = d->open(data_dir ? data_dir() : std::nullopt);
+          if (err) {
+            // The page shows nothing when its database cannot be loaded; say why here.
+            std::cerr << ("[sql] load " + d->address + " failed: " + *err + "\n");
+            done(SqlResult(Error{*err}));
+            return;
+          }
           done(SqlResult(Json(d->address)));
-          return;
-        }
-        auto err = d->open(data_dir ? data_dir() : std::nullopt);
-        if (err) {
-          // The page shows nothing when its database cannot be loaded; say why here.
-          std::cerr << ("[sql] load " + d->address + " failed: " + *err + "\n");
-          done(SqlResult(Error{*err}));
-          return;
-        }
-        done(SqlResult(Json(d->address)));
-      });
-      return;
+        });
+        return;
+      }
     }
   }
-  done(SqlResult(Error{"the SQL facility has shut down"}));
+  done(SqlResult(Error{error}));
 }
 
 void SqlFacility::run_statement(const std::string& db, std::string query, Json values, bool rows, SqlCallback done) {

@@ -25,9 +25,15 @@ using SqlCallback = std::function<void(SqlResult)>;
 // database has one connection and one worker thread that runs its operations
 // in arrival order, so BEGIN, statements and COMMIT sent as separate calls
 // form one transaction. The migrations registered for an address are applied
-// when that exact address is loaded.
+// when that exact address is loaded. At most kMaxOpenDatabases are loaded at
+// once; a load beyond that is refused with an error.
 class SqlFacility : public Facility {
  public:
+  // Each loaded database holds a file, its journal and a thread; the program
+  // uses one, so a few is plenty, and a page that loads name after name
+  // cannot use up the process's descriptors. Closing one frees its place.
+  static constexpr std::size_t kMaxOpenDatabases = 8;
+
   using MigrationMap = std::map<std::string, std::vector<SqlMigration>>;
   using DataDirFn = std::function<std::optional<std::string>()>;
 

@@ -1,5 +1,7 @@
 #include "shell/sql/sqlite.h"
 
+#include <utility>
+
 #include "platform/utf8.h"
 
 namespace tavrune::shell::sql {
@@ -66,9 +68,41 @@ std::optional<std::string> Database::exec(const std::string& sql) const {
   return std::nullopt;
 }
 
+namespace {
+
+// The page is trusted code, but what it sends may come from a restored backup
+// or a stored text, so no statement may reach past the shop database: no
+// other file (ATTACH, VACUUM INTO, whose target reaches the authorizer as an
+// ATTACH of that file), and not the tokenizer interface, whose function hands
+// out and accepts raw pointers. A plain VACUUM attaches a private temporary
+// database with an empty file name, which reaches nothing a TEMP table
+// does not, so that one is let through.
+int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*) {
+  switch (action) {
+    case SQLITE_ATTACH: return arg1 != nullptr && arg1[0] == '\0' ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DETACH: return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      return arg2 != nullptr && sqlite3_stricmp(arg2, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default: return SQLITE_OK;
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> set_up_connection(const Database& db) {
-  sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3* raw = db.get();
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // The tokenizer setting alone leaves a bound pointer argument through, hence
+  // the authorizer as well; defensive mode keeps SQL from corrupting the file
+  // (writable_schema, direct page writes).
+  const std::pair<int, int> settings[] = {{SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0},
+                                          {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+                                          {SQLITE_DBCONFIG_DEFENSIVE, 1}};
+  for (const auto& [op, value] : settings) {
+    if (sqlite3_db_config(raw, op, value, nullptr) != SQLITE_OK) return database_error(raw);
+  }
+  if (sqlite3_set_authorizer(raw, authorize, nullptr) != SQLITE_OK) return database_error(raw);
   return db.exec("PRAGMA foreign_keys = ON");
 }
 

@@ -76,8 +76,10 @@ class Database {
 };
 
 // Every connection of the program is set up the same way: extended result
-// codes, a busy wait of kBusyTimeoutMs and foreign keys on. The
-// database_error text when a step fails.
+// codes, a busy wait of kBusyTimeoutMs, foreign keys on, defensive mode, no
+// extension loading, and an authorizer that refuses other files (ATTACH,
+// DETACH, VACUUM INTO) and the fts3_tokenizer function with the engine's own
+// "not authorized" errors. The database_error text when a step fails.
 inline constexpr int kBusyTimeoutMs = 5000;
 std::optional<std::string> set_up_connection(const Database& db);
 

@@ -195,14 +195,14 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     post_to_main([pending, envelope = std::move(envelope)] { answer_reply(pending, envelope); });
   });
 
-  std::optional<webview::PageMessage> message;
+  Result<webview::PageMessage> message = Error{webview::kUnreadableCall};
   if (jsc_value_is_string(value)) {
     gchar* text = jsc_value_to_string(value);
     message = webview::decode_message(text);
     g_free(text);
   }
   if (!message) {
-    resolver.reject("the call could not be read: it needs a command name and a JSON payload");
+    resolver.reject(message.error());
     return TRUE;
   }
   if (app == nullptr || it == ctx->impl->windows.end()) {

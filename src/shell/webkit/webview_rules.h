@@ -4,7 +4,6 @@
 // call and how replies and events are written for the page. Header-only and
 // free of GTK so that the host tests reach it without a display.
 #include <cctype>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -117,17 +116,23 @@ struct PageMessage {
   Json payload = Json::object();
 };
 
-// Reads a posted message, the JSON text {name: string, payload?}; nullopt
-// when it is anything else.
-inline std::optional<PageMessage> decode_message(std::string_view text) {
-  Json m = Json::parse(text, nullptr, false);
-  if (m.is_discarded()) return std::nullopt;
-  if (!m.is_object()) return std::nullopt;
+inline constexpr const char* kUnreadableCall = "the call could not be read: it needs a command name and a JSON payload";
+
+// Reads a posted message, the JSON text {name: string, payload?}. A text
+// nested deeper than kMaxJsonDepth is refused as such before any of it is
+// copied; anything else that is not such a message gets kUnreadableCall.
+inline Result<PageMessage> decode_message(std::string_view text) {
+  auto parsed = parse_json(text, "the call");
+  if (!parsed.ok()) return Error{parsed.error() == too_deep_error("the call") ? parsed.error() : kUnreadableCall};
+  Json& m = parsed.value();
+  if (!m.is_object()) return Error{kUnreadableCall};
   auto name = m.find("name");
-  if (name == m.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return std::nullopt;
+  if (name == m.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+    return Error{kUnreadableCall};
+  }
   PageMessage out;
   out.name = name->get<std::string>();
-  if (auto p = m.find("payload"); p != m.end() && !p->is_null()) out.payload = *p;
+  if (auto p = m.find("payload"); p != m.end() && !p->is_null()) out.payload = std::move(*p);
   return out;
 }
 

@@ -373,3 +373,33 @@ describe('refusals', () => {
     assert.equal(get.status, 405);
   });
 });
+
+describe('hostile payloads', () => {
+  test('a payload nested too deep is refused and the bridge keeps answering', async () => {
+    const deep = '['.repeat(100_000) + ']'.repeat(100_000);
+    const headers = { 'Content-Type': 'application/json', 'X-Bridge-Token': bridge.token };
+    const calls = [
+      ['plugin:sql|select', `{"db":"sqlite:ormatis.db","query":"SELECT $1","values":[${deep}]}`],
+      ['plugin:event|emit', `{"event":"hostile","payload":${deep}}`],
+      ['plugin:dialog|message', `{"message":"m","options":${deep}}`],
+    ];
+    for (const [name, body] of calls) {
+      const res = await bridge.request('POST', `/__ipc/${encodeURIComponent(name)}`, { headers, body });
+      assert.equal(res.status, 400, name);
+      assert.equal(res.body, 'the request body is nested deeper than 512 levels', name);
+    }
+    const control = await bridge.request('POST', '/__control/emit', {
+      headers,
+      body: `{"event":"hostile","payload":${deep}}`,
+    });
+    assert.equal(control.status, 400);
+    assert.deepEqual(JSON.parse(control.body), {
+      ok: false,
+      error: 'the request body is nested deeper than 512 levels',
+    });
+    assert.ok(bridge.running());
+    const version = await bridge.ipc('plugin:app|version');
+    assert.equal(version.status, 200);
+    assert.equal(version.envelope.ok, true);
+  });
+});
