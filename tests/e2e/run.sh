@@ -6,4 +6,9 @@ cd "$(dirname "$0")"
 if [ ! -d node_modules/playwright-core ]; then
   npm ci --no-audit --no-fund
 fi
-exec node --test --test-concurrency=1 flows/
+# Each file starts its own bridge with its own data folder and its own
+# browser, so files run side by side: one per core, at most four, at least two.
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+[ "$jobs" -lt 2 ] && jobs=2
+exec node --test --test-concurrency="$jobs" flows/
