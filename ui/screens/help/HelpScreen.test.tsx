@@ -59,7 +59,7 @@ describe('HelpScreen', () => {
   it('narrows the list as the user types, opens what it shows, and counts it', () => {
     mount();
     type('  Clé USB ');
-    expect(count()).toMatch(/^\d+ résultat\(s\) pour « \u2068Clé USB\u2069 »$/);
+    expect(count()).toMatch(/^\d+ résultat\(s\) pour «\u00a0\u2068Clé USB\u2069\u00a0»$/);
     const n = Number(count()!.split(' ')[0]);
     expect(rows()).toHaveLength(n);
     expect(openRows()).toHaveLength(n);
@@ -73,7 +73,7 @@ describe('HelpScreen', () => {
     );
 
     type('   ');
-    expect(count()).toBe('52 résultat(s) pour « \u2068\u2069 »');
+    expect(count()).toBe('52 résultat(s) pour «\u00a0\u2068\u2069\u00a0»');
     expect(openRows()).toHaveLength(52);
   });
 

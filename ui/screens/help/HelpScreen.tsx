@@ -9,6 +9,7 @@ import { SearchField } from '../../shell/widgets/SearchField';
 import { helpViewReducer, initialHelpView, isOpen } from './openState';
 import { searchHelp, searchIndex } from './search';
 import { helpSections, type AnswerBlock, type HelpItem, type HelpSection, type Inline } from './sections';
+import { keepPunctuationAttached as attach } from './typography';
 
 /** A first-strong isolate, so that text typed in one script keeps its order inside a sentence of another. */
 const isolate = (text: string) => `\u2068${text}\u2069`;
@@ -49,7 +50,7 @@ export default function HelpScreen() {
             <p className="help-count mt-3 text-sm text-slate-500 [overflow-wrap:anywhere]" aria-live="polite">
               {shown.count === 0
                 ? t('help.no_result')
-                : t('help.results', { n: shown.count, query: isolate(view.query.trim()) })}
+                : attach(t('help.results', { n: shown.count, query: isolate(view.query.trim()) }))}
             </p>
           )}
         </Card>
@@ -92,7 +93,7 @@ function SectionCard({
   return (
     <Card className="help-section p-5">
       <h2 className="mb-3 text-xs font-bold tracking-wider text-slate-500 uppercase rtl:tracking-normal">
-        {section.title}
+        {attach(section.title)}
       </h2>
       <ul className="divide-y divide-line overflow-hidden rounded-lg border border-line">
         {section.items.map((item) => (
@@ -114,7 +115,7 @@ function ItemRow({ item, open, onToggle }: { item: HelpItem; open: boolean; onTo
         onClick={onToggle}
         className="flex w-full items-center gap-3 px-4 py-3 text-start text-sm font-semibold text-ink hover:bg-surface"
       >
-        <span className="min-w-0 flex-1">{item.q}</span>
+        <span className="min-w-0 flex-1">{attach(item.q)}</span>
         <ChevronDown
           size={18}
           className={`shrink-0 text-slate-400 transition-transform ${open ? 'rotate-180' : ''}`}
@@ -155,7 +156,7 @@ function Block({ block }: { block: AnswerBlock }) {
 function Inlines({ content }: { content: readonly Inline[] }) {
   return content.map((piece, i) =>
     piece.kind === 'text' ? (
-      <Fragment key={i}>{renderBold(piece.text)}</Fragment>
+      <Fragment key={i}>{renderBold(attach(piece.text))}</Fragment>
     ) : (
       <HelpLink key={i} to={piece.to}>
         {piece.label}
