@@ -38,7 +38,7 @@ export const helpEn: Record<HelpKey, string> = {
   'help.s1.i3.k': 'forgot lost password recover reset credentials login locked access',
   'help.s1.i4.q': 'Where is my data stored? Is it safe?',
   'help.s1.i4.a':
-    'All your data is stored on your computer, in a single file, **ormatis.db**, kept in the folder ~/.local/share/com.tavrunemanager.stock. It leaves the computer only when you decide so: an exported file, a remote server, or viewing from a phone on your network. Your password is never kept in clear: only a salted fingerprint (hash) is stored. To protect you from a breakdown, the automatic backup writes a copy every 2 hours by default; also keep one away from the computer.',
+    'All your data is stored on your computer, in a single file, **ormatis.db**, kept in the folder ~/.local/share/com.tavrunemanager.stock. It leaves the computer only when you decide so: an exported file, a remote server, or viewing from a phone on your network. Your password is never kept in clear: only a salted fingerprint (hash) is stored. To protect you from a breakdown, the automatic backup writes a copy every 2 hours by default when your data has changed; also keep one away from the computer.',
   'help.s1.i4.k': 'data stored file folder location safety security database ormatis.db privacy',
   'help.s1.i5.q': 'Do I need the Internet?',
   'help.s1.i5.a':
@@ -324,7 +324,7 @@ export const helpEn: Record<HelpKey, string> = {
   'help.s13.title': 'The remote server (online protection)',
   'help.s13.i1.q': 'What is the remote server (backend) for?',
   'help.s13.i1.a1':
-    'The remote server is an **optional** online service, run by yourself or by a provider. When its address is set, logins to the application are checked by that server, and every backup (automatic or **Back up now**) also sends it a copy of all your data: you thus keep a copy away from the computer.',
+    'The remote server is an **optional** online service, run by yourself or by a provider. When its address is set, logins to the application are checked by that server and, in the 24 hours after each login, every backup (automatic or **Back up now**) also sends it a copy of all your data: you thus keep a copy away from the computer.',
   'help.s13.i1.a2': 'To use it, enter its address in',
   'help.s13.i1.a3':
     '(**Login credentials** card, **Backend URL** field) and save; leave the field empty to stay in local mode, with no exchange with any server. In remote mode, password recovery with a backup file is disabled.',

@@ -40,7 +40,7 @@ export const helpFr = {
   'help.s1.i3.k': 'oublié perdu mot de passe récupérer réinitialiser identifiants connexion bloqué accès',
   'help.s1.i4.q': 'Où sont enregistrées mes données ? Sont-elles en sécurité ?',
   'help.s1.i4.a':
-    "Toutes vos données sont enregistrées sur votre ordinateur, dans un seul fichier, **ormatis.db**, rangé dans le dossier ~/.local/share/com.tavrunemanager.stock. Elles ne quittent l'ordinateur que si vous le décidez : fichier exporté, serveur distant ou consultation depuis un téléphone de votre réseau. Votre mot de passe n'est jamais conservé en clair : seule une empreinte salée (hachage) est enregistrée. Pour vous protéger d'une panne, la sauvegarde automatique écrit une copie toutes les 2 heures par défaut ; gardez-en aussi une hors de l'ordinateur.",
+    "Toutes vos données sont enregistrées sur votre ordinateur, dans un seul fichier, **ormatis.db**, rangé dans le dossier ~/.local/share/com.tavrunemanager.stock. Elles ne quittent l'ordinateur que si vous le décidez : fichier exporté, serveur distant ou consultation depuis un téléphone de votre réseau. Votre mot de passe n'est jamais conservé en clair : seule une empreinte salée (hachage) est enregistrée. Pour vous protéger d'une panne, la sauvegarde automatique écrit une copie toutes les 2 heures par défaut quand vos données ont changé ; gardez-en aussi une hors de l'ordinateur.",
   'help.s1.i4.k': 'données enregistrées fichier dossier emplacement sécurité base ormatis.db confidentialité',
   'help.s1.i5.q': "Ai-je besoin d'Internet ?",
   'help.s1.i5.a':
@@ -331,7 +331,7 @@ export const helpFr = {
   'help.s13.title': 'Le serveur distant (protection en ligne)',
   'help.s13.i1.q': 'À quoi sert le serveur distant (backend) ?',
   'help.s13.i1.a1':
-    "Le serveur distant est un service en ligne **facultatif**, fourni par vous-même ou par un prestataire. Quand son adresse est configurée, la connexion à l'application est vérifiée par ce serveur, et chaque sauvegarde (automatique ou **Sauvegarder maintenant**) lui envoie aussi une copie de toutes vos données : vous gardez ainsi une copie hors de l'ordinateur.",
+    "Le serveur distant est un service en ligne **facultatif**, fourni par vous-même ou par un prestataire. Quand son adresse est configurée, la connexion à l'application est vérifiée par ce serveur et, dans les 24 heures qui suivent chaque connexion, chaque sauvegarde (automatique ou **Sauvegarder maintenant**) lui envoie aussi une copie de toutes vos données : vous gardez ainsi une copie hors de l'ordinateur.",
   'help.s13.i1.a2': "Pour l'utiliser, saisissez son adresse dans",
   'help.s13.i1.a3':
     '(carte **Identifiants de connexion**, champ **URL du backend**) puis enregistrez ; laissez le champ vide pour rester en mode local, sans aucun échange avec un serveur. En mode distant, la récupération du mot de passe par fichier de sauvegarde est désactivée.',
