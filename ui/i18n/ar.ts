@@ -1,5 +1,4 @@
 import type { MessageTable } from './tables';
-import { helpAr } from './help/ar';
 
 // Arabic: the French table's keys, in the same order.
 export const ar: MessageTable = {
@@ -83,6 +82,4 @@ export const ar: MessageTable = {
   'set.err.password_empty': 'لا يمكن أن تكون كلمة المرور فارغة.',
   'set.err.creds_ok': 'تم تحديث بيانات الدخول.',
   'set.err.creds_save': 'حدث خطأ أثناء حفظ بيانات الدخول.',
-
-  ...helpAr,
 };

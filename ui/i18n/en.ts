@@ -1,5 +1,4 @@
 import type { MessageTable } from './tables';
-import { helpEn } from './help/en';
 
 // English: the French table's keys plus `lang.en`, in the same order.
 export const en: MessageTable & { 'lang.en': string } = {
@@ -83,6 +82,4 @@ export const en: MessageTable & { 'lang.en': string } = {
   'set.err.password_empty': 'The password cannot be empty.',
   'set.err.creds_ok': 'Credentials updated.',
   'set.err.creds_save': 'Error while saving the credentials.',
-
-  ...helpEn,
 };

@@ -1,5 +1,3 @@
-import { helpFr } from './help/fr';
-
 // French: the reference table. Every other table holds exactly these keys
 // (English adds `lang.en`), in the same order.
 export const fr = {
@@ -85,8 +83,6 @@ export const fr = {
   'set.err.password_empty': 'Le mot de passe ne peut pas être vide.',
   'set.err.creds_ok': 'Identifiants mis à jour.',
   'set.err.creds_save': "Erreur lors de l'enregistrement des identifiants.",
-
-  ...helpFr,
 } as const satisfies Record<string, string>;
 
 export type MessageKey = keyof typeof fr;

@@ -1,9 +1,29 @@
 import { describe, expect, it } from 'vitest';
-import { messages } from './tables';
+import { fr } from './fr';
+import { addMessages, messages, type MessageVolume } from './tables';
+
+// The volumes that areas add when their screens load (./<area>/index.ts):
+// the table tests below cover them merged, as the page sees them.
+const volumes = Object.values(import.meta.glob<Record<string, MessageVolume>>('./*/index.ts', { eager: true })).flatMap(
+  (mod) => Object.values(mod),
+);
+const coreKeys = Object.keys(fr);
+for (const volume of volumes) addMessages(volume);
 
 const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
 
 describe('message tables', () => {
+  it('each volume brings keys of its own: none of the core tables, none of another volume', () => {
+    expect(volumes.length).toBeGreaterThan(0);
+    const seen = new Set(coreKeys);
+    for (const volume of volumes) {
+      for (const key of Object.keys(volume.fr)) {
+        expect(seen.has(key), key).toBe(false);
+        seen.add(key);
+      }
+    }
+  });
+
   const frKeys = Object.keys(messages.fr);
 
   it('Arabic holds exactly the French keys, English those plus lang.en, all in the same order', () => {

@@ -1,3 +1,4 @@
+import './texts';
 import { BLANK_AFTER_LINK, HELP_TABLE } from './helpTable';
 import { parseLayout, type LayoutBlock, type LayoutPiece } from './layout';
 
