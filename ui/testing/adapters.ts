@@ -16,8 +16,8 @@ export interface AdapterEnvironment {
   statements(): string[];
   /** The table's rows as stored, by id (SQL) or in stored order (browser storage). */
   rowsOf(table: string): Array<Record<string, unknown>>;
-  /** The next write into the table (an insert, an update, a delete) fails with `error`. */
-  failNextWrite(table: string, error: string): void;
+  /** A write into the table (an insert, an update, a delete) fails with `error`: the next one, or the one after `skip` others. */
+  failNextWrite(table: string, error: string, skip?: number): void;
 }
 
 function sqlEnvironment(): AdapterEnvironment {
@@ -38,7 +38,7 @@ function sqlEnvironment(): AdapterEnvironment {
     },
     rowsOf: (table) =>
       shell!.db.prepare(`SELECT * FROM ${quote(table)} ORDER BY id`).all() as Array<Record<string, unknown>>,
-    failNextWrite: (table, error) => shell!.failNext(writes(table), error),
+    failNextWrite: (table, error, skip = 0) => shell!.failNext(writes(table), error, skip),
     statements: () => shell!.statements.map((s) => s.query),
   };
 }
@@ -58,10 +58,10 @@ function storageEnvironment(): AdapterEnvironment {
     },
     rowsOf: (table) => JSON.parse(localStorage.getItem(key(table)) ?? '[]') as Array<Record<string, unknown>>,
     statements: () => [],
-    failNextWrite(table, error) {
+    failNextWrite(table, error, skip = 0) {
       let armed = true;
       vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, k: string, v: string) {
-        if (armed && k === key(table)) {
+        if (armed && k === key(table) && skip-- === 0) {
           armed = false;
           throw new Error(error);
         }
