@@ -12,6 +12,8 @@ export interface AdapterEnvironment {
   name: string;
   setUp(): void;
   tearDown(): void;
+  /** A read of the table fails with `error` (SQL only: browser storage reads an unreadable table as empty). */
+  failNextRead?(table: string, error: string): void;
   /** The statements sent to the database (SQL only; empty for browser storage). */
   statements(): string[];
   /** The table's rows as stored, by id (SQL) or in stored order (browser storage). */
@@ -23,8 +25,8 @@ export interface AdapterEnvironment {
 function sqlEnvironment(): AdapterEnvironment {
   let shell: FakeShell | undefined;
   const quote = (name: string) => `"${name.replace(/"/g, '""')}"`;
-  const writes = (table: string) =>
-    new RegExp(`^(INSERT INTO|UPDATE|DELETE FROM) ${quote(table).replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} `);
+  const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const writes = (table: string) => new RegExp(`^(INSERT INTO|UPDATE|DELETE FROM) ${escape(quote(table))} `);
   return {
     name: 'SQL adapter (desktop)',
     setUp() {
@@ -39,6 +41,7 @@ function sqlEnvironment(): AdapterEnvironment {
     rowsOf: (table) =>
       shell!.db.prepare(`SELECT * FROM ${quote(table)} ORDER BY id`).all() as Array<Record<string, unknown>>,
     failNextWrite: (table, error, skip = 0) => shell!.failNext(writes(table), error, skip),
+    failNextRead: (table, error) => shell!.failNext(new RegExp(`^SELECT \\* FROM ${escape(quote(table))}`), error),
     statements: () => shell!.statements.map((s) => s.query),
   };
 }
