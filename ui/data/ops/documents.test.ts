@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { adapterEnvironments } from '../../testing/adapters';
-import { computeDocumentTotals, computeRemise, nextDocumentNumber } from '../rules/documents';
+import { companySnapshotFrom, computeDocumentTotals, computeRemise, nextDocumentNumber } from '../rules/documents';
 import { saveDocumentOn, type DocumentSave } from '../rules/documentSave';
 import { deductStockOn } from '../rules/stockMoves';
 import { hasUnsavedChanges, resetChanges } from '../store/changes';
@@ -66,26 +66,16 @@ describe.each(adapterEnvironments)('documents: $name', (env) => {
   it('builds the snapshots with their keys in order', async () => {
     await identities();
     const company = await buildCompanySnapshot();
-    expect(Object.keys(company)).toEqual([
-      'name',
-      'tax_id',
-      'companyId',
-      'address',
-      'phone',
-      'email',
-      'patente',
-      'rc',
-      'logo',
-      'ice',
-      'cinss',
-      'legal_form',
-      'capital',
-      'city',
-      'rib',
-      'website',
-      'payment_terms',
-      'tva_rate',
-    ]);
+    // The same 18 keys, in the same order, as the snapshot built from rows (its own test lists them).
+    const fromRows = companySnapshotFrom({
+      business_info: [],
+      company_info: [],
+      business_logo: [],
+      business_extra: [],
+      business_tva: [],
+    });
+    expect(Object.keys(company)).toEqual(Object.keys(fromRows));
+    expect(Object.keys(company)).toHaveLength(18);
     expect(company).toMatchObject({ name: 'Atlas', companyId: 1, ice: 'ICE-S', tva_rate: 10 });
     const client = await buildClientSnapshot(1);
     expect(Object.keys(client)).toEqual(['id', 'name', 'address', 'phone', 'email', 'ice', 'if_tax']);
