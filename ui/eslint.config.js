@@ -99,6 +99,28 @@ export default tseslint.config(
       ],
     ),
   },
+  // The operations that open their own unit (a stock move, a document save)
+  // sit beside the rules: they run the rules' `…On` forms inside `transaction`
+  // and read through entityApi what must be read before the unit. Like the
+  // rules, they use no React and reach the host only through the store.
+  {
+    files: ['data/ops/**/*.{ts,tsx}'],
+    ignores: TESTS,
+    rules: forbid(
+      [
+        '^(react|react-dom|react-router|lucide-react)(/|$)',
+        'Operations use no React: move the view to a screen or a widget.',
+      ],
+      [
+        '(^|/)(shell|screens|settings|i18n)(/|$)',
+        'Operations depend only on ui/data: no shell, host, screen, settings or texts.',
+      ],
+      [
+        '(^|/)store/(database|sqlAdapter|storageAdapter|lock)$',
+        'Operations write through transaction and read through entityApi, not the adapters.',
+      ],
+    ),
+  },
   // The data layer reaches the host through ui/shell/host only, and never the
   // frame, the screens or the settings that use it.
   {

@@ -18,8 +18,8 @@ export interface FakeShell {
   /** Every statement sent, in order. */
   statements: Array<{ op: 'select' | 'execute'; query: string; values: unknown[] }>;
   invoked: string[];
-  /** Makes the next statement whose text matches fail with `error`. */
-  failNext(match: RegExp, error: string): void;
+  /** Makes the next statement whose text matches fail with `error`, after letting `skip` such statements through. */
+  failNext(match: RegExp, error: string, skip?: number): void;
   uninstall(): void;
 }
 
@@ -35,7 +35,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const db = options.db ?? migratedDatabase();
   const statements: FakeShell['statements'] = [];
   const invoked: string[] = [];
-  const failures: Array<{ match: RegExp; error: string }> = [];
+  const failures: Array<{ match: RegExp; error: string; skip: number }> = [];
   let queue: Promise<unknown> = Promise.resolve();
 
   // The host answers each statement later, in arrival order.
@@ -45,7 +45,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
         new Promise<T>((resolve, reject) => {
           setTimeout(() => {
             statements.push({ op, query, values });
-            const failure = failures.findIndex((f) => f.match.test(query));
+            const failure = failures.findIndex((f) => f.match.test(query) && f.skip-- === 0);
             if (failure >= 0) {
               reject(failures.splice(failure, 1)[0].error);
               return;
@@ -96,7 +96,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     db,
     statements,
     invoked,
-    failNext: (match, error) => failures.push({ match, error }),
+    failNext: (match, error, skip = 0) => failures.push({ match, error, skip }),
     uninstall: () => {
       delete w.__SHELL_IPC__;
       delete w.__SHELL__;

@@ -17,3 +17,23 @@ export function parseStoredDate(text: string): Date {
   }
   return new Date(text);
 }
+
+const pad = (n: number, width: number) => String(n).padStart(width, '0');
+
+/** The local calendar day of a Date as stored: "2025-01-05". */
+export function localDateText(date: Date): string {
+  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1, 2)}-${pad(date.getDate(), 2)}`;
+}
+
+/**
+ * Today's local calendar date ("2025-01-05"): reports, stock restorations.
+ * Screens take today's date only from this and `todayUtc`.
+ */
+export function todayLocal(now: Date = new Date()): string {
+  return localDateText(now);
+}
+
+/** Today's calendar date in UTC: the editors' dates, the inventory's movements, the checkout. */
+export function todayUtc(now: Date = new Date()): string {
+  return `${pad(now.getUTCFullYear(), 4)}-${pad(now.getUTCMonth() + 1, 2)}-${pad(now.getUTCDate(), 2)}`;
+}

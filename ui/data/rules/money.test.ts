@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { roundCents, sameCents, toCents } from './money';
+import { compareCents, fromCents, roundCents, roundCheckoutCents, sameCents, sumCents, toCents } from './money';
 
 describe('roundCents', () => {
   it.each([
@@ -74,5 +74,55 @@ describe('cents', () => {
     [-0.001, 0, true],
   ])('sameCents(%s, %s) is %s', (a, b, same) => {
     expect(sameCents(a, b)).toBe(same);
+  });
+});
+
+describe('sums and comparisons in cents', () => {
+  it.each([
+    [[10.1, 20.2, 30.3], 6060],
+    [[0.1, 0.2], 30],
+    [['12.5', null, undefined, 'abc', 1], 1350],
+    [[], 0],
+  ])('sumCents(%j) = %s', (values, cents) => {
+    expect(sumCents(values)).toBe(cents);
+  });
+
+  it('a cheque of 60.60 paid 10.10 + 20.20 + 30.30 is covered exactly', () => {
+    expect(60.6 - (10.1 + 20.2 + 30.3)).not.toBe(0); // what plain arithmetic gives
+    expect(fromCents(6060 - sumCents([10.1, 20.2, 30.3]))).toBe(0);
+    expect(compareCents(10.1 + 20.2 + 30.3, 60.6)).toBe(0);
+  });
+
+  it.each([
+    [0.1 + 0.2, 0.3, 0],
+    [10, 10.01, -1],
+    [10.02, '10.01', 1],
+    ['x', 0, 0],
+  ])('compareCents(%s, %s) = %s', (a, b, sign) => {
+    expect(compareCents(a, b)).toBe(sign);
+  });
+
+  it('gives back amounts from cents without a negative zero', () => {
+    expect(fromCents(6060)).toBe(60.6);
+    expect(fromCents(7)).toBe(0.07);
+    expect(Object.is(fromCents(-0), 0)).toBe(true);
+  });
+});
+
+describe("the checkout's rounding", () => {
+  it.each([
+    [1 * 1.005, 1], // 1.00499… in binary: no decimal correction here
+    [0.004 + 0.004, 0.01],
+    [0.004, 0],
+    [2.5, 2.5],
+    [19.999, 20],
+    [0.125, 0.13],
+  ])('roundCheckoutCents(%s) = %s', (value, expected) => {
+    expect(roundCheckoutCents(value)).toBe(expected);
+  });
+
+  it('differs from roundCents where the binary form falls short of the half', () => {
+    expect(roundCents(1.005)).toBe(1.01);
+    expect(roundCheckoutCents(1.005)).toBe(1);
   });
 });

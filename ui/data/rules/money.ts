@@ -1,3 +1,5 @@
+import { toNumber } from './numbers';
+
 // Money: amounts are REAL in the database; arithmetic rounds to cents and
 // comparisons are made in whole cents, never on the binary fractions.
 
@@ -32,4 +34,40 @@ export function toCents(value: number): number {
 /** True when the two amounts are the same to the cent (0.1 + 0.2 and 0.3 are). */
 export function sameCents(a: number, b: number): boolean {
   return toCents(a) === toCents(b);
+}
+
+/**
+ * The sum of the amounts in whole cents, each amount rounded to cents first;
+ * anything that is not a number counts 0. 10.10 + 20.20 + 30.30 is 6060 cents,
+ * exactly what a cheque of 60.60 holds.
+ */
+export function sumCents(values: Iterable<unknown>): number {
+  let cents = 0;
+  for (const value of values) cents += toCents(toNumber(value));
+  return cents;
+}
+
+/** Whole cents back to an amount: 6060 gives 60.6. */
+export function fromCents(cents: number): number {
+  return cents === 0 ? 0 : cents / 100;
+}
+
+/**
+ * Negative, 0 or positive as `a` is below, equal to or above `b`, compared in
+ * whole cents; anything that is not a number counts 0. Every "paid",
+ * "covered", "remaining" and "exceeds" test goes through this.
+ */
+export function compareCents(a: unknown, b: unknown): number {
+  return Math.sign(toCents(toNumber(a)) - toCents(toNumber(b)));
+}
+
+/**
+ * The checkout's own rounding of line amounts and of the sale's total: ×100,
+ * nearest integer with halves going up, ÷100, without the decimal correction
+ * of `roundCents`. So 1 × 1.005 (1.00499… in binary) stores 1.00. Kept apart
+ * so that the notes it writes keep the amounts the counter always wrote.
+ */
+export function roundCheckoutCents(value: number): number {
+  const rounded = Math.round(value * 100) / 100;
+  return rounded === 0 ? 0 : rounded;
 }

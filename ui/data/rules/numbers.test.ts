@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseDecimal, toNumber } from './numbers';
+import { parseDecimal, sameId, toNumber } from './numbers';
 
 describe('numbers', () => {
   it.each([
@@ -28,5 +28,22 @@ describe('numbers', () => {
     [undefined, 0],
   ])('toNumber(%s) = %s', (value, n) => {
     expect(toNumber(value)).toBe(n);
+  });
+});
+
+describe('ids', () => {
+  it.each([
+    [3, 3, true],
+    ['3', 3, true],
+    [3, '3.0', true],
+    [3, 4, false],
+    [null, null, false],
+    [undefined, undefined, false],
+    ['', '', false],
+    [null, 0, false],
+    ['abc', 'abc', false],
+    [0, '', false],
+  ])('sameId(%j, %j) is %s', (a, b, same) => {
+    expect(sameId(a, b)).toBe(same);
   });
 });

@@ -13,3 +13,13 @@ export function parseDecimal(text: string | null | undefined): number | undefine
   const n = Number(s);
   return Number.isFinite(n) ? n : undefined;
 }
+
+/**
+ * True when two stored ids name the same row, compared as numbers ("3" and 3
+ * do); a missing or non-numeric id matches nothing, not even itself.
+ */
+export function sameId(a: unknown, b: unknown): boolean {
+  if (a === null || a === undefined || a === '' || b === null || b === undefined || b === '') return false;
+  const x = Number(a);
+  return Number.isFinite(x) && x === Number(b);
+}

@@ -8,6 +8,7 @@ export interface SqlRowOps {
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
   remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
+  adjustNumber(table: string, id: Id, column: string, delta: number, atLeastZero: boolean): Promise<boolean>;
 }
 
 function withoutId(row: Row): Row {
@@ -41,6 +42,19 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
         ]);
       }
       return (await readOne(table, id)) ?? { id };
+    },
+
+    async adjustNumber(table, id, column, delta, atLeastZero) {
+      if (id === null || id === undefined || id === '') return false;
+      // One statement, so the value it starts from is the one stored at that
+      // moment; ROUND keeps repeated fractions (ten restocks of 0.1) exact.
+      const c = quoteIdent(column);
+      const sum = `ROUND(COALESCE(${c}, 0) + $1, 6)`;
+      const result = await conn.execute(
+        `UPDATE ${quoteIdent(table)} SET ${c} = ${atLeastZero ? `MAX(0, ${sum})` : sum} WHERE id = $2`,
+        [delta, id],
+      );
+      return Number(result.rowsAffected) > 0;
     },
 
     remove: (table, id) =>

@@ -27,6 +27,13 @@ function asNumber(value: unknown): number {
   return Number.isNaN(n) ? 0 : n;
 }
 
+/** Rounds to 6 decimals, halves away from zero, as the database's ROUND(x, 6) does. */
+function roundTo6(value: number): number {
+  if (!Number.isFinite(value) || Math.abs(value) >= 1e15) return value;
+  const rounded = Number(value.toFixed(6));
+  return rounded === 0 ? 0 : rounded;
+}
+
 /** The row operations over one storage; a failing write (a full storage) propagates. */
 export function storageRowOps(storage: () => StorageLike) {
   const read = (table: string): Row[] => readArray(storage, ENTITY_KEY_PREFIX + table) as Row[];
@@ -55,6 +62,19 @@ export function storageRowOps(storage: () => StorageLike) {
       rows[index] = updated;
       write(table, rows);
       return JSON.parse(JSON.stringify(updated)) as Row;
+    },
+
+    /** The same arithmetic as the SQL adapter's: stored value (not a number: 0) + delta, to 6 decimals. */
+    async adjustNumber(table: string, id: Id, column: string, delta: number, atLeastZero: boolean): Promise<boolean> {
+      if (id === null || id === undefined || id === '') return false;
+      const rows = read(table);
+      const index = rows.findIndex((r) => Number(r?.id) === Number(id));
+      if (index < 0) return false;
+      let value = roundTo6(asNumber(rows[index][column]) + delta);
+      if (atLeastZero) value = Math.max(0, value);
+      rows[index] = { ...rows[index], [column]: value };
+      write(table, rows);
+      return true;
     },
 
     remove: (table: string, id: Id) =>

@@ -23,10 +23,30 @@ export interface Tx {
   update<T extends TableName>(table: T, id: Id, fields: RowInput<T>): Promise<RowOf<T>>;
   /** Like `entityApi.remove`, dependents first; counts one change. */
   remove(table: TableName, id: Id): Promise<{ removedTables: Record<string, number> }>;
+  /**
+   * Adds `delta` to a numeric column of one row where the row is stored: the
+   * stored value (NULL or not a number counts 0) plus `delta`, rounded to 6
+   * decimals and, with `atLeastZero`, never below 0. Whatever another unit
+   * wrote to that value before this one ran is kept, not overwritten from an
+   * earlier read. True when the row exists. Counts one change.
+   */
+  adjustNumber<T extends TableName>(
+    table: T,
+    id: Id,
+    column: NumericColumn<T>,
+    delta: number,
+    options?: { atLeastZero?: boolean },
+  ): Promise<boolean>;
   /** Inserts the row with all its keys, its id included; counts nothing (imports). */
   insertRow<T extends TableName>(table: T, row: RowInput<T>): Promise<void>;
   isEmpty(table: TableName): Promise<boolean>;
 }
+
+/** The columns of the table that hold numbers. */
+export type NumericColumn<T extends TableName> = {
+  [K in keyof RowOf<T>]-?: RowOf<T>[K] extends number | null ? K : never;
+}[keyof RowOf<T>] &
+  string;
 
 /** The operations behind a Tx, on rows of any shape. */
 interface RowTx {
@@ -34,6 +54,13 @@ interface RowTx {
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
   remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
+  adjustNumber(
+    table: string,
+    id: Id,
+    column: string,
+    delta: number,
+    options?: { atLeastZero?: boolean },
+  ): Promise<boolean>;
   insertRow(table: string, row: Row): Promise<void>;
   isEmpty(table: string): Promise<boolean>;
 }
@@ -67,6 +94,7 @@ function guarded(tx: RowTx) {
     create: wrap(tx.create),
     update: wrap(tx.update),
     remove: wrap(tx.remove),
+    adjustNumber: wrap(tx.adjustNumber),
     insertRow: wrap(tx.insertRow),
     isEmpty: wrap(tx.isEmpty),
   };
@@ -101,9 +129,13 @@ async function runWork<T>(tx: RowTx, work: (tx: Tx) => Promise<T>): Promise<T> {
 }
 
 /** The row operations of a unit; every write counts one change, as through `entityApi`. */
-type RowWrites = Pick<RowTx, 'list' | 'create' | 'update' | 'remove'>;
+type RowWrites = Pick<RowTx, 'list' | 'create' | 'update' | 'remove' | 'adjustNumber'>;
 
-function countedWrites(ops: RowWrites): RowWrites {
+interface RowOps extends Omit<RowWrites, 'adjustNumber'> {
+  adjustNumber(table: string, id: Id, column: string, delta: number, atLeastZero: boolean): Promise<boolean>;
+}
+
+function countedWrites(ops: RowOps): RowWrites {
   return {
     list: ops.list,
     create: (table, row) => {
@@ -117,6 +149,12 @@ function countedWrites(ops: RowWrites): RowWrites {
     remove: (table, id) => {
       markChanged();
       return ops.remove(table, id);
+    },
+    adjustNumber: (table, id, column, delta, options) => {
+      markChanged();
+      if (!Number.isFinite(delta))
+        return Promise.reject(new Error(`not a finite change for ${table}.${column}: ${delta}`));
+      return ops.adjustNumber(table, id, column, delta, options?.atLeastZero === true);
     },
   };
 }

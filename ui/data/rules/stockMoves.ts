@@ -1,0 +1,89 @@
+import type { Tx } from '../store/transaction';
+import { toNumber } from './numbers';
+import type { StockLine } from './stock';
+import type { MovementType } from './vocabulary';
+
+// Stock moved with its movement row, on the unit of the caller's
+// transaction: a sale, a delivery note or the inventory's panel compose these
+// with their own writes, and a failure anywhere leaves every quantity and
+// movement as it was. Each quantity changes where it is stored (`adjustNumber`),
+// so a restock saved while a sale waited for its turn still counts.
+
+/** The quantity a line moves, or undefined for a line that moves nothing. */
+function lineMove(line: StockLine | null | undefined): { itemId: number; quantity: number } | undefined {
+  if (!line) return undefined;
+  const itemId = toNumber(line.article_id);
+  const quantity = toNumber(line.quantity);
+  if (!(itemId > 0) || !(quantity > 0) || !Number.isFinite(quantity)) return undefined;
+  return { itemId, quantity };
+}
+
+async function moveLines(
+  tx: Tx,
+  lines: readonly (StockLine | null | undefined)[] | null | undefined,
+  date: string,
+  type: MovementType,
+  sign: -1 | 1,
+): Promise<void> {
+  for (const line of lines ?? []) {
+    const move = lineMove(line);
+    if (!move) continue;
+    const change = sign * move.quantity;
+    // Goods out stop at 0; the movement still records the whole quantity asked for.
+    const found = await tx.adjustNumber('inventory_items', move.itemId, 'quantity', change, {
+      atLeastZero: sign < 0,
+    });
+    if (!found) continue; // a product deleted since: nothing to move
+    await tx.create('stock_movements', {
+      item_id: move.itemId,
+      quantity_change: change,
+      movement_type: type,
+      date,
+    });
+  }
+}
+
+/**
+ * Takes each line's quantity out of its product's stock (never below 0) and
+ * writes one movement of −quantity per line. Lines without a product, with
+ * no positive quantity, or whose product is gone are skipped.
+ */
+export function deductStockOn(
+  tx: Tx,
+  lines: readonly (StockLine | null | undefined)[] | null | undefined,
+  date: string,
+  type: MovementType = 'delivery',
+): Promise<void> {
+  return moveLines(tx, lines, date, type, -1);
+}
+
+/** Puts each line's quantity back into its product's stock, with one movement of +quantity per line. */
+export function restoreStockOn(
+  tx: Tx,
+  lines: readonly (StockLine | null | undefined)[] | null | undefined,
+  date: string,
+  type: MovementType = 'delivery_cancel',
+): Promise<void> {
+  return moveLines(tx, lines, date, type, 1);
+}
+
+/**
+ * The inventory panel's restock (+) or stock-out (−) of one product: the stock
+ * never goes below 0, and the movement keeps the change asked for. False,
+ * with nothing written, when the product is gone or the change is no number
+ * other than 0.
+ */
+export async function applyStockChangeOn(
+  tx: Tx,
+  itemId: unknown,
+  change: number,
+  type: MovementType,
+  date: string,
+): Promise<boolean> {
+  const id = toNumber(itemId);
+  if (!(id > 0) || !Number.isFinite(change) || change === 0) return false;
+  const found = await tx.adjustNumber('inventory_items', id, 'quantity', change, { atLeastZero: true });
+  if (!found) return false;
+  await tx.create('stock_movements', { item_id: id, quantity_change: change, movement_type: type, date });
+  return true;
+}
