@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "backup/backup_files.h"
+#include "monitor/monitor_config.h"
+#include "monitor/monitor_service.h"
 #include "shell/app.h"
 #include "shell/args.h"
 #include "store/schema_repair.h"
@@ -64,6 +66,62 @@ void ensure_schema_cmd(shell::App&, Call& call) {
   else call.reply.resolve(Json());
 }
 
+shell::Json status_json(const monitor::MonitorStatus& s) {
+  Json j;
+  j["running"] = s.running;
+  j["enabled"] = s.enabled;
+  j["port"] = s.port;
+  j["pin_set"] = s.pin_set;
+  j["url"] = s.url;
+  return j;
+}
+
+// The shared state is in place before the first call (the setup step has
+// returned); a host without it answers plainly rather than crash.
+std::shared_ptr<monitor::MonitorState> monitor_state(shell::App& app, Call& call, const std::string& command) {
+  auto state = app.state().get<monitor::MonitorState>();
+  if (!state) {
+    call.reply.reject("state not managed for field `mon` on command `" + command +
+                      "`. You must call `.manage()` before using this command");
+  }
+  return state;
+}
+
+// keep_pin: absent or null is false; anything but a boolean is refused.
+Result<bool> take_keep_pin(const shell::Payload& p) {
+  if (!p.is_bytes && p.json.is_object()) {
+    const Json& obj = p.json;
+    auto it = obj.find("keep_pin");
+    if (it == obj.end() || it->is_null()) return false;
+    if (!it->is_boolean()) return Error{shell::arg_type_error("monitor_save", "keep_pin", *it, "a boolean")};
+    return it->get<bool>();
+  }
+  return false;
+}
+
+void monitor_save_cmd(shell::App& app, Call& call) {
+  auto state = monitor_state(app, call, "monitor_save");
+  if (!state) return;
+  bool enabled = false, keep_pin = false;
+  std::uint16_t port = 0;
+  std::string pin;
+  if (!take(call, shell::take_bool(call.payload, "monitor_save", "enabled"), enabled)) return;
+  if (!take(call, shell::take_u16(call.payload, "monitor_save", "port"), port)) return;
+  if (!take(call, shell::take_text(call.payload, "monitor_save", "pin"), pin)) return;
+  if (!take(call, take_keep_pin(call.payload), keep_pin)) return;
+  auto status = monitor::monitor_save(*state, monitor::monitor_config_path(), enabled, port, pin, keep_pin);
+  if (!status.ok()) call.reply.reject(status.error());
+  else call.reply.resolve(status_json(status.value()));
+}
+
+void monitor_get_status_cmd(shell::App& app, Call& call) {
+  auto state = monitor_state(app, call, "monitor_get_status");
+  if (!state) return;
+  call.reply.resolve(status_json(monitor::monitor_get_status(*state)));
+}
+
+void monitor_lan_ip_cmd(shell::App&, Call& call) { call.reply.resolve(Json(monitor::lan_ip_or_loopback())); }
+
 struct Command {
   std::string_view name;
   void (*body)(shell::App&, Call&);
@@ -76,6 +134,9 @@ const Command kCommands[] = {
     {"write_backup_file", write_backup_file_cmd},
     {"write_autosave_backup", write_autosave_backup_cmd},
     {"default_autosave_folder", default_autosave_folder_cmd},
+    {"monitor_save", monitor_save_cmd},
+    {"monitor_get_status", monitor_get_status_cmd},
+    {"monitor_lan_ip", monitor_lan_ip_cmd},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "monitor/monitor_config.h"
+#include "monitor/monitor_service.h"
 #include "monitor/monitor_state.h"
 #include "platform/paths.h"
 #include "shell/app.h"
@@ -16,14 +18,15 @@ std::optional<std::string> setup(shell::App& app) {
 
   std::string db_path = platform::join_path(*dir, store::kShopDatabaseFile);
 
-  // The consultation settings are read from "monitor-config.json" once the
-  // consultation service exists; until then the defaults (service off) hold.
-  monitor::MonitorConfig config;
+  // The consultation settings: the defaults (service off) when the file is
+  // missing or not a settings object; the file is left as it is.
+  monitor::MonitorConfig config = monitor::load_monitor_config(monitor::monitor_config_path());
 
-  app.state().manage(std::make_shared<monitor::MonitorState>(db_path, config));
+  auto state = std::make_shared<monitor::MonitorState>(db_path, config);
+  app.state().manage(state);
+  if (config.enabled) monitor::apply_monitor_config(*state, config);
 
-  // Starting the consultation server (when enabled) and the USB watcher
-  // thread belong here, after the state is in place.
+  // Starting the USB watcher thread belongs here, after the state is in place.
   return std::nullopt;
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "net/poll_server.h"
+
 namespace tavrune::monitor {
 
 inline constexpr std::uint16_t kDefaultMonitorPort = 8787;
@@ -17,6 +19,11 @@ struct MonitorConfig {
 
 struct MonitorRuntime {
   bool running = false;
+  // Counts the starts and stops: a server's loop that ends on its own marks
+  // the service stopped only while no later start or stop has happened.
+  std::uint64_t generation = 0;
+  // The running server, for stop_monitor.
+  std::shared_ptr<net::PollServer> server;
 };
 
 // The host's one shared state. Copies share the three guarded values, so the
@@ -32,6 +39,15 @@ struct MonitorState {
   std::shared_ptr<Guarded<MonitorConfig>> config = std::make_shared<Guarded<MonitorConfig>>();
   std::shared_ptr<Guarded<MonitorRuntime>> runtime = std::make_shared<Guarded<MonitorRuntime>>();
   std::shared_ptr<Guarded<std::uint16_t>> current_port = std::make_shared<Guarded<std::uint16_t>>();
+
+  // The limits and deadlines every started server gets; tests shorten them.
+  net::PollServerSettings server_settings = default_server_settings();
+
+  static net::PollServerSettings default_server_settings() {
+    net::PollServerSettings s;
+    s.name = "monitor";
+    return s;
+  }
 
   MonitorState(std::string path, MonitorConfig cfg) : db_path(std::move(path)) {
     config->value = std::move(cfg);

@@ -46,4 +46,48 @@ std::string sanitize_utf8(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// How many bytes, from s[i], form the start of a sequence that could still
+// become well-formed UTF-8 (at least 1).
+std::size_t ill_formed_prefix(std::string_view s, std::size_t i) {
+  auto b = static_cast<unsigned char>(s[i]);
+  std::size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) need = 1;
+  else if (b == 0xE0) need = 2, lo = 0xA0;
+  else if (b == 0xED) need = 2, hi = 0x9F;
+  else if (b >= 0xE1 && b <= 0xEF) need = 2;
+  else if (b == 0xF0) need = 3, lo = 0x90;
+  else if (b == 0xF4) need = 3, hi = 0x8F;
+  else if (b >= 0xF1 && b <= 0xF3) need = 3;
+  std::size_t n = 1;
+  for (std::size_t k = 0; k < need && i + n < s.size(); ++k) {
+    auto c = static_cast<unsigned char>(s[i + n]);
+    if (c < lo || c > hi) break;
+    ++n;
+    lo = 0x80, hi = 0xBF;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  char32_t cp;
+  while (i < s.size()) {
+    const std::size_t start = i;
+    if (decode_utf8(s, i, cp)) {
+      out.append(s.substr(start, i - start));
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += ill_formed_prefix(s, i);
+    }
+  }
+  return out;
+}
+
 }  // namespace tavrune::platform

@@ -19,4 +19,11 @@ bool is_valid_utf8(std::string_view s);
 // written, whatever a file or a TEXT column holds.
 std::string sanitize_utf8(std::string_view bytes);
 
+// Reads bytes as UTF-8 the lossy way: every maximal ill-formed subpart (the
+// longest prefix of a sequence that could still have become well-formed, or
+// one byte) becomes one U+FFFD, as the Unicode standard recommends. Text
+// decoded from the network is read this way, so that the same bytes give the
+// same text wherever they are decoded.
+std::string decode_utf8_lossy(std::string_view bytes);
+
 }  // namespace tavrune::platform

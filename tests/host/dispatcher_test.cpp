@@ -180,3 +180,42 @@ TEST(Dispatcher, DocumentsFollowsTheUserDirsFile) {
   ::unsetenv("HOME");
   EXPECT_EQ(h.call("default_autosave_folder", "{}"), (Json{{"ok", false}, {"error", "unknown path"}}));
 }
+
+TEST(Dispatcher, ConsultationCommands) {
+  Host h;
+  struct Case {
+    const char* name;
+    std::string payload;
+    std::string error;
+  } refused[] = {
+      {"monitor_save", R"({"enabled":"true","port":70000})",
+       "invalid args `enabled` for command `monitor_save`: invalid type: string \"true\", expected a boolean"},
+      {"monitor_save", R"({"enabled":true,"port":70000,"pin":""})",
+       "invalid args `port` for command `monitor_save`: invalid value: integer `70000`, expected u16"},
+      {"monitor_save", R"({"enabled":false,"port":1})",
+       "invalid args `pin` for command `monitor_save`: command monitor_save missing required key pin"},
+      {"monitor_save", R"({"enabled":false,"port":1,"pin":"","keep_pin":"yes"})",
+       "invalid args `keep_pin` for command `monitor_save`: invalid type: string \"yes\", expected a boolean"},
+      {"Monitor_get_status", "{}", "Command Monitor_get_status not found"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(h.call(c.name, c.payload), Json({{"ok", false}, {"error", c.error}})) << c.payload;
+  }
+  const std::string file = h.home / "data/com.tavrunemanager.stock/monitor-config.json";
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  Json saved = h.call("monitor_save", R"({"enabled":false,"port":0,"pin":"4321","keep_pin":null,"mon":1})");
+  ASSERT_EQ(saved["ok"], true) << saved.dump();
+  const std::string prefix = R"({"running":false,"enabled":false,"port":8787,"pin_set":true,"url":"http://)";
+  EXPECT_EQ(saved["value"].dump().substr(0, prefix.size()), prefix);
+  EXPECT_EQ(slurp(file), R"({"enabled":false,"port":8787,"pin":"4321"})");
+  EXPECT_EQ(h.call("monitor_save", R"({"enabled":false,"port":8787,"pin":"","keep_pin":true})")["value"]["pin_set"],
+            true);
+  Json status = h.call("monitor_get_status", "{}");
+  EXPECT_EQ(status["value"]["pin_set"], true);
+  EXPECT_EQ(status["value"]["port"], 8787);
+  EXPECT_FALSE(status["value"].dump().find("4321") != std::string::npos);  // no command returns the PIN
+  Json ip = h.call("monitor_lan_ip", "[]");
+  ASSERT_TRUE(ip["value"].is_string());
+  EXPECT_EQ(status["value"]["url"], "http://" + ip["value"].get<std::string>() + ":8787");
+}

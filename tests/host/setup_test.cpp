@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +12,7 @@
 #include "config/app_config.h"
 #include "fake_backend.h"
 #include "lib/setup.h"
+#include "monitor/monitor_service.h"
 #include "monitor/monitor_state.h"
 #include "shell/app.h"
 
@@ -117,4 +122,49 @@ TEST(SetupStepDeathTest, APlainFileInPlaceOfTheFolderEndsTheProcess) {
   EXPECT_EQ(setup(*app), std::string("File exists (os error 17)"));
   EXPECT_EXIT(app->on_ready(), ::testing::ExitedWithCode(101),
               "Failed to setup app: error encountered during setup hook: File exists \\(os error 17\\)");
+}
+
+TEST(SetupStep, StartsTheConsultationServerWhenTheSettingsSaySo) {
+  TempDir root;
+  ScopedEnv home("HOME", root.path());
+  ScopedEnv data("XDG_DATA_HOME", root.path());
+  std::string dir = root / "com.tavrunemanager.stock";
+  std::filesystem::create_directories(dir);
+  // A free port, found by binding port 0 and letting it go.
+  int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(probe);
+  const int port = ntohs(a.sin_port);
+  const std::string text = R"({"enabled":true,"port":)" + std::to_string(port) + R"(,"pin":"7"})";
+  std::ofstream(dir + "/monitor-config.json") << text;
+  FakeBackend backend;
+  auto app = make_app(backend);
+  EXPECT_EQ(setup(*app), std::nullopt);
+  auto state = app->state().get<monitor::MonitorState>();
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(monitor::monitor_is_running(*state));
+  EXPECT_EQ(state->current_port->value, port);
+  EXPECT_EQ(monitor::monitor_config_snapshot(*state).pin, "7");
+  monitor::stop_monitor(*state);
+  std::ifstream in(dir + "/monitor-config.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);  // read, never rewritten
+}
+
+TEST(SetupStep, ASettingsFileThatIsNoObjectLeavesTheServiceOff) {
+  TempDir root;
+  ScopedEnv home("HOME", root.path());
+  ScopedEnv data("XDG_DATA_HOME", root.path());
+  std::string dir = root / "com.tavrunemanager.stock";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/monitor-config.json") << R"({"enabled":true,"port":9,"pin":"","pin":"x"})";
+  FakeBackend backend;
+  auto app = make_app(backend);
+  EXPECT_EQ(setup(*app), std::nullopt);
+  auto state = app->state().get<monitor::MonitorState>();
+  EXPECT_FALSE(monitor::monitor_is_running(*state));
+  EXPECT_EQ(monitor::monitor_config_snapshot(*state).port, 8787);
 }

@@ -1,0 +1,65 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "monitor/json_text.h"
+#include "platform/result.h"
+#include "shell/sql/sqlite.h"
+
+namespace tavrune::monitor {
+
+// The only tables whose rows the consultation service gives out, in the
+// order the table list shows them. The login credentials (auth_settings) and
+// the program's own bookkeeping (app_meta) are never served.
+inline constexpr std::array<std::string_view, 25> kReadableTables = {
+    "inventory_items",
+    "suppliers",
+    "stock_movements",
+    "stock_alerts",
+    "clients",
+    "client_extra",
+    "client_payments",
+    "client_payment_methods",
+    "cheques",
+    "cheque_payments",
+    "invoices",
+    "invoice_note",
+    "invoice_remise",
+    "invoice_meta",
+    "quotes",
+    "quote_meta",
+    "quote_remise",
+    "delivery_notes",
+    "delivery_note_meta",
+    "delivery_note_remise",
+    "business_info",
+    "business_extra",
+    "business_tva",
+    "business_logo",
+    "company_info",
+};
+
+// {"readOnly": true, "tables": the 25 names}; opens no database.
+Value tables_response();
+
+// A read-only connection to the shop database, for one request: never
+// creates the file, waits up to 5 s for a writer's lock. "open db: " and the
+// engine's message (with the path when the file cannot be opened).
+Result<shell::sql::Database> open_readonly_db(const std::string& path);
+
+// The rows of one readable table as objects keyed by column, values by
+// their stored class: the 1,000 highest ids first, or the one row with `id`.
+// A name outside the list is refused ("unknown entity: <name>") before any
+// database is opened.
+Result<Value> query_table_rows(const std::string& path, const std::string& name, std::optional<std::int64_t> id);
+
+// The overview figures: nine counts (a failing count is 0), the stock value
+// at sale price, the low-stock products and the newest invoices. A failure
+// of either list, or a stored value of a class its member does not take,
+// fails the whole overview.
+Result<Value> build_overview(const std::string& path);
+
+}  // namespace tavrune::monitor

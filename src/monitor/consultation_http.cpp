@@ -1,0 +1,214 @@
+#include "monitor/consultation_http.h"
+
+#include <vector>
+
+#include "net/http.h"
+#include "platform/utf8.h"
+
+namespace tavrune::monitor {
+
+namespace {
+
+// Unicode White_Space.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Splits valid UTF-8 text at runs of white space.
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t start = i;
+    char32_t cp = 0;
+    if (!platform::decode_utf8(text, i, cp)) {  // cannot happen on decoded text
+      cp = static_cast<unsigned char>(text[i]);
+      ++i;
+    }
+    if (is_white_space(cp)) {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word.append(text.substr(start, i - start));
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+ConsultationResponse json_answer(int status, const Value& v) {
+  return ConsultationResponse{status, kJsonType, to_json_text(v)};
+}
+
+ConsultationResponse error_answer(int status, const std::string& text) {
+  return json_answer(status, Value{{"error", text}});
+}
+
+ConsultationResponse from_result(const Result<Value>& r) {
+  if (r.ok()) return json_answer(200, r.value());
+  return error_answer(500, r.error());
+}
+
+ConsultationResponse data_route(const std::string& path, const RouteContext& ctx) {
+  std::vector<std::string> seg;
+  std::size_t from = 0;
+  for (;;) {
+    auto slash = path.find('/', from);
+    seg.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  if (seg.size() == 2 && seg[1] == "tables") return json_answer(200, ctx.tables());
+  if (seg.size() == 2 && seg[1] == "overview") return from_result(ctx.overview());
+  if (seg.size() == 3 && seg[1] == "table") return from_result(ctx.table_rows(seg[2], std::nullopt));
+  if (seg.size() == 4 && seg[1] == "table") {
+    auto id = parse_row_id(seg[3]);
+    if (!id) return error_answer(400, "bad id");
+    return from_result(ctx.table_rows(seg[2], *id));
+  }
+  return error_answer(404, "not found");
+}
+
+}  // namespace
+
+std::string percent_decode_lossy(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = hex_digit(text[i + 1]);
+      int lo = hex_digit(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        bytes += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    bytes += text[i];
+  }
+  return platform::decode_utf8_lossy(bytes);
+}
+
+std::optional<std::int64_t> parse_row_id(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  // Accumulated as a negative number, whose range is one wider.
+  constexpr std::int64_t kMin = INT64_MIN;
+  std::int64_t acc = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    int d = c - '0';
+    if (acc < (kMin + d) / 10) return std::nullopt;
+    acc = acc * 10 - d;
+  }
+  if (negative) return acc;
+  if (acc == kMin) return std::nullopt;
+  return -acc;
+}
+
+ParsedRequest parse_request(std::string_view bytes) {
+  ParsedRequest req;
+  const std::string text = platform::decode_utf8_lossy(bytes);
+  std::string_view line = text;
+  auto lf = line.find('\n');
+  if (lf != std::string_view::npos) {
+    line = line.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
+  auto words = split_words(line);
+  if (!words.empty()) req.method = words[0];
+  req.target = words.size() > 1 ? words[1] : "/";
+  req.head_only = req.method == "HEAD";
+
+  std::string_view target = req.target;
+  auto q = target.find('?');
+  std::string_view raw_path = target.substr(0, q);
+  std::string_view raw_query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+  while (!raw_query.empty()) {
+    auto amp = raw_query.find('&');
+    std::string_view part = raw_query.substr(0, amp);
+    raw_query = amp == std::string_view::npos ? std::string_view() : raw_query.substr(amp + 1);
+    if (part.empty()) continue;
+    auto eq = part.find('=');
+    std::string name = percent_decode_lossy(part.substr(0, eq));
+    std::string value = eq == std::string_view::npos ? std::string() : percent_decode_lossy(part.substr(eq + 1));
+    req.query[std::move(name)] = std::move(value);
+  }
+  while (!raw_path.empty() && raw_path.front() == '/') raw_path.remove_prefix(1);
+  req.path = percent_decode_lossy(raw_path);
+  return req;
+}
+
+ConsultationResponse route(const ParsedRequest& req, const RouteContext& ctx) {
+  ConsultationResponse r;
+  if (req.method != "GET" && req.method != "HEAD") {
+    return ConsultationResponse{405, kHtmlType, "Method Not Allowed", false};
+  }
+  const std::string& p = req.path;
+  if (p.empty() || p == "/" || starts_with(p, "index")) {
+    r = ConsultationResponse{200, kHtmlType, std::string(ctx.page)};
+  } else if (starts_with(p, "api/health")) {
+    r = json_answer(200, Value{{"ok", true}});
+  } else if (starts_with(p, "api/")) {
+    auto pin = ConsultationResponse::Pin::NotAsked;
+    if (!ctx.pin.empty()) {
+      auto given = req.query.find("pin");
+      bool match = given != req.query.end() && net::constant_time_equal(given->second, ctx.pin);
+      pin = match ? ConsultationResponse::Pin::Accepted : ConsultationResponse::Pin::Refused;
+    }
+    if (pin == ConsultationResponse::Pin::Refused) {
+      r = error_answer(401, "unauthorized");
+    } else {
+      r = data_route(p, ctx);
+    }
+    r.pin = pin;
+  } else {
+    r = ConsultationResponse{404, kHtmlType, "Not Found"};
+  }
+  r.head_only = req.head_only;
+  return r;
+}
+
+const char* reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 500: return "Internal Server Error";
+    default: return "Unknown";
+  }
+}
+
+std::string write_head(int status, std::string_view content_type, std::size_t content_length) {
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
+  out += "Content-Type: ";
+  out += content_type;
+  out += "\r\nContent-Length: " + std::to_string(content_length) + "\r\n";
+  out += "Cache-Control: no-store\r\nConnection: close\r\nAccess-Control-Allow-Origin: *\r\n\r\n";
+  return out;
+}
+
+std::string serialize_response(const ConsultationResponse& r) {
+  std::string out = write_head(r.status, r.content_type, r.body.size());
+  if (!r.head_only) out += r.body;
+  return out;
+}
+
+}  // namespace tavrune::monitor

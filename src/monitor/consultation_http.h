@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "monitor/json_text.h"
+#include "platform/result.h"
+
+namespace tavrune::monitor {
+
+// The consultation service's own reading of a request. Browsers on phones
+// send ordinary requests, but whatever arrives is answered: only the request
+// line counts, and its words are split at any Unicode white space.
+struct ParsedRequest {
+  std::string method;                        // first word of the request line; empty when none
+  std::string target;                        // second word; "/" when none
+  std::string path;                          // target before "?", leading "/" removed, decoded
+  std::map<std::string, std::string> query;  // decoded; a later name wins
+  bool head_only = false;                    // the method is HEAD
+};
+
+// Parses the bytes read from a connection: they are read as UTF-8 (bad
+// sequences become U+FFFD), the request line is the text up to the first
+// line feed (without a carriage return before it).
+ParsedRequest parse_request(std::string_view bytes);
+
+// "%" and two hexadecimal digits become that byte; everything else, "+" and
+// a "%" without two digits after it included, stays as it is; the result is
+// read as UTF-8 the lossy way.
+std::string percent_decode_lossy(std::string_view text);
+
+// A row id: an optional "+" or "-", then one or more ASCII digits and
+// nothing else, within the signed 64-bit range.
+std::optional<std::int64_t> parse_row_id(std::string_view text);
+
+inline constexpr const char* kHtmlType = "text/html; charset=utf-8";
+inline constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+struct ConsultationResponse {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  bool head_only = false;
+  // Whether the answer turned on the PIN: a data route refused for a missing
+  // or wrong PIN, or let through on a PIN that had to match.
+  enum class Pin { NotAsked, Refused, Accepted } pin = Pin::NotAsked;
+};
+
+// What the routes read: the current PIN and the data handlers. The service
+// passes the shop database's handlers; tests pass fakes.
+struct RouteContext {
+  std::string pin;
+  std::string_view page;
+  std::function<Value()> tables;
+  std::function<Result<Value>()> overview;
+  std::function<Result<Value>(const std::string& name, std::optional<std::int64_t> id)> table_rows;
+};
+
+// The answer to a parsed request: 405 for any method but GET and HEAD
+// (before any PIN test), the page, health, the PIN test, then the data
+// routes. Never throws but for lack of memory.
+ConsultationResponse route(const ParsedRequest& req, const RouteContext& ctx);
+
+// The response head: the status line and exactly five header lines
+// (Content-Type, Content-Length, Cache-Control, Connection,
+// Access-Control-Allow-Origin), then the blank line.
+std::string write_head(int status, std::string_view content_type, std::size_t content_length);
+
+// The whole answer as sent: head, then the body unless head only.
+std::string serialize_response(const ConsultationResponse& r);
+
+const char* reason_phrase(int status);
+
+}  // namespace tavrune::monitor

@@ -1,0 +1,157 @@
+#include "monitor/monitor_service.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "monitor/consultation_data.h"
+#include "monitor/consultation_http.h"
+#include "monitor/consultation_page.h"
+#include "monitor/monitor_config.h"
+#include "shell/panic.h"
+
+namespace tavrune::monitor {
+
+namespace {
+
+// TEST-NET-1: outside every private range and never routed to anyone; a UDP
+// connect only picks the route, so nothing is ever sent there.
+constexpr const char* kRouteProbeAddress = "192.0.2.1";
+
+}  // namespace
+
+MonitorConfig monitor_config_snapshot(const MonitorState& state) {
+  std::lock_guard lock(state.config->mu);
+  return state.config->value;
+}
+
+bool monitor_is_running(const MonitorState& state) {
+  std::lock_guard lock(state.runtime->mu);
+  return state.runtime->value.running;
+}
+
+void stop_monitor(MonitorState& state) {
+  std::lock_guard lock(state.runtime->mu);
+  auto& rt = state.runtime->value;
+  rt.running = false;
+  ++rt.generation;
+  if (rt.server) {
+    rt.server->stop();
+    rt.server.reset();
+  }
+}
+
+void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
+  {
+    std::lock_guard lock(state.config->mu);
+    state.config->value = config;
+  }
+  if (!config.enabled) {
+    stop_monitor(state);
+    return;
+  }
+  {
+    std::lock_guard rt_lock(state.runtime->mu);
+    std::lock_guard port_lock(state.current_port->mu);
+    if (state.runtime->value.running && state.current_port->value == config.port) return;
+  }
+  stop_monitor(state);
+
+  const std::string address = "0.0.0.0:" + std::to_string(config.port);
+  auto listener = net::open_listener("0.0.0.0", config.port);
+  if (!listener) {
+    std::fprintf(stderr, "[monitor] bind failed on %s: %s\n", address.c_str(), listener.error().c_str());
+    std::fflush(stderr);
+    return;
+  }
+
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(state.runtime->mu);
+    state.runtime->value.running = true;
+    generation = ++state.runtime->value.generation;
+  }
+  {
+    std::lock_guard lock(state.current_port->mu);
+    state.current_port->value = config.port;
+  }
+
+  MonitorState shared = state;  // the server's own copy: same guarded values
+  auto runtime = state.runtime;
+  auto server = net::PollServer::start(
+      *listener, state.server_settings, [shared](std::string_view bytes) { return answer_request(bytes, shared); },
+      [runtime, generation] {
+        std::lock_guard lock(runtime->mu);
+        if (runtime->value.generation == generation) runtime->value.running = false;
+      });
+  if (!server) shell::panic("failed to spawn thread: " + server.error());
+  std::lock_guard lock(state.runtime->mu);
+  if (state.runtime->value.generation == generation) state.runtime->value.server = std::move(server).value();
+  else server.value()->stop();
+}
+
+std::optional<std::string> detect_lan_ip() {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> out;
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  sockaddr_in probe{};
+  probe.sin_family = AF_INET;
+  probe.sin_port = htons(80);
+  ::inet_pton(AF_INET, kRouteProbeAddress, &probe.sin_addr);
+  sockaddr_in local{};
+  socklen_t len = sizeof local;
+  char text[INET_ADDRSTRLEN] = {};
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 &&
+      ::connect(fd, reinterpret_cast<sockaddr*>(&probe), sizeof probe) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0 &&
+      ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text) != nullptr) {
+    out = text;
+  }
+  ::close(fd);
+  return out;
+}
+
+std::string lan_ip_or_loopback() { return detect_lan_ip().value_or("127.0.0.1"); }
+
+MonitorStatus monitor_get_status(const MonitorState& state) {
+  MonitorConfig config = monitor_config_snapshot(state);
+  std::string url = "http://" + lan_ip_or_loopback() + ":" + std::to_string(config.port);
+  return MonitorStatus{monitor_is_running(state), config.enabled, config.port, !config.pin.empty(), url};
+}
+
+Result<MonitorStatus> monitor_save(MonitorState& state, const std::string& config_path, bool enabled,
+                                   std::uint16_t port, const std::string& pin, bool keep_pin) {
+  if (port == 0) port = kDefaultMonitorPort;
+  MonitorConfig config{enabled, port, keep_pin ? monitor_config_snapshot(state).pin : pin};
+  if (auto err = save_monitor_config(config_path, config)) return Error{*err};
+  apply_monitor_config(state, config);
+  std::string ip = lan_ip_or_loopback();
+  bool running = monitor_is_running(state);
+  return MonitorStatus{running, enabled, port, !config.pin.empty(), "http://" + ip + ":" + std::to_string(port)};
+}
+
+net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
+  ParsedRequest req = parse_request(bytes);
+  ConsultationResponse r;
+  if (req.method != "GET" && req.method != "HEAD") {
+    r = route(req, RouteContext{});
+  } else {
+    const std::string& db = state.db_path;
+    RouteContext ctx{
+        monitor_config_snapshot(state).pin, consultation_page(), tables_response, [&db] { return build_overview(db); },
+        [&db](const std::string& name, std::optional<std::int64_t> id) { return query_table_rows(db, name, id); }};
+    r = route(req, ctx);
+  }
+  net::Verdict verdict = r.pin == ConsultationResponse::Pin::Refused    ? net::Verdict::Refused
+                         : r.pin == ConsultationResponse::Pin::Accepted ? net::Verdict::Accepted
+                                                                        : net::Verdict::None;
+  return net::Reply{serialize_response(r), verdict};
+}
+
+}  // namespace tavrune::monitor

@@ -1,0 +1,537 @@
+#include "net/poll_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/os_error.h"
+
+namespace tavrune::net {
+
+using Clock = std::chrono::steady_clock;
+
+struct PollServer::Shared {
+  PollServerSettings settings;
+  RawHandler handler;
+  std::function<void()> on_failure;
+
+  // The listener and the wake-up descriptor are closed by the loop only;
+  // stop() touches them under this lock, so it never reaches a number the
+  // system has since given to another file.
+  std::mutex fd_mu;
+  int listener = -1;
+  int wake = -1;
+  bool closed = false;
+  std::atomic<bool> stopping{false};
+
+  // Work for the workers and their answers for the loop.
+  struct Job {
+    std::uint64_t id;
+    std::string request;
+  };
+  struct Done {
+    std::uint64_t id;
+    Reply reply;
+  };
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<Job> jobs;
+  std::deque<Done> done;
+  bool workers_end = false;
+
+  void wake_loop() {
+    std::lock_guard lock(fd_mu);
+    if (!closed && wake >= 0) {
+      std::uint64_t one = 1;
+      (void)!::write(wake, &one, sizeof one);
+    }
+  }
+};
+
+namespace {
+
+constexpr std::uint64_t kListenerId = 0;
+constexpr std::uint64_t kWakeId = 1;
+constexpr std::size_t kSpareDescriptors = 256;
+
+void log_line(const PollServerSettings& s, const std::string& text) {
+  std::cerr << "[" << s.name << "] " << text << std::endl;
+}
+
+// The soft descriptor limit, raised to the hard one first.
+std::size_t descriptor_limit() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return 1024;
+  if (lim.rlim_cur < lim.rlim_max) {
+    rlimit raised = lim;
+    raised.rlim_cur = lim.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) lim = raised;
+  }
+  if (lim.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  return static_cast<std::size_t>(lim.rlim_cur);
+}
+
+void worker_main(std::shared_ptr<PollServer::Shared> sh) {
+  for (;;) {
+    PollServer::Shared::Job job;
+    {
+      std::unique_lock lock(sh->mu);
+      sh->cv.wait(lock, [&] { return !sh->jobs.empty() || sh->workers_end; });
+      if (sh->jobs.empty()) return;
+      job = std::move(sh->jobs.front());
+      sh->jobs.pop_front();
+    }
+    Reply reply;
+    try {
+      reply = sh->handler(job.request);
+    } catch (const std::exception& e) {
+      reply = Reply{};
+      try {
+        log_line(sh->settings, std::string("request failed: ") + e.what());
+      } catch (...) {
+      }
+    } catch (...) {
+      reply = Reply{};
+    }
+    try {
+      std::lock_guard lock(sh->mu);
+      sh->done.push_back({job.id, std::move(reply)});
+    } catch (...) {
+      continue;  // out of memory: the loop's write deadline closes it
+    }
+    sh->wake_loop();
+  }
+}
+
+class Loop {
+ public:
+  explicit Loop(std::shared_ptr<PollServer::Shared> sh) : sh_(std::move(sh)), s_(sh_->settings) {}
+
+  bool init() {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) return false;
+    std::size_t limit = descriptor_limit();
+    cap_ = s_.max_connections != 0 ? s_.max_connections
+                                   : (limit > kSpareDescriptors + 16 ? limit - kSpareDescriptors : 16);
+    per_address_ = s_.max_per_address != 0 ? s_.max_per_address : std::max<std::size_t>(1, cap_ / 2);
+    return watch(sh_->listener, kListenerId, EPOLLIN) && watch(sh_->wake, kWakeId, EPOLLIN);
+  }
+
+  void run() {
+    bool failed = false;
+    while (!(listener_gone_ && conns_.empty())) {
+      if (!listener_gone_ && sh_->stopping.load()) close_listener();
+      int timeout = next_timeout();
+      epoll_event events[128];
+      int n = ::epoll_wait(epoll_, events, 128, timeout);
+      if (n < 0 && errno != EINTR) {
+        log_line(s_, "the connection loop failed: " + platform::os_error_text(errno));
+        failed = true;
+        break;
+      }
+      for (int i = 0; i < n; ++i) {
+        const auto id = events[i].data.u64;
+        if (id == kListenerId) {
+          if (!accept_all()) {
+            failed = !sh_->stopping.load();
+            close_listener();
+          }
+        } else if (id == kWakeId) {
+          std::uint64_t count;
+          (void)!::read(sh_->wake, &count, sizeof count);
+        } else {
+          on_ready(id, events[i].events);
+        }
+      }
+      take_answers();
+      expire();
+      if (accept_paused_ && !listener_gone_ && Clock::now() >= accept_resume_) {
+        accept_paused_ = false;
+        rewatch(sh_->listener, kListenerId, EPOLLIN);
+      }
+    }
+    finish(failed);
+  }
+
+ private:
+  enum class State { Reading, Queued, Held, Writing, Draining };
+  struct Conn {
+    int fd = -1;
+    std::uint32_t peer = 0;
+    State state = State::Reading;
+    std::string buf;
+    std::size_t sent = 0;
+    std::size_t drained = 0;
+    Clock::time_point deadline;
+  };
+
+  bool watch(int fd, std::uint64_t id, std::uint32_t events) {
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = id;
+    return ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
+  }
+  void rewatch(int fd, std::uint64_t id, std::uint32_t events) {
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = id;
+    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+  }
+
+  void set_deadline(std::uint64_t id, Conn& c, Clock::time_point when) {
+    deadlines_.erase({c.deadline, id});
+    c.deadline = when;
+    deadlines_.insert({when, id});
+  }
+
+  int next_timeout() const {
+    auto now = Clock::now();
+    Clock::time_point next = Clock::time_point::max();
+    if (!deadlines_.empty()) next = deadlines_.begin()->first;
+    if (accept_paused_) next = std::min(next, accept_resume_);
+    if (next == Clock::time_point::max()) return -1;
+    if (next <= now) return 0;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    return static_cast<int>(std::min<long long>(ms, 60000));
+  }
+
+  // Accepts every waiting connection; false when the listener is unusable.
+  bool accept_all() {
+    for (;;) {
+      sockaddr_in addr{};
+      socklen_t len = sizeof addr;
+      int fd = ::accept4(sh_->listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        switch (errno) {
+          case EAGAIN: return true;
+          case EBADF:
+          case EINVAL:
+          case ENOTSOCK: return false;
+          case EMFILE:
+          case ENFILE:
+          case ENOBUFS:
+          case ENOMEM:
+            // Out of descriptors or memory: pause accepting for a moment
+            // rather than spin on a listener that stays readable.
+            accept_paused_ = true;
+            accept_resume_ = Clock::now() + std::chrono::milliseconds(100);
+            rewatch(sh_->listener, kListenerId, 0);
+            return true;
+          default: continue;  // aborted connections, network errors, EINTR
+        }
+      }
+      std::uint32_t peer = addr.sin_family == AF_INET ? addr.sin_addr.s_addr : 0;
+      if (conns_.size() >= cap_ || per_peer_[peer] >= per_address_) {
+        if (per_peer_[peer] == 0) per_peer_.erase(peer);
+        ::close(fd);
+        continue;
+      }
+      std::uint64_t id = next_id_++;
+      if (!watch(fd, id, EPOLLIN)) {
+        ::close(fd);
+        continue;
+      }
+      Conn& c = conns_[id];
+      c.fd = fd;
+      c.peer = peer;
+      ++per_peer_[peer];
+      set_deadline(id, c, Clock::now() + s_.head_deadline);
+    }
+  }
+
+  void on_ready(std::uint64_t id, std::uint32_t events) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = it->second;
+    switch (c.state) {
+      case State::Reading: read_head(id, c); break;
+      case State::Writing:
+        if (events & (EPOLLERR | EPOLLHUP)) return drop(id);
+        write_some(id, c);
+        break;
+      case State::Draining: drain(id, c); break;
+      case State::Queued:
+      case State::Held:
+        // Nothing is asked of these; only a hang-up or an error wakes them.
+        if (events & (EPOLLERR | EPOLLHUP)) drop(id);
+        break;
+    }
+  }
+
+  void read_head(std::uint64_t id, Conn& c) {
+    std::string chunk(s_.read_chunk, '\0');
+    for (;;) {
+      ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) return dispatch(id, c);  // the peer closed, or a read failed
+      std::size_t from = c.buf.size() >= 3 ? c.buf.size() - 3 : 0;
+      c.buf.append(chunk.data(), static_cast<std::size_t>(n));
+      if (c.buf.find("\r\n\r\n", from) != std::string::npos || c.buf.size() > s_.head_limit) return dispatch(id, c);
+    }
+  }
+
+  void dispatch(std::uint64_t id, Conn& c) {
+    c.state = State::Queued;
+    rewatch(c.fd, id, 0);
+    deadlines_.erase({c.deadline, id});
+    c.deadline = Clock::time_point::max();
+    {
+      std::lock_guard lock(sh_->mu);
+      sh_->jobs.push_back({id, std::move(c.buf)});
+    }
+    c.buf.clear();
+    sh_->cv.notify_one();
+  }
+
+  void take_answers() {
+    std::deque<PollServer::Shared::Done> done;
+    {
+      std::lock_guard lock(sh_->mu);
+      done.swap(sh_->done);
+    }
+    for (auto& d : done) {
+      auto it = conns_.find(d.id);
+      if (it == conns_.end()) continue;  // the client hung up meanwhile
+      Conn& c = it->second;
+      if (d.reply.bytes.empty()) {
+        drop(d.id);
+        continue;
+      }
+      c.buf = std::move(d.reply.bytes);
+      c.sent = 0;
+      auto delay = hold_for(c.peer, d.reply.verdict);
+      if (delay.count() > 0) {
+        c.state = State::Held;
+        set_deadline(d.id, c, Clock::now() + delay);
+      } else {
+        start_writing(d.id, c);
+      }
+    }
+  }
+
+  // How long a refusal to this address is held back.
+  std::chrono::milliseconds hold_for(std::uint32_t peer, Verdict v) {
+    if (v == Verdict::Accepted) refusals_.erase(peer);
+    if (v != Verdict::Refused) return std::chrono::milliseconds(0);
+    if (refusals_.size() > 65536 && refusals_.count(peer) == 0) refusals_.clear();
+    std::size_t count = ++refusals_[peer];
+    if (count <= s_.refusals_before_backoff) return std::chrono::milliseconds(0);
+    std::size_t doublings = std::min<std::size_t>(count - s_.refusals_before_backoff - 1, 20);
+    std::chrono::milliseconds delay = s_.backoff_first * (1LL << doublings);
+    return std::min(delay, s_.backoff_max);
+  }
+
+  void start_writing(std::uint64_t id, Conn& c) {
+    c.state = State::Writing;
+    set_deadline(id, c, Clock::now() + s_.write_deadline);
+    rewatch(c.fd, id, EPOLLOUT);
+    write_some(id, c);
+  }
+
+  void write_some(std::uint64_t id, Conn& c) {
+    while (c.sent < c.buf.size()) {
+      ssize_t n = ::send(c.fd, c.buf.data() + c.sent, c.buf.size() - c.sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n < 0) return drop(id);
+      c.sent += static_cast<std::size_t>(n);
+    }
+    std::string().swap(c.buf);
+    ::shutdown(c.fd, SHUT_WR);
+    c.state = State::Draining;
+    rewatch(c.fd, id, EPOLLIN);
+    set_deadline(id, c, Clock::now() + s_.drain_time);
+    drain(id, c);
+  }
+
+  void drain(std::uint64_t id, Conn& c) {
+    char sink[4096];
+    for (;;) {
+      ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) return drop(id);
+      c.drained += static_cast<std::size_t>(n);
+      if (c.drained > s_.drain_limit) return drop(id);
+    }
+  }
+
+  void expire() {
+    auto now = Clock::now();
+    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+      auto id = deadlines_.begin()->second;
+      deadlines_.erase(deadlines_.begin());
+      auto it = conns_.find(id);
+      if (it == conns_.end()) continue;
+      Conn& c = it->second;
+      c.deadline = Clock::time_point::max();
+      switch (c.state) {
+        case State::Reading: dispatch(id, c); break;  // answered from what arrived
+        case State::Held: start_writing(id, c); break;
+        default: drop(id); break;
+      }
+    }
+  }
+
+  void drop(std::uint64_t id) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = it->second;
+    deadlines_.erase({c.deadline, id});
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    ::close(c.fd);
+    auto p = per_peer_.find(c.peer);
+    if (p != per_peer_.end() && --p->second == 0) per_peer_.erase(p);
+    conns_.erase(it);
+  }
+
+  // A stopped or failed server accepts nothing more and drops the requests
+  // still arriving; answers already being built or sent are finished.
+  void close_listener() {
+    if (listener_gone_) return;
+    listener_gone_ = true;
+    {
+      std::lock_guard lock(sh_->fd_mu);
+      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sh_->listener, nullptr);
+      ::close(sh_->listener);
+      sh_->listener = -1;
+    }
+    std::vector<std::uint64_t> reading;
+    for (auto& [id, c] : conns_) {
+      if (c.state == State::Reading) reading.push_back(id);
+    }
+    for (auto id : reading) drop(id);
+  }
+
+  void finish(bool failed) {
+    close_listener();
+    std::vector<std::uint64_t> left;
+    for (auto& [id, c] : conns_) left.push_back(id);
+    for (auto id : left) drop(id);
+    {
+      std::lock_guard lock(sh_->mu);
+      sh_->workers_end = true;
+    }
+    sh_->cv.notify_all();
+    {
+      std::lock_guard lock(sh_->fd_mu);
+      sh_->closed = true;
+      ::close(sh_->wake);
+      sh_->wake = -1;
+    }
+    ::close(epoll_);
+    if (failed && sh_->on_failure) sh_->on_failure();
+  }
+
+  std::shared_ptr<PollServer::Shared> sh_;
+  const PollServerSettings& s_;
+  int epoll_ = -1;
+  std::size_t cap_ = 0;
+  std::size_t per_address_ = 0;
+  bool listener_gone_ = false;
+  bool accept_paused_ = false;
+  Clock::time_point accept_resume_;
+  std::uint64_t next_id_ = 2;
+  std::unordered_map<std::uint64_t, Conn> conns_;
+  std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
+  std::unordered_map<std::uint32_t, std::size_t> per_peer_;
+  std::unordered_map<std::uint32_t, std::size_t> refusals_;
+};
+
+}  // namespace
+
+Result<int> open_listener(const std::string& address, std::uint16_t port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) return Error{platform::os_error_text(EINVAL)};
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return Error{platform::os_error_text(errno)};
+  int one = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1024) != 0) {
+    int err = errno;
+    ::close(fd);
+    return Error{platform::os_error_text(err)};
+  }
+  return fd;
+}
+
+std::uint16_t listener_port(int fd) {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+  return ntohs(addr.sin_port);
+}
+
+Result<std::shared_ptr<PollServer>> PollServer::start(int listener, PollServerSettings settings, RawHandler handler,
+                                                      std::function<void()> on_failure) {
+  // A client that goes away mid-answer must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto sh = std::make_shared<Shared>();
+  sh->settings = std::move(settings);
+  sh->handler = std::move(handler);
+  sh->on_failure = std::move(on_failure);
+  sh->listener = listener;
+  sh->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  auto fail = [&](const std::string& text) -> Result<std::shared_ptr<PollServer>> {
+    {
+      std::lock_guard lock(sh->mu);
+      sh->workers_end = true;
+    }
+    sh->cv.notify_all();
+    ::close(listener);
+    if (sh->wake >= 0) ::close(sh->wake);
+    sh->closed = true;
+    return Error{text};
+  };
+  if (sh->wake < 0) return fail(platform::os_error_text(errno));
+  auto loop = std::make_shared<Loop>(sh);
+  if (!loop->init()) return fail(platform::os_error_text(errno));
+  try {
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, sh->settings.workers); ++i) {
+      std::thread([sh] { worker_main(sh); }).detach();
+    }
+    std::thread([loop] {
+      try {
+        loop->run();
+      } catch (...) {
+        // Nothing in the loop throws but allocation; the server then stops.
+      }
+    }).detach();
+  } catch (const std::system_error& e) {
+    return fail(platform::os_error_text(e.code().value()));
+  }
+  return std::make_shared<PollServer>(sh);
+}
+
+void PollServer::stop() {
+  shared_->stopping = true;
+  {
+    std::lock_guard lock(shared_->fd_mu);
+    if (shared_->listener >= 0) ::shutdown(shared_->listener, SHUT_RDWR);
+  }
+  shared_->wake_loop();
+}
+
+}  // namespace tavrune::net

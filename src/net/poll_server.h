@@ -1,0 +1,91 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace tavrune::net {
+
+// A server for one-request connections in which no client can hold a thread:
+// one loop (epoll) accepts, reads request heads and writes answers for every
+// connection; a few workers only turn a request's bytes into an answer's
+// bytes. An idle or slow client costs one descriptor and a few bytes, never a
+// thread, and every limit lives here.
+struct PollServerSettings {
+  std::string name = "server";  // names the server in its log lines
+  std::size_t workers = 4;      // also bounds how many answers are built at once
+  std::size_t read_chunk = 2048;
+  // Reading stops once the buffer holds the blank line that ends a head, or
+  // more than this many bytes (the last chunk stays whole).
+  std::size_t head_limit = 64 * 1024;
+  // From accept: what has arrived by then is answered as the request.
+  std::chrono::milliseconds head_deadline{std::chrono::seconds(10)};
+  // From the first byte of the answer to its last.
+  std::chrono::milliseconds write_deadline{std::chrono::seconds(30)};
+  // After the answer the writing side is shut and what the client still
+  // sends is read and dropped for this long (or up to drain_limit bytes), so
+  // that closing over unread bytes does not reset the answer away.
+  std::chrono::milliseconds drain_time{std::chrono::milliseconds(500)};
+  std::size_t drain_limit = 256 * 1024;
+  // 0: the soft RLIMIT_NOFILE (first raised to the hard one) less 256.
+  std::size_t max_connections = 0;
+  // 0: half of max_connections.
+  std::size_t max_per_address = 0;
+  // After this many refused attempts in a row from one address, each further
+  // refusal is held back, first by backoff_first, doubling up to backoff_max.
+  // The loop holds the answer; no worker waits.
+  std::size_t refusals_before_backoff = 5;
+  std::chrono::milliseconds backoff_first{std::chrono::milliseconds(250)};
+  std::chrono::milliseconds backoff_max{std::chrono::seconds(5)};
+};
+
+// How an answer bears on the client's attempts at a secret.
+enum class Verdict { None, Refused, Accepted };
+
+struct Reply {
+  std::string bytes;  // the whole answer as sent; empty: close without one
+  Verdict verdict = Verdict::None;
+};
+
+// Builds the answer to the bytes that were read. Runs on a worker; any
+// exception is caught and the connection is closed without an answer.
+using RawHandler = std::function<Reply(std::string_view request)>;
+
+// A TCP listener on an IPv4 address: close-on-exec, SO_REUSEADDR (a stopped
+// server's port can be bound again at once), non-blocking. The descriptor or
+// the OS error text.
+Result<int> open_listener(const std::string& address, std::uint16_t port);
+
+// The port a listener is bound to (0 when it cannot be read).
+std::uint16_t listener_port(int fd);
+
+class PollServer {
+ public:
+  struct Shared;
+
+  // Starts the loop and its workers on a listener from open_listener, which
+  // it then owns. The threads are detached: nothing waits for them. When the
+  // loop ends on its own (the listener failed), on_failure runs on its
+  // thread. The error text when a thread cannot be created (nothing then
+  // runs and the listener is closed).
+  static Result<std::shared_ptr<PollServer>> start(int listener, PollServerSettings settings, RawHandler handler,
+                                                   std::function<void()> on_failure = nullptr);
+
+  // Shuts the listener down, so its port refuses connections and is free
+  // for a new bind when this returns, and wakes the loop, which closes the
+  // listener and the connections still being read, finishes the answers
+  // already being built or written, and ends. Waits for nothing.
+  void stop();
+
+  explicit PollServer(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace tavrune::net

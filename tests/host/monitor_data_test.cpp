@@ -1,0 +1,158 @@
+// The consultation data endpoints over a shop database built from the
+// program's own migrations.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "monitor/consultation_data.h"
+#include "monitor/json_text.h"
+#include "store/migrations.h"
+#include "store/schema.h"
+
+namespace tavrune::monitor {
+namespace {
+
+namespace sql = shell::sql;
+
+class Shop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tavrune-monitor-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+    path_ = dir_ + "/ormatis.db";
+    auto db = sql::Database::open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(db.ok()) << db.error();
+    db_ = std::move(db).value();
+    for (const auto& m : store::schema_migrations()) ASSERT_EQ(db_.exec(m.sql), std::nullopt) << m.description;
+  }
+  void TearDown() override {
+    db_.close();
+    std::filesystem::remove_all(dir_);
+  }
+  void exec(const std::string& text) { ASSERT_EQ(db_.exec(text), std::nullopt) << text; }
+  std::string json(const Result<Value>& r) { return r.ok() ? to_json_text(r.value()) : "error: " + r.error(); }
+
+  std::string dir_, path_;
+  sql::Database db_;
+};
+
+TEST_F(Shop, TablesListsTheReadableOnesInOrder) {
+  Value t = tables_response();
+  ASSERT_EQ(t["tables"].size(), 25u);
+  EXPECT_EQ(t["tables"].front(), "inventory_items");
+  EXPECT_EQ(t["tables"].back(), "company_info");
+  EXPECT_TRUE(to_json_text(t).starts_with(R"({"readOnly":true,"tables":["inventory_items","suppliers",)"));
+  // Every schema table but the credentials and the bookkeeping is readable.
+  for (auto table : store::kSchemaTables) {
+    bool listed = std::find(kReadableTables.begin(), kReadableTables.end(), table) != kReadableTables.end();
+    EXPECT_EQ(listed, table != "auth_settings" && table != "app_meta") << table;
+  }
+}
+
+TEST_F(Shop, RefusedNamesOpenNoDatabase) {
+  // The path names no file at all: a name that reached the database would
+  // answer "open db: ..." instead.
+  const std::string missing = dir_ + "/absent.db";
+  const std::string names[] = {
+      "auth_settings", "app_meta", "Clients", "clients ", "", "clients\"", std::string("clients\0", 8),
+      "sqlite_master"};
+  for (const auto& name : names) {
+    auto r = query_table_rows(missing, name, std::nullopt);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "unknown entity: " + name) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  auto open = query_table_rows(missing, "clients", std::nullopt);
+  EXPECT_EQ(open.error(), "open db: unable to open database file: " + missing);
+  EXPECT_EQ(build_overview(missing).error(), open.error());
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(Shop, EveryStorageClassInSortedRows) {
+  exec(
+      "INSERT INTO clients (id, name, address, total_amount, paid_amount, phone, email) VALUES "
+      "(1, 'Ali', NULL, 12.0, 3, x'00ff', CAST(x'61ff62' AS TEXT))");
+  EXPECT_EQ(json(query_table_rows(path_, "clients", 1)),
+            "[{\"added_date\":null,\"address\":null,\"cash_date\":null,\"email\":\"a\xEF\xBF\xBD"
+            "b\",\"id\":1,\"name\":\"Ali\",\"paid_amount\":3.0,\"paid_date\":null,\"payment_method\":null,"
+            "\"phone\":null,\"products\":null,\"total_amount\":12.0}]");
+  // paid_amount is REAL, so the 3 is stored as a real; the blob is null.
+  EXPECT_EQ(json(query_table_rows(path_, "clients", 999999)), "[]");
+  EXPECT_EQ(json(query_table_rows(path_, "clients", INT64_MIN)), "[]");
+}
+
+TEST_F(Shop, NewestThousandRowsHighestFirst) {
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+      "INSERT INTO clients (id, name) SELECT i, 'c' || i FROM n");
+  auto rows = query_table_rows(path_, "clients", std::nullopt);
+  ASSERT_TRUE(rows.ok()) << rows.error();
+  ASSERT_EQ(rows->size(), 1000u);
+  EXPECT_EQ((*rows)[0]["id"], 1500);
+  EXPECT_EQ((*rows)[999]["id"], 501);
+}
+
+TEST_F(Shop, OverviewOfAnEmptyShop) {
+  EXPECT_EQ(json(build_overview(path_)),
+            R"({"alertes":0,"bons_livraison":0,"cheques":0,"clients":0,"devis":0,"factures":0,"fournisseurs":0,)"
+            R"("low_stock":[],"produits":0,"recent_invoices":[],"stock_value":0.0,"versements":0})");
+}
+
+TEST_F(Shop, OverviewFiguresAndLists) {
+  exec(
+      "INSERT INTO inventory_items (id, name, quantity, reorder_level, unit_price) VALUES "
+      "(1, 'vis', 0, 0, 2.5), (2, 'clou', 10, 2, 1), (3, 'colle', 1, 5, NULL), (4, 'sans', NULL, 3, 4)");
+  exec(
+      "INSERT INTO invoices (id, invoice_number, issue_date, status, total_amount) VALUES "
+      "(1, 'FA-2024-001', '2024-01-02', 'paid', 12), (2, NULL, NULL, NULL, NULL)");
+  exec("INSERT INTO clients (name) VALUES ('a'), ('b')");
+  EXPECT_EQ(json(build_overview(path_)),
+            R"({"alertes":0,"bons_livraison":0,"cheques":0,"clients":2,"devis":0,"factures":2,"fournisseurs":0,)"
+            R"("low_stock":[{"id":1,"name":"vis","quantity":0.0,"reorder_level":0.0},)"
+            R"({"id":3,"name":"colle","quantity":1.0,"reorder_level":5.0}],"produits":4,)"
+            R"("recent_invoices":[{"id":2,"invoice_number":null,"issue_date":null,"status":null,"total_amount":null},)"
+            R"({"id":1,"invoice_number":"FA-2024-001","issue_date":"2024-01-02","status":"paid","total_amount":12.0}],)"
+            R"("stock_value":10.0,"versements":0})");
+}
+
+TEST_F(Shop, OverviewWithoutAlertsTableCountsZero) {
+  exec("DROP TABLE stock_alerts");
+  exec("INSERT INTO suppliers (name) VALUES ('s')");
+  auto r = build_overview(path_);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["alertes"], 0);
+  EXPECT_EQ((*r)["fournisseurs"], 1);
+}
+
+TEST_F(Shop, OverviewValueOfTheWrongClassFailsTheWhole) {
+  // A blob where the invoice number must be text: the overview fails
+  // (answered 500), though its counts were computed.
+  exec("INSERT INTO invoices (id, invoice_number) VALUES (1, x'3432')");
+  auto r = build_overview(path_);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("invoice_number"), std::string::npos) << r.error();
+  exec("DELETE FROM invoices");
+  exec("INSERT INTO inventory_items (id, name, quantity, reorder_level) VALUES (1, x'01', 0, 0)");
+  EXPECT_FALSE(build_overview(path_).ok());
+}
+
+TEST_F(Shop, MissingTableIsTheEnginesMessage) {
+  exec("DROP TABLE company_info");
+  auto r = query_table_rows(path_, "company_info", std::nullopt);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "no such table: company_info");
+}
+
+TEST_F(Shop, ReadsNeverWrite) {
+  exec("INSERT INTO clients (name) VALUES ('a')");
+  auto before = std::filesystem::last_write_time(path_);
+  ASSERT_TRUE(query_table_rows(path_, "clients", std::nullopt).ok());
+  ASSERT_TRUE(build_overview(path_).ok());
+  EXPECT_EQ(std::filesystem::last_write_time(path_), before);
+  auto db = open_readonly_db(path_);
+  ASSERT_TRUE(db.ok());
+  EXPECT_NE(db->exec("DELETE FROM clients"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavrune::monitor

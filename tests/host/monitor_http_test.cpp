@@ -1,0 +1,275 @@
+// The consultation service's reading of requests, its routes and the exact
+// bytes of its answers, without sockets: the data handlers are fakes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "monitor/consultation_http.h"
+#include "monitor/json_text.h"
+#include "platform/utf8.h"
+
+namespace tavrune::monitor {
+namespace {
+
+TEST(ConsultationParse, RequestLineWordsPathAndQuery) {
+  struct Case {
+    std::string bytes;
+    std::string method, target, path;
+    std::map<std::string, std::string> query;
+  };
+  const Case cases[] = {
+      {"GET /api/overview?pin=12 HTTP/1.1\r\nHost: x\r\n\r\n",
+       "GET",
+       "/api/overview?pin=12",
+       "api/overview",
+       {{"pin", "12"}}},
+      {"", "", "/", "", {}},
+      {"GET", "GET", "/", "", {}},
+      {"  GET\t\t/a   HTTP/1.1  ", "GET", "/a", "a", {}},
+      // Unicode white space separates words too: NBSP, ideographic space, NEL.
+      {"GET\xC2\xA0/x\xE3\x80\x80HTTP/1.1", "GET", "/x", "x", {}},
+      {"GET\xC2\x85/y", "GET", "/y", "y", {}},
+      // Only the first line counts; a CR right before its LF goes.
+      {"GET /a\r\nPOST /b\r\n", "GET", "/a", "a", {}},
+      {"GET /a\rb", "GET", "/a", "a", {}},  // a lone CR is white space
+      {"GET //api/tables", "GET", "//api/tables", "api/tables", {}},
+      {"GET ///", "GET", "///", "", {}},
+      {"GET /api%2Ftables", "GET", "/api%2Ftables", "api/tables", {}},
+      {"GET /%2F%2Fx", "GET", "/%2F%2Fx", "//x", {}},
+      // "+" and a broken "%" stay as they are.
+      {"GET /a?pin=1+2&x=%zz&y=%4", "GET", "/a?pin=1+2&x=%zz&y=%4", "a", {{"pin", "1+2"}, {"x", "%zz"}, {"y", "%4"}}},
+      {"GET /a?pin=%31%32", "GET", "/a?pin=%31%32", "a", {{"pin", "12"}}},
+      {"GET /a?pin=1&pin=2&&flag&=v&PIN=9",
+       "GET",
+       "/a?pin=1&pin=2&&flag&=v&PIN=9",
+       "a",
+       {{"pin", "2"}, {"flag", ""}, {"", "v"}, {"PIN", "9"}}},
+      {"GET /a?b=c=d", "GET", "/a?b=c=d", "a", {{"b", "c=d"}}},
+      // A decoded NUL stays in the text.
+      {"GET /api/table/clients%00", "GET", "/api/table/clients%00", std::string("api/table/clients\0", 18), {}},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_request(c.bytes);
+    EXPECT_EQ(r.method, c.method) << c.bytes;
+    EXPECT_EQ(r.target, c.target) << c.bytes;
+    EXPECT_EQ(r.path, c.path) << c.bytes;
+    EXPECT_EQ(r.query, c.query) << c.bytes;
+  }
+}
+
+TEST(ConsultationParse, BadUtf8IsReadTheLossyWay) {
+  // One U+FFFD per maximal ill-formed subpart: E2 82 is one, FF is one.
+  EXPECT_EQ(platform::decode_utf8_lossy("a\xE2\x82z\xFF"), "a\xEF\xBF\xBDz\xEF\xBF\xBD");
+  EXPECT_EQ(platform::decode_utf8_lossy("\xF0\x9F\x98"), "\xEF\xBF\xBD");
+  EXPECT_EQ(platform::decode_utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+  EXPECT_EQ(platform::decode_utf8_lossy("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // overlong
+  auto r = parse_request("GET /x%E2%82y");
+  EXPECT_EQ(r.path, "x\xEF\xBF\xBDy");
+  EXPECT_EQ(parse_request("G\xFF"
+                          "ET /")
+                .method,
+            "G\xEF\xBF\xBD"
+            "ET");
+}
+
+TEST(ConsultationParse, RowIdIsAStrictSigned64BitInteger) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> id;
+  };
+  const Case cases[] = {
+      {"7", 7},
+      {"+7", 7},
+      {"-7", -7},
+      {"007", 7},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"abc", std::nullopt},
+      {" 7", std::nullopt},
+      {"7 ", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e3", std::nullopt},
+      {"+-1", std::nullopt},
+      {"\xD9\xA3", std::nullopt},  // an Arabic-Indic digit is not a digit here
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_row_id(c.text), c.id) << c.text;
+}
+
+struct FakeData {
+  int opened = 0;
+  std::vector<std::pair<std::string, std::optional<std::int64_t>>> asked;
+  RouteContext context(std::string pin) {
+    return RouteContext{std::move(pin), "<page>",
+                        [] {
+                          return Value{{"tables", Value::array()}};
+                        },
+                        [this]() -> Result<Value> {
+                          ++opened;
+                          return Value{{"produits", 1}};
+                        },
+                        [this](const std::string& name, std::optional<std::int64_t> id) -> Result<Value> {
+                          asked.emplace_back(name, id);
+                          if (name != "clients") return Error{"unknown entity: " + name};
+                          return Value::array();
+                        }};
+  }
+};
+
+TEST(ConsultationRoute, StatusTypeAndBodyPerRequest) {
+  struct Case {
+    std::string request;
+    std::string pin;
+    int status;
+    std::string type, body;
+  };
+  const std::string html = kHtmlType, json = kJsonType;
+  const Case cases[] = {
+      {"GET /", "12", 200, html, "<page>"},
+      {"GET /index.html", "12", 200, html, "<page>"},
+      {"GET /indexes", "", 200, html, "<page>"},
+      {"GET /%2F", "", 200, html, "<page>"},
+      {"GET /Index", "", 404, html, "Not Found"},
+      {"GET /favicon.ico", "", 404, html, "Not Found"},
+      {"GET /api", "", 404, html, "Not Found"},
+      {"GET /api/health", "12", 200, json, R"({"ok":true})"},
+      {"GET /api/healthcheck", "12", 200, json, R"({"ok":true})"},
+      {"POST /api/overview", "", 405, html, "Method Not Allowed"},
+      {"get /", "", 405, html, "Method Not Allowed"},
+      {"", "", 405, html, "Method Not Allowed"},
+      // 405 comes before the PIN.
+      {"DELETE /api/overview", "12", 405, html, "Method Not Allowed"},
+      {"GET /api/overview", "12", 401, json, R"({"error":"unauthorized"})"},
+      {"GET /api/overview?pin=13", "12", 401, json, R"({"error":"unauthorized"})"},
+      {"GET /api/overview?PIN=12", "12", 401, json, R"({"error":"unauthorized"})"},
+      {"GET /api/overview?pin=12", "12", 200, json, R"({"produits":1})"},
+      {"GET /api/overview?pin=%31%32", "12", 200, json, R"({"produits":1})"},
+      {"GET /api/overview?pin=1+2", "1+2", 200, json, R"({"produits":1})"},
+      {"GET /api/overview?pin=12&pin=1", "12", 401, json, R"({"error":"unauthorized"})"},
+      {"GET /api/overview", "", 200, json, R"({"produits":1})"},
+      {"GET /api/", "", 404, json, R"({"error":"not found"})"},
+      {"GET /api/", "12", 401, json, R"({"error":"unauthorized"})"},
+      {"GET /api/tables/", "", 404, json, R"({"error":"not found"})"},
+      {"GET /api//tables", "", 404, json, R"({"error":"not found"})"},
+      {"GET //api/tables", "", 200, json, R"({"tables":[]})"},
+      {"GET /api%2Ftables", "", 200, json, R"({"tables":[]})"},
+      {"GET /api/table/clients", "", 200, json, "[]"},
+      {"GET /api/table/Clients", "", 500, json, R"({"error":"unknown entity: Clients"})"},
+      {"GET /api/table/clients/abc", "", 400, json, R"({"error":"bad id"})"},
+      {"GET /api/table/clients/+7", "", 200, json, "[]"},
+      // A trailing slash is a fourth, empty segment: not an id.
+      {"GET /api/table/clients/", "", 400, json, R"({"error":"bad id"})"},
+      {"GET /api/table/clients/1/2", "", 404, json, R"({"error":"not found"})"},
+  };
+  for (const auto& c : cases) {
+    FakeData data;
+    auto r = route(parse_request(c.request), data.context(c.pin));
+    EXPECT_EQ(r.status, c.status) << c.request;
+    EXPECT_EQ(r.content_type, c.type) << c.request;
+    EXPECT_EQ(r.body, c.body) << c.request;
+  }
+}
+
+TEST(ConsultationRoute, RefusalsReachNoData) {
+  const char* refused[] = {"POST /api/overview", "GET /api/overview?pin=1", "GET /api/table/clients/x"};
+  for (const char* req : refused) {
+    FakeData data;
+    route(parse_request(req), data.context("12"));
+    EXPECT_EQ(data.opened, 0) << req;
+    EXPECT_TRUE(data.asked.empty()) << req;
+  }
+  FakeData data;
+  route(parse_request("GET /api/table/clients/-9223372036854775808?pin=12"), data.context("12"));
+  ASSERT_EQ(data.asked.size(), 1u);
+  EXPECT_EQ(data.asked[0].second, INT64_MIN);
+}
+
+TEST(ConsultationRoute, PinOutcomeDrivesTheBackOff) {
+  using Pin = ConsultationResponse::Pin;
+  struct Case {
+    const char* request;
+    const char* pin;
+    Pin outcome;
+  };
+  const Case cases[] = {
+      {"GET /api/overview", "12", Pin::Refused},
+      {"GET /api/overview?pin=12", "12", Pin::Accepted},
+      {"GET /api/overview", "", Pin::NotAsked},
+      {"GET /api/health", "12", Pin::NotAsked},
+      {"GET /", "12", Pin::NotAsked},
+      {"POST /api/overview", "12", Pin::NotAsked},
+      {"GET /api/nothing?pin=12", "12", Pin::Accepted},
+  };
+  for (const auto& c : cases) {
+    FakeData data;
+    EXPECT_EQ(route(parse_request(c.request), data.context(c.pin)).pin, c.outcome) << c.request;
+  }
+}
+
+TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
+  const std::string tail = "Cache-Control: no-store\r\nConnection: close\r\nAccess-Control-Allow-Origin: *\r\n\r\n";
+  struct Case {
+    int status;
+    const char* line;
+  };
+  const Case cases[] = {{200, "HTTP/1.1 200 OK"},
+                        {400, "HTTP/1.1 400 Bad Request"},
+                        {401, "HTTP/1.1 401 Unauthorized"},
+                        {404, "HTTP/1.1 404 Not Found"},
+                        {405, "HTTP/1.1 405 Method Not Allowed"},
+                        {500, "HTTP/1.1 500 Internal Server Error"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(write_head(c.status, kJsonType, 17), std::string(c.line) +
+                                                       "\r\nContent-Type: application/json; charset=utf-8\r\n"
+                                                       "Content-Length: 17\r\n" +
+                                                       tail);
+  }
+  FakeData data;
+  auto head = route(parse_request("HEAD / HTTP/1.1\r\n\r\n"), data.context(""));
+  EXPECT_EQ(serialize_response(head),
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 6\r\n" + tail);
+  auto get = route(parse_request("GET / HTTP/1.1\r\n\r\n"), data.context(""));
+  EXPECT_EQ(serialize_response(get),
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 6\r\n" + tail + "<page>");
+  // A 405 always carries its body, even for a method that looks like HEAD.
+  auto bad = route(parse_request("head /"), data.context(""));
+  EXPECT_EQ(serialize_response(bad).substr(serialize_response(bad).size() - 18), "Method Not Allowed");
+}
+
+TEST(ConsultationJson, CompactSortedAndNeverThrowing) {
+  struct Case {
+    Value value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Value(12.0), "12.0"},
+      {Value(0.0), "0.0"},
+      {Value(-0.5), "-0.5"},
+      {Value(0.1), "0.1"},
+      {Value(1e21), "1e21"},
+      {Value(1e-7), "1e-7"},
+      {Value(std::numeric_limits<double>::infinity()), "null"},
+      {Value(std::nan("")), "null"},
+      {Value(INT64_MIN), "-9223372036854775808"},
+      {Value(std::uint64_t{18446744073709551615u}), "18446744073709551615"},
+      {Value("a\"b\\c/d\n\t\x01\x1f\x7f"), R"("a\"b\\c/d\n\t\u0001\u001f)"
+                                           "\x7f\""},
+      {Value("\b\f\r"), R"("\b\f\r")"},
+      {Value("caf\xC3\xA9 \xD8\xB9"), "\"caf\xC3\xA9 \xD8\xB9\""},
+      {Value("bad\xFF\xE2\x82"), "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {Value{{"tables", 1}, {"readOnly", true}, {"bons_livraison", 2}, {"alertes", 3}},
+       R"({"alertes":3,"bons_livraison":2,"readOnly":true,"tables":1})"},
+      {Value{{"\xFF", 1}}, "{\"\xEF\xBF\xBD\":1}"},
+      {Value::array({nullptr, false, Value::object(), Value::array()}), "[null,false,{},[]]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_json_text(c.value), c.text) << c.text;
+}
+
+}  // namespace
+}  // namespace tavrune::monitor

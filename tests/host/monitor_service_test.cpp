@@ -1,0 +1,437 @@
+// The consultation settings, the commands and the server's life, with real
+// loopback sockets and short deadlines. Everything is sent to 127.0.0.1 only.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "monitor/consultation_page.h"
+#include "monitor/monitor_config.h"
+#include "monitor/monitor_service.h"
+
+namespace tavrune::monitor {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(MonitorConfigFile, StrictReading) {
+  struct Case {
+    std::string text;
+    std::optional<MonitorConfig> config;  // nullopt: refused, the defaults apply
+  };
+  const Case cases[] = {
+      {R"({"enabled":true,"port":9000,"pin":"12"})", MonitorConfig{true, 9000, "12"}},
+      {" \t\r\n{ \"pin\" : \"\" , \"port\" : 0 , \"enabled\" : false } \n", MonitorConfig{false, 0, ""}},
+      {R"({"enabled":true,"port":65535,"pin":"x","extra":{"a":[1,{"b":null}]},"more":1.5})",
+       MonitorConfig{true, 65535, "x"}},
+      {R"({"enabled":true,"port":1,"pin":"caf\u00e9 \" \\"})", MonitorConfig{true, 1, "caf\xC3\xA9 \" \\"}},
+      {"{}", std::nullopt},
+      {R"({"enabled":true,"port":9000})", std::nullopt},
+      {R"({"enabled":true,"port":70000,"pin":""})", std::nullopt},
+      {R"({"enabled":true,"port":-1,"pin":""})", std::nullopt},
+      {R"({"enabled":true,"port":8787.0,"pin":""})", std::nullopt},
+      {R"({"enabled":true,"port":8.787e3,"pin":""})", std::nullopt},
+      {R"({"enabled":"true","port":1,"pin":""})", std::nullopt},
+      {R"({"enabled":1,"port":1,"pin":""})", std::nullopt},
+      {R"({"enabled":true,"port":"1","pin":""})", std::nullopt},
+      {R"({"enabled":true,"port":1,"pin":12})", std::nullopt},
+      {R"({"enabled":true,"port":1,"pin":null})", std::nullopt},
+      {R"({"enabled":true,"port":1,"pin":"","pin":"x"})", std::nullopt},
+      {R"({"enabled":true,"port":1,"pin":"","x":{"a":1,"a":2}})", std::nullopt},
+      {R"({"enabled":true,"port":1,"pin":""} x)", std::nullopt},
+      {R"({"enabled":true,"port":1,"pin":""}{})", std::nullopt},
+      {"\xEF\xBB\xBF{\"enabled\":true,\"port\":1,\"pin\":\"\"}", std::nullopt},
+      {"{\"enabled\":true,\"port\":1,\"pin\":\"\xFF\"}", std::nullopt},
+      {R"([{"enabled":true,"port":1,"pin":""}])", std::nullopt},
+      {R"({"enabled":true,"port":1,"pin":""} // note)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_monitor_config(c.text);
+    ASSERT_EQ(r.ok(), c.config.has_value()) << c.text;
+    if (!c.config) continue;
+    EXPECT_EQ(r->enabled, c.config->enabled) << c.text;
+    EXPECT_EQ(r->port, c.config->port) << c.text;
+    EXPECT_EQ(r->pin, c.config->pin) << c.text;
+  }
+}
+
+struct TempFolder {
+  std::string path;
+  TempFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tavrune-mon-XXXXXX").string();
+    path = ::mkdtemp(tmpl.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(MonitorConfigFile, WrittenCompactOwnerOnlyAndReadBack) {
+  TempFolder dir;
+  const std::string path = dir.path + "/deeper/monitor-config.json";
+  EXPECT_EQ(serialize_monitor_config(MonitorConfig{}), R"({"enabled":false,"port":8787,"pin":""})");
+  EXPECT_EQ(serialize_monitor_config(MonitorConfig{}).size(), 38u);
+  ASSERT_EQ(save_monitor_config(path, MonitorConfig{true, 1234, "a\"b"}), std::nullopt);
+  EXPECT_EQ(slurp(path), R"({"enabled":true,"port":1234,"pin":"a\"b"})");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  auto back = load_monitor_config(path);
+  EXPECT_TRUE(back.enabled);
+  EXPECT_EQ(back.port, 1234);
+  EXPECT_EQ(back.pin, "a\"b");
+  // A file that is not a settings object gives the defaults and stays.
+  std::ofstream(path, std::ios::trunc) << "{}";
+  back = load_monitor_config(path);
+  EXPECT_FALSE(back.enabled);
+  EXPECT_EQ(back.port, 8787);
+  EXPECT_EQ(slurp(path), "{}");
+  EXPECT_EQ(load_monitor_config(dir.path + "/none.json").port, 8787);
+}
+
+// ---------------------------------------------------------------- loopback
+
+std::uint16_t free_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+int connect_to(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void send_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Reads until the server closes (or `limit` passes).
+std::string read_all(int fd, std::chrono::milliseconds limit = 5s) {
+  std::string out;
+  auto end = Clock::now() + limit;
+  char buf[8192];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+std::string exchange(std::uint16_t port, std::string_view request) {
+  int fd = connect_to(port);
+  if (fd < 0) return "refused";
+  send_all(fd, request);
+  std::string out = read_all(fd);
+  ::close(fd);
+  return out;
+}
+
+std::string status_line(const std::string& response) { return response.substr(0, response.find("\r\n")); }
+
+std::size_t open_fds() {
+  std::size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++n;
+  return n;
+}
+
+// Waits for the detached loop to let go of its descriptors.
+bool fds_return_to(std::size_t baseline) {
+  auto end = Clock::now() + 5s;
+  while (Clock::now() < end) {
+    if (open_fds() <= baseline) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+struct Service {
+  TempFolder dir;
+  MonitorState state{dir.path + "/ormatis.db", MonitorConfig{}};
+  std::uint16_t port = free_port();
+  Service() {
+    state.server_settings.head_deadline = 300ms;
+    state.server_settings.write_deadline = 2s;
+    state.server_settings.drain_time = 100ms;
+  }
+  ~Service() { stop_monitor(state); }
+  Result<MonitorStatus> save(bool enabled, std::uint16_t p, const std::string& pin = "", bool keep = false) {
+    return monitor_save(state, dir.path + "/monitor-config.json", enabled, p, pin, keep);
+  }
+};
+
+TEST(MonitorServer, SaveStartsServesAndStops) {
+  Service s;
+  auto st = s.save(true, s.port, "12");
+  ASSERT_TRUE(st.ok()) << st.error();
+  EXPECT_TRUE(st->running);
+  EXPECT_TRUE(st->pin_set);
+  EXPECT_TRUE(st->url.ends_with(":" + std::to_string(s.port)));
+  EXPECT_EQ(status_line(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(status_line(exchange(s.port, "GET /api/overview HTTP/1.1\r\n\r\n")), "HTTP/1.1 401 Unauthorized");
+  auto page = exchange(s.port, "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(page.ends_with(consultation_page()));
+  auto head = exchange(s.port, "HEAD / HTTP/1.1\r\n\r\n");
+  EXPECT_NE(head.find("Content-Length: " + std::to_string(consultation_page().size()) + "\r\n"), std::string::npos);
+  EXPECT_TRUE(head.ends_with("\r\n\r\n"));
+  // The database is absent: data routes answer 500 "open db: ...".
+  auto data = exchange(s.port, "GET /api/overview?pin=12 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(status_line(data), "HTTP/1.1 500 Internal Server Error");
+  EXPECT_NE(data.find(R"({"error":"open db: )"), std::string::npos);
+
+  st = s.save(false, s.port, "12");
+  ASSERT_TRUE(st.ok());
+  EXPECT_FALSE(st->running);
+  EXPECT_EQ(slurp(s.dir.path + "/monitor-config.json"),
+            R"({"enabled":false,"port":)" + std::to_string(s.port) + R"(,"pin":"12"})");
+  EXPECT_EQ(exchange(s.port, "GET / HTTP/1.1\r\n\r\n"), "refused");
+}
+
+TEST(MonitorServer, PortZeroBecomesTheDefaultAndKeepPinKeepsIt) {
+  Service s;
+  auto st = s.save(false, 0, "1234");
+  ASSERT_TRUE(st.ok());
+  EXPECT_EQ(st->port, 8787);
+  EXPECT_TRUE(st->url.ends_with(":8787"));
+  st = s.save(false, 0, "ignored", true);
+  EXPECT_TRUE(st->pin_set);
+  EXPECT_EQ(monitor_config_snapshot(s.state).pin, "1234");
+  EXPECT_EQ(slurp(s.dir.path + "/monitor-config.json"), R"({"enabled":false,"port":8787,"pin":"1234"})");
+  st = s.save(false, 0, "", false);
+  EXPECT_FALSE(st->pin_set);
+}
+
+TEST(MonitorServer, AFailedWriteChangesNothing) {
+  Service s;
+  ASSERT_TRUE(s.save(true, s.port, "1").ok());
+  std::ofstream(s.dir.path + "/file") << "x";  // a file where the folder must be
+  auto r = monitor_save(s.state, s.dir.path + "/file/monitor-config.json", false, 1, "2", false);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("(os error "), std::string::npos);
+  EXPECT_EQ(monitor_config_snapshot(s.state).pin, "1");
+  EXPECT_TRUE(monitor_is_running(s.state));
+}
+
+TEST(MonitorServer, IdleClientGets405AtTheHeadDeadline) {
+  Service s;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  int fd = connect_to(s.port);
+  auto start = Clock::now();
+  std::string out = read_all(fd);
+  ::close(fd);
+  EXPECT_GE(Clock::now() - start, 250ms);
+  EXPECT_EQ(out,
+            "HTTP/1.1 405 Method Not Allowed\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 18\r\n"
+            "Cache-Control: no-store\r\nConnection: close\r\nAccess-Control-Allow-Origin: *\r\n\r\n"
+            "Method Not Allowed");
+  // A head without its blank line is answered from what arrived.
+  fd = connect_to(s.port);
+  send_all(fd, "GET /api/health HTTP/1.1\r\nHost: x\r\n");
+  EXPECT_EQ(status_line(read_all(fd)), "HTTP/1.1 200 OK");
+  ::close(fd);
+}
+
+TEST(MonitorServer, OversizedRequestIsAnsweredAtOnce) {
+  Service s;
+  s.state.server_settings.head_deadline = 10s;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  int fd = connect_to(s.port);
+  send_all(fd, "GET /api/health?x=" + std::string(70000 - 18, 'a'));
+  auto start = Clock::now();
+  std::string out = read_all(fd);
+  ::close(fd);
+  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_EQ(status_line(out), "HTTP/1.1 200 OK");
+}
+
+TEST(MonitorServer, EarlyClosesLeaveTheServerServing) {
+  Service s;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  for (int i = 0; i < 200; ++i) {
+    int fd = connect_to(s.port);
+    if (i % 2 == 0) send_all(fd, "GET / HTTP/1.1\r\n\r\n");
+    // Reset at once, over whatever the server is about to send.
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd);
+  }
+  EXPECT_EQ(status_line(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+}
+
+TEST(MonitorServer, SameListenerOnSavesWithTheSamePort) {
+  Service s;
+  ASSERT_TRUE(s.save(true, s.port, "1")->running);
+  int waiting = connect_to(s.port);  // accepted by the first listener
+  auto st = s.save(true, s.port, "2");
+  EXPECT_TRUE(st->running);
+  send_all(waiting, "GET /api/overview?pin=2 HTTP/1.1\r\n\r\n");
+  // The new PIN holds for the very next request, on the same connection.
+  EXPECT_EQ(status_line(read_all(waiting)), "HTTP/1.1 500 Internal Server Error");
+  ::close(waiting);
+}
+
+TEST(MonitorServer, PortChangeClosesTheOldPortAtOnce) {
+  Service s;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  std::uint16_t other = free_port();
+  auto start = Clock::now();
+  ASSERT_TRUE(s.save(true, other)->running);
+  EXPECT_EQ(exchange(s.port, "GET / HTTP/1.1\r\n\r\n"), "refused");
+  EXPECT_LT(Clock::now() - start, 100ms);
+  EXPECT_EQ(status_line(exchange(other, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+}
+
+TEST(MonitorServer, StopThenStartOnTheSamePort) {
+  Service s;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(s.save(true, s.port)->running) << i;
+    ASSERT_FALSE(s.save(false, s.port)->running) << i;
+  }
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  EXPECT_EQ(status_line(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+}
+
+TEST(MonitorServer, HeldPortLeavesTheServiceStopped) {
+  Service s;
+  int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(s.port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  ::testing::internal::CaptureStderr();
+  auto st = s.save(true, s.port);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ::close(holder);
+  ASSERT_TRUE(st.ok());
+  EXPECT_FALSE(st->running);
+  EXPECT_EQ(err,
+            "[monitor] bind failed on 0.0.0.0:" + std::to_string(s.port) + ": Address already in use (os error 98)\n");
+  auto status = monitor_get_status(s.state);
+  EXPECT_FALSE(status.running);
+  EXPECT_TRUE(status.enabled);
+  EXPECT_EQ(status.port, s.port);
+}
+
+TEST(MonitorServer, RepeatedWrongPinsAreHeldBack) {
+  Service s;
+  s.state.server_settings.backoff_first = 200ms;
+  ASSERT_TRUE(s.save(true, s.port, "12")->running);
+  auto timed = [&](const char* req) {
+    auto start = Clock::now();
+    std::string out = exchange(s.port, req);
+    return std::make_pair(status_line(out), Clock::now() - start);
+  };
+  for (int i = 0; i < 5; ++i) {
+    auto [line, took] = timed("GET /api/overview HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(line, "HTTP/1.1 401 Unauthorized");
+    EXPECT_LT(took, 150ms) << i;
+  }
+  auto [sixth, t6] = timed("GET /api/overview HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(sixth, "HTTP/1.1 401 Unauthorized");
+  EXPECT_GE(t6, 190ms);
+  auto [seventh, t7] = timed("GET /api/overview?pin=1 HTTP/1.1\r\n\r\n");
+  EXPECT_GE(t7, 390ms);  // doubled
+  // The page and health are not held back; a right PIN resets the count.
+  EXPECT_LT(timed("GET /api/health HTTP/1.1\r\n\r\n").second, 150ms);
+  EXPECT_EQ(timed("GET /api/tables?pin=12 HTTP/1.1\r\n\r\n").first, "HTTP/1.1 200 OK");
+  EXPECT_LT(timed("GET /api/overview HTTP/1.1\r\n\r\n").second, 150ms);
+}
+
+TEST(MonitorServer, ManyIdleConnectionsHoldNoThreadAndFdsComeBack) {
+  const std::size_t baseline = open_fds();
+  {
+    Service s;
+    s.state.server_settings.head_deadline = 20s;
+    ASSERT_TRUE(s.save(true, s.port)->running);
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) idle.push_back(connect_to(s.port));
+    auto start = Clock::now();
+    EXPECT_EQ(status_line(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_LT(Clock::now() - start, 2s);
+    for (int fd : idle) ::close(fd);
+  }
+  EXPECT_TRUE(fds_return_to(baseline)) << open_fds() << " open, " << baseline << " before";
+}
+
+TEST(MonitorServer, PerAddressCapRefusesTheExcess) {
+  Service s;
+  s.state.server_settings.max_connections = 8;
+  s.state.server_settings.head_deadline = 20s;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  std::vector<int> idle;
+  for (int i = 0; i < 4; ++i) idle.push_back(connect_to(s.port));
+  std::this_thread::sleep_for(50ms);
+  // Half of eight from one address are held: the fifth is closed unanswered.
+  EXPECT_EQ(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n"), "");
+  ::close(idle.back());
+  idle.pop_back();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(status_line(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+  for (int fd : idle) ::close(fd);
+}
+
+// Without any network route the address is the loopback one. Runs the probe
+// below in a new network namespace, where only a down loopback exists.
+TEST(MonitorLanIp, LoopbackWithoutANetwork) {
+  if (std::system("unshare -rn true >/dev/null 2>&1") != 0) GTEST_SKIP() << "unshare -rn is not permitted here";
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string cmd = "TAVRUNE_LAN_PROBE=1 unshare -rn " + self + " --gtest_filter=MonitorLanIp.Probe 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  EXPECT_EQ(::pclose(p), 0) << out;
+  EXPECT_NE(out.find("lan ip: 127.0.0.1\n"), std::string::npos) << out;
+}
+
+TEST(MonitorLanIp, Probe) {
+  if (std::getenv("TAVRUNE_LAN_PROBE") == nullptr) GTEST_SKIP() << "run by LoopbackWithoutANetwork";
+  EXPECT_EQ(detect_lan_ip(), std::nullopt);
+  std::printf("lan ip: %s\n", lan_ip_or_loopback().c_str());
+}
+
+}  // namespace
+}  // namespace tavrune::monitor
