@@ -3,6 +3,7 @@
 // only as hashes (./password); a plain value left by an older version still
 // verifies and is hashed at the next save.
 import defaults from '../../../config/default-credentials.json';
+import { BACKUP_APP } from '../../data/rules/backup';
 import { entityApi } from '../../data/store/entityApi';
 import type { Id, Row } from '../../data/store/types';
 import { hasBackend } from './remoteBackend';
@@ -106,7 +107,7 @@ export const RECOVERY_TEXTS = {
 export function isBackupProof(value: unknown): boolean {
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
   const v = value as Record<string, unknown>;
-  return v.app === 'tavrune-manager' && Boolean(v.data);
+  return v.app === BACKUP_APP && Boolean(v.data);
 }
 
 /** The page's own file chooser (outside the desktop); null when nothing was chosen. */

@@ -1,0 +1,57 @@
+import {
+  BACKUP_FILTERS,
+  BACKUP_TEXTS,
+  backupFileName,
+  exportText,
+  importMessage,
+  parseBackupText,
+} from '../data/rules/backup';
+import { buildSnapshot, mergeImport } from '../data/ops/backup';
+import { dialogs, errorText, invoke } from '../shell/host/native';
+
+// The export to a file and the import from one, with the host's dialogs and
+// file commands. They sit with the Settings screen, their only caller,
+// because the data layer reaches the host only through the store.
+
+export interface BackupOutcome {
+  ok: boolean;
+  message: string;
+}
+
+/** Builds the snapshot and writes it where the user says. Never throws; the message is French in every language. */
+export async function exportData(): Promise<BackupOutcome> {
+  try {
+    const snapshot = await buildSnapshot();
+    const path = await dialogs.save({
+      title: BACKUP_TEXTS.exportTitle,
+      defaultPath: backupFileName(),
+      filters: BACKUP_FILTERS,
+    });
+    if (typeof path !== 'string' || path === '') return { ok: false, message: BACKUP_TEXTS.exportCancelled };
+    await invoke('write_backup_file', { path, content: exportText(snapshot) });
+    return { ok: true, message: BACKUP_TEXTS.exported + path };
+  } catch (err) {
+    console.error('[VORN] export failed', err);
+    return { ok: false, message: BACKUP_TEXTS.exportError + errorText(err) };
+  }
+}
+
+/** Merges a backup file the user picks into the stored rows. Never throws; the message is French in every language. */
+export async function importData(): Promise<BackupOutcome> {
+  try {
+    const chosen = await dialogs.open({
+      title: BACKUP_TEXTS.importTitle,
+      multiple: false,
+      directory: false,
+      filters: BACKUP_FILTERS,
+    });
+    const path = Array.isArray(chosen) ? chosen[0] : chosen;
+    if (typeof path !== 'string' || path === '') return { ok: false, message: BACKUP_TEXTS.importCancelled };
+    const text = await invoke<unknown>('read_backup_file', { path });
+    const result = await mergeImport(parseBackupText(typeof text === 'string' ? text : ''));
+    return { ok: true, message: importMessage(result) };
+  } catch (err) {
+    console.error('[VORN] import failed', err);
+    return { ok: false, message: BACKUP_TEXTS.importError + errorText(err) };
+  }
+}
