@@ -1,0 +1,7 @@
+import type { MessageVolume } from '../tables';
+import { settingsAr } from './ar';
+import { settingsEn } from './en';
+import { settingsFr } from './fr';
+
+/** The Settings screen's texts, added to the tables when its screen loads. */
+export const settingsMessages: MessageVolume = { fr: settingsFr, ar: settingsAr, en: settingsEn };
