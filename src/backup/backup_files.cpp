@@ -1,5 +1,9 @@
 #include "backup/backup_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -18,6 +22,21 @@ bool is_white_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// Closes the descriptor it holds when it goes out of scope.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 bool is_blank(const std::string& text) {
@@ -31,11 +50,35 @@ bool is_blank(const std::string& text) {
 }
 
 Result<std::string> read_backup_file(const std::string& path) {
-  std::string err;
-  auto text = platform::read_file(path, &err);
-  if (!text) return Error{err};
-  if (!platform::is_valid_utf8(*text)) return Error{"stream did not contain valid UTF-8"};
-  return std::move(*text);
+  // Non-blocking, so that opening a pipe with no writer cannot hold the main
+  // thread; only regular files are read, so a device or a pipe is refused.
+  OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.fd() < 0) return Error{platform::os_error_text(errno)};
+  struct stat st {};
+  if (::fstat(file.fd(), &st) != 0) return Error{platform::os_error_text(errno)};
+  if (S_ISDIR(st.st_mode)) return Error{platform::os_error_text(EISDIR)};
+  if (!S_ISREG(st.st_mode)) return Error{"not a regular file"};
+  // The whole text goes to the page in one answer: a file far beyond any
+  // shop's backup is refused before a byte of it is read.
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxBackupFileBytes)
+    return Error{platform::os_error_text(EFBIG)};
+
+  std::string text;
+  text.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(file.fd(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error{platform::os_error_text(errno)};
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    // A file that grows while it is read is held to the same cap.
+    if (text.size() > kMaxBackupFileBytes) return Error{platform::os_error_text(EFBIG)};
+  }
+  if (!platform::is_valid_utf8(text)) return Error{"stream did not contain valid UTF-8"};
+  return text;
 }
 
 Result<Nothing> write_backup_file(const std::string& path, const std::string& content) {

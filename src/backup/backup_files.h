@@ -6,7 +6,11 @@
 
 namespace tavrune::backup {
 
-// The whole file as text; it must be valid UTF-8.
+// The largest backup file read: 256 MiB.
+inline constexpr unsigned long long kMaxBackupFileBytes = 256ULL * 1024 * 1024;
+
+// The whole file as text; it must be a regular file of at most
+// kMaxBackupFileBytes, in valid UTF-8.
 Result<std::string> read_backup_file(const std::string& path);
 
 // Replaces the file's content with `content`, atomically. Creates no folder.
