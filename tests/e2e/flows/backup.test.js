@@ -1,0 +1,228 @@
+// The Settings backup card through the real host: the export writes the whole
+// shop where the save dialog says, a cancelled save writes nothing, the file
+// merged into a fresh data folder restores every row with its id, and an
+// import failing in its second table leaves every table as it was.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { repoRoot, startBridge } from '../lib/bridge.js';
+import { launchBrowser } from '../lib/browser.js';
+
+const DB = 'sqlite:ormatis.db';
+const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
+const shots = path.join(repoRoot, 'build', 'screenshots');
+
+const BACKUP_TABLES = [
+  'suppliers',
+  'inventory_items',
+  'clients',
+  'client_payments',
+  'cheques',
+  'cheque_payments',
+  'delivery_notes',
+  'delivery_note_meta',
+  'delivery_note_remise',
+  'invoices',
+  'invoice_note',
+  'invoice_remise',
+  'invoice_meta',
+  'quotes',
+  'quote_meta',
+  'quote_remise',
+  'stock_movements',
+  'stock_alerts',
+  'client_extra',
+  'client_payment_methods',
+  'business_info',
+  'business_extra',
+  'business_tva',
+  'business_logo',
+  'company_info',
+  'auth_settings',
+];
+
+let folder;
+let browser;
+const open = [];
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  folder = await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-backup-'));
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  for (const bridge of open) await bridge.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+/** A fresh bridge and data folder, logged in, on the Settings screen. */
+async function settingsOnFreshShop() {
+  const bridge = await startBridge();
+  open.push(bridge);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.goto(bridge.url);
+  await page.fill('input[name="username"]', defaults.username);
+  await page.fill('input[name="password"]', defaults.password);
+  await page.press('input[name="password"]', 'Enter');
+  await page.waitForSelector('aside nav');
+  await page.click('a[href="#/settings"]');
+  await page.waitForSelector('.backup-card button[name="import"]');
+  const sql = (op, query, values = []) =>
+    page.evaluate(([o, db, q, v]) => window.__SHELL__.sql[o](db, q, v), [op, DB, query, values]);
+  const everything = async () => {
+    const all = {};
+    for (const table of BACKUP_TABLES) all[table] = await sql('select', `SELECT * FROM "${table}" ORDER BY id`);
+    return all;
+  };
+  return { bridge, page, sql, everything };
+}
+
+/** The text of the newest toast, waited for; then the toast is closed. */
+async function toast(page) {
+  const last = page.locator('[data-toast-id]').last();
+  await last.waitFor();
+  const result = { kind: await last.getAttribute('data-kind'), text: (await last.textContent()).trim() };
+  await last.click();
+  await last.waitFor({ state: 'detached' });
+  return result;
+}
+
+async function importFile(shop, file) {
+  await shop.bridge.control('dialog', { kind: 'open', answer: file });
+  await shop.page.click('.backup-card button[name="import"]');
+  const dialog = shop.page.locator('[role="dialog"]');
+  await dialog.waitFor();
+  assert.match(await dialog.textContent(), /L'import va FUSIONNER les données du fichier/);
+  await dialog.locator('button', { hasText: 'Oui, importer' }).click();
+  return toast(shop.page);
+}
+
+let first;
+let exported;
+
+test('the export writes the whole shop where the save dialog says; a cancelled save writes nothing', async () => {
+  first = await settingsOnFreshShop();
+  const { sql, page, bridge } = first;
+  await sql('execute', "INSERT INTO suppliers (id, name) VALUES (3, 'Atlas')");
+  await sql(
+    'execute',
+    "INSERT INTO inventory_items (id, name, quantity, supplier_id) VALUES (5, 'Vis « 6 mm »', 4, 3)",
+  );
+  await sql('execute', "INSERT INTO clients (id, name, total_amount) VALUES (7, 'Sara', 120.5)");
+  await sql('execute', "INSERT INTO cheques (id, client_id, amount, status) VALUES (2, 7, 80, 'en attente')");
+  await sql('execute', 'INSERT INTO cheque_payments (id, cheque_id, amount) VALUES (1, 2, 30)');
+  await sql(
+    'execute',
+    "INSERT INTO invoices (id, invoice_number, client_id, line_items) VALUES (4, 'FA-2026-001', 7, '[]')",
+  );
+  await sql('execute', 'INSERT INTO invoice_meta (id, invoice_id, company_json) VALUES (1, 4, \'{"name":"Atlas"}\')');
+
+  await page.screenshot({ path: path.join(shots, 'settings-backup-fr.png') });
+
+  await page.click('.backup-card button[name="export"]');
+  assert.deepEqual(await toast(page), { kind: 'error', text: 'Export annulé.' });
+
+  exported = path.join(folder, 'export.json');
+  await bridge.control('dialog', { kind: 'save', answer: exported });
+  await page.click('.backup-card button[name="export"]');
+  assert.deepEqual(await toast(page), { kind: 'success', text: `Données exportées : ${exported}` });
+
+  const text = await readFile(exported, 'utf8');
+  const file = JSON.parse(text);
+  assert.equal(text, JSON.stringify(file, null, 2));
+  assert.deepEqual(Object.keys(file), ['app', 'format', 'exportedAt', 'data']);
+  assert.equal(file.app, 'tavrune-manager');
+  assert.equal(file.format, 1);
+  assert.match(file.exportedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  assert.deepEqual(Object.keys(file.data), BACKUP_TABLES);
+  assert.deepEqual(file.data, await first.everything());
+  assert.equal((await stat(exported)).mode & 0o777, 0o600);
+
+  const { dialogs } = await bridge.control('log');
+  const saves = dialogs.filter((d) => d.kind === 'save');
+  assert.equal(saves.length, 2);
+  assert.equal(saves[1].options.title, 'Exporter les données');
+  assert.match(saves[1].options.defaultPath, /^ormatis-backup-\d{8}-\d{6}\.json$/);
+  assert.deepEqual(saves[1].options.filters, [{ name: 'JSON', extensions: ['json'] }]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('the file merged into a fresh shop restores every row with its id; again, it skips them all', async () => {
+  const shop = await settingsOnFreshShop();
+  const rows = Object.values(JSON.parse(await readFile(exported, 'utf8')).data).flat().length;
+  assert.deepEqual(await importFile(shop, exported), {
+    kind: 'success',
+    text: `Import terminé : ${rows} enregistrement(s) ajouté(s). Vos données existantes ont été conservées.`,
+  });
+  assert.deepEqual(await shop.everything(), await first.everything());
+  assert.deepEqual(await importFile(shop, exported), {
+    kind: 'success',
+    text: `Import terminé : ${rows} déjà présent(s) ignoré(s). Vos données existantes ont été conservées.`,
+  });
+  assert.deepEqual(shop.page.errors, []);
+});
+
+test('an import failing in its second table shows the error and writes nothing', async () => {
+  const shop = await settingsOnFreshShop();
+  await shop.sql('execute', "INSERT INTO clients (id, name) VALUES (1, 'Déjà là')");
+  const before = await shop.everything();
+  const file = path.join(folder, 'second-table-fails.json');
+  await writeFile(
+    file,
+    JSON.stringify({
+      app: 'tavrune-manager',
+      format: 1,
+      exportedAt: new Date().toISOString(),
+      data: {
+        suppliers: [
+          { id: 10, name: 'Nouveau' },
+          { id: 11, name: 'Autre' },
+        ],
+        inventory_items: [
+          { id: 20, name: 'A', supplier_id: 10 },
+          { id: 21, name: 'B', supplier_id: 11 },
+        ],
+      },
+    }),
+  );
+  await shop.sql(
+    'execute',
+    "CREATE TRIGGER fail_second_item BEFORE INSERT ON inventory_items WHEN NEW.id = 21 BEGIN SELECT RAISE(ABORT, 'panne simulée'); END",
+  );
+  const outcome = await importFile(shop, file);
+  assert.equal(outcome.kind, 'error');
+  assert.match(outcome.text, /^Erreur lors de l'import : .*panne simulée/);
+  await shop.sql('execute', 'DROP TRIGGER fail_second_item');
+  assert.deepEqual(await shop.everything(), before);
+
+  // The same file refused as a whole before any write: a table that is not a list.
+  await writeFile(
+    file,
+    JSON.stringify({ app: 'tavrune-manager', data: { suppliers: [{ id: 12, name: 'X' }], clients: {} } }),
+  );
+  assert.deepEqual(await importFile(shop, file), {
+    kind: 'error',
+    text: "Erreur lors de l'import : « clients » n'est pas une liste d'enregistrements.",
+  });
+  assert.deepEqual(await shop.everything(), before);
+
+  // Arabic: the card's texts right to left; the messages stay French.
+  await shop.page.selectOption('header select.lang-select', 'ar');
+  await shop.page.waitForSelector('.backup-card >> text=النسخ الاحتياطي للبيانات');
+  assert.equal(await shop.page.getAttribute('html', 'dir'), 'rtl');
+  await shop.page.screenshot({ path: path.join(shots, 'settings-backup-ar.png') });
+  await shop.page.click('.backup-card button[name="import"]');
+  await shop.page.locator('[role="dialog"] button', { hasText: 'إلغاء' }).click();
+  await shop.page.click('.backup-card button[name="export"]');
+  assert.deepEqual(await toast(shop.page), { kind: 'error', text: 'Export annulé.' });
+  assert.deepEqual(shop.page.errors, []);
+});
