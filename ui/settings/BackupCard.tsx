@@ -74,7 +74,7 @@ export function BackupCard() {
         </Button>
       </div>
       {busy && (
-        <p className="mt-3 text-sm text-slate-500" role="status">
+        <p className="backup-busy mt-3 text-sm text-slate-500" aria-live="polite">
           {t('set.backup.busy')}
         </p>
       )}
