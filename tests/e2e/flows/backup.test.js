@@ -3,7 +3,7 @@
 // merged into a fresh data folder restores every row with its id, and an
 // import failing in its second table leaves every table as it was.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -11,39 +11,10 @@ import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { BACKUP_TABLES, loggedInPage } from '../lib/shop.js';
 
 const DB = 'sqlite:ormatis.db';
-const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
 const shots = path.join(repoRoot, 'build', 'screenshots');
-
-const BACKUP_TABLES = [
-  'suppliers',
-  'inventory_items',
-  'clients',
-  'client_payments',
-  'cheques',
-  'cheque_payments',
-  'delivery_notes',
-  'delivery_note_meta',
-  'delivery_note_remise',
-  'invoices',
-  'invoice_note',
-  'invoice_remise',
-  'invoice_meta',
-  'quotes',
-  'quote_meta',
-  'quote_remise',
-  'stock_movements',
-  'stock_alerts',
-  'client_extra',
-  'client_payment_methods',
-  'business_info',
-  'business_extra',
-  'business_tva',
-  'business_logo',
-  'company_info',
-  'auth_settings',
-];
 
 let folder;
 let browser;
@@ -65,15 +36,7 @@ after(async () => {
 async function settingsOnFreshShop() {
   const bridge = await startBridge();
   open.push(bridge);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.goto(bridge.url);
-  await page.fill('input[name="username"]', defaults.username);
-  await page.fill('input[name="password"]', defaults.password);
-  await page.press('input[name="password"]', 'Enter');
-  await page.waitForSelector('aside nav');
+  const page = await loggedInPage(browser, bridge);
   await page.click('a[href="#/settings"]');
   await page.waitForSelector('.backup-card button[name="import"]');
   const sql = (op, query, values = []) =>

@@ -10,39 +10,10 @@ import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { BACKUP_TABLES } from '../lib/shop.js';
 
 const DB = 'sqlite:ormatis.db';
 const defaults = JSON.parse(await readFile(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
-
-// The backed-up tables, in the snapshot's order.
-const BACKUP_TABLES = [
-  'suppliers',
-  'inventory_items',
-  'clients',
-  'client_payments',
-  'cheques',
-  'cheque_payments',
-  'delivery_notes',
-  'delivery_note_meta',
-  'delivery_note_remise',
-  'invoices',
-  'invoice_note',
-  'invoice_remise',
-  'invoice_meta',
-  'quotes',
-  'quote_meta',
-  'quote_remise',
-  'stock_movements',
-  'stock_alerts',
-  'client_extra',
-  'client_payment_methods',
-  'business_info',
-  'business_extra',
-  'business_tva',
-  'business_logo',
-  'company_info',
-  'auth_settings',
-];
 
 const INVALID = "Nom d'utilisateur ou mot de passe incorrect.";
 
