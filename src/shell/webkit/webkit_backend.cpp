@@ -8,6 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#ifdef TAVRUNE_BENCH
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#endif
 
 #include "platform/paths.h"
 #include "shell/app.h"
@@ -298,6 +303,44 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
   return pixbuf;
 }
 
+#ifdef TAVRUNE_BENCH
+// Benchmark builds only (-DTAVRUNE_BENCH=ON): TAVRUNE_BENCH_SCRIPT names a
+// script added to the window's own pages after their own scripts. What it
+// posts on the "__bench" channel is printed on standard output with the
+// monotonic clock, so the runner times the page from outside; a message
+// starting with "exit" then ends the program the clean way.
+constexpr const char* kBenchChannel = "__bench";
+
+std::string bench_script() {
+  const char* path = std::getenv("TAVRUNE_BENCH_SCRIPT");
+  if (path == nullptr) return {};
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void on_bench_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  std::printf("BENCH %lld %s\n", static_cast<long long>(g_get_monotonic_time()), text);
+  std::fflush(stdout);
+  bool exit = g_str_has_prefix(text, "exit");
+  g_free(text);
+  if (exit) static_cast<WebkitBackend::Impl*>(data)->close_all();
+}
+
+void add_bench_script(WebKitUserContentManager* content, const gchar* const* allow, WebkitBackend::Impl* impl) {
+  std::string source = bench_script();
+  if (source.empty()) return;
+  webkit_user_content_manager_register_script_message_handler(content, kBenchChannel);
+  g_signal_connect(content, "script-message-received::__bench", G_CALLBACK(on_bench_message), impl);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+#endif
+
 }  // namespace
 
 void WebkitBackend::Impl::create_context() {
@@ -370,6 +413,9 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
+#ifdef TAVRUNE_BENCH
+  add_bench_script(content, allow, this);
+#endif
 
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
