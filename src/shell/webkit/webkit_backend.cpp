@@ -5,9 +5,12 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <thread>
 #ifdef TAVRUNE_BENCH
 #include <cstdlib>
 #include <fstream>
@@ -30,22 +33,80 @@ struct Window {
   WebKitWebView* view = nullptr;
 };
 
-// One pending reply to a page call. Created on the main thread, answered and
-// freed there too (the resolver's sink may run on any thread, so it only
-// posts the answer).
+// One pending reply to a page call. The envelope may come on any thread (a
+// database worker answers most calls): it is written as JSON text there, off
+// the main thread. The reply itself is only ever sent on the main thread:
+// at once when the answer comes there, by the main thread still waiting for
+// a quick answer, or else through the main loop.
+// When the main thread last took a call or sent an answer.
+gint64 last_ipc_activity = 0;
+
 struct PendingReply {
+  enum State { kWaiting, kReady, kLate, kSent };
   WebKitScriptMessageReply* reply;
   JSCContext* context;
+  std::string text;
+  std::atomic<int> state{kWaiting};
+
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { release(); }
+
+  // Main thread.
+  void send() {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());  // JSON text holds no NUL
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    release();
+    state.store(kSent, std::memory_order_relaxed);
+    last_ipc_activity = g_get_monotonic_time();
+  }
+
+  void release() {
+    if (reply != nullptr) webkit_script_message_reply_unref(reply);
+    if (context != nullptr) g_object_unref(context);
+    reply = nullptr;
+    context = nullptr;
+  }
 };
 
-void answer_reply(PendingReply* p, const Json& envelope) {
-  std::string text = webview::reply_json(envelope);
-  JSCValue* value = jsc_value_new_string(p->context, text.c_str());  // JSON text holds no NUL
-  webkit_script_message_reply_return_value(p->reply, value);
-  g_object_unref(value);
-  webkit_script_message_reply_unref(p->reply);
-  g_object_unref(p->context);
-  delete p;
+// How long the main thread waits for a call's answer before going back to
+// the loop. A database worker answers a short statement well within it, so
+// the reply leaves without a second wake-up of the main loop; a longer one
+// comes back through the loop as before. The page is blocked for no more
+// than this, far below a frame.
+constexpr gint64 kQuickAnswerUs = 200;
+// A call that comes this soon after the previous call or answer is part of
+// a burst sent without awaiting each: the main thread then goes back to the
+// loop at once for the next one, so it and the worker stay busy side by side.
+// A page awaiting each call sends the next one a whole round trip later.
+constexpr gint64 kBurstGapUs = 50;
+void wait_for_quick_answer(PendingReply& p) {
+  if (p.state.load(std::memory_order_acquire) == PendingReply::kSent) return;
+  const gint64 now = g_get_monotonic_time();
+  const bool burst = now - last_ipc_activity < kBurstGapUs;
+  last_ipc_activity = now;
+  if (burst) {
+    int waiting = PendingReply::kWaiting;
+    if (!p.state.compare_exchange_strong(waiting, PendingReply::kLate, std::memory_order_acq_rel) &&
+        waiting == PendingReply::kReady) {
+      p.send();
+    }
+    return;
+  }
+  const gint64 deadline = now + kQuickAnswerUs;
+  for (;;) {
+    int state = p.state.load(std::memory_order_acquire);
+    if (state == PendingReply::kSent) return;
+    if (state == PendingReply::kReady) return p.send();
+    if (g_get_monotonic_time() >= deadline) {
+      if (p.state.compare_exchange_strong(state, PendingReply::kLate, std::memory_order_acq_rel)) return;
+      if (state == PendingReply::kReady) p.send();
+      return;
+    }
+    std::this_thread::yield();
+  }
 }
 
 gboolean run_posted(gpointer data) {
@@ -194,10 +255,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   auto* ctx = static_cast<ViewContext*>(data);
   App* app = ctx->impl->app;
   auto it = ctx->impl->windows.find(ctx->label);
-  auto* pending =
-      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  auto pending = std::make_shared<PendingReply>(reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
   Resolver resolver([pending](Json envelope) {
-    post_to_main([pending, envelope = std::move(envelope)] { answer_reply(pending, envelope); });
+    pending->text = webview::reply_json(envelope);
+    if (g_main_context_is_owner(g_main_context_default())) return pending->send();
+    int waiting = PendingReply::kWaiting;
+    if (pending->state.compare_exchange_strong(waiting, PendingReply::kReady, std::memory_order_acq_rel)) return;
+    post_to_main([pending] { pending->send(); });
   });
 
   Result<webview::PageMessage> message = Error{webview::kUnreadableCall};
@@ -217,8 +281,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   // The origin comes from the address the view shows, never from the page's word.
   const char* shown = webkit_web_view_get_uri(it->second.view);
   Call call{ctx->label, webview::origin_of(shown != nullptr ? shown : ""), message->name,
-            Payload::of(std::move(message->payload)), resolver};
+            Payload::of(std::move(message->payload)), std::move(resolver)};
   app->handle_call(std::move(call));
+  wait_for_quick_answer(*pending);
   return TRUE;
 }
 
