@@ -8,6 +8,7 @@
 // TAVRUNE_BENCH_SCRIPT to its page (after the page's own) and prints what
 // that script posts on the "__bench" channel as "BENCH <monotonic µs> <text>";
 // a message starting with "exit" ends it.
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -77,6 +78,24 @@ void on_bench_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
   if (exit) gtk_widget_destroy(GTK_WIDGET(window));
 }
 
+// The program's compositing choice, made the same way, so both are measured
+// alike.
+bool draw_without_compositing() {
+  bool render_node = false;
+  if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const gchar* name = g_dir_read_name(dir)) {
+      gchar* path = g_build_filename("/dev/dri", name, nullptr);
+      render_node = render_node || (g_str_has_prefix(name, "renderD") && g_access(path, R_OK | W_OK) == 0);
+      g_free(path);
+    }
+    g_dir_close(dir);
+  }
+  const gchar* software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  return tavrune::shell::webview::draw_without_compositing(
+      g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") != nullptr || g_getenv("WEBKIT_FORCE_COMPOSITING_MODE") != nullptr,
+      render_node, software != nullptr && software[0] != '\0' && g_strcmp0(software, "0") != 0);
+}
+
 void add_script(WebKitUserContentManager* content, const std::string& source, WebKitUserScriptInjectionTime when) {
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
@@ -118,6 +137,10 @@ int main(int argc, char** argv) {
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
+  if (draw_without_compositing()) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_uri(view, "app://localhost/index.html");
   gtk_widget_show_all(window);

@@ -1,6 +1,7 @@
 #include "shell/webkit/webkit_backend.h"
 
 #include <glib-unix.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -158,6 +159,30 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* r = static_cast<DialogReply*>(data);
   r->reply.resolve(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
   gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// Whether this process may use a GPU render node (/dev/dri/renderD*).
+bool gpu_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    if (!g_str_has_prefix(name, "renderD")) continue;
+    gchar* path = g_build_filename("/dev/dri", name, nullptr);
+    found = g_access(path, R_OK | W_OK) == 0;
+    g_free(path);
+    if (found) break;
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+bool draw_without_compositing() {
+  const bool webkit_variable =
+      g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") != nullptr || g_getenv("WEBKIT_FORCE_COMPOSITING_MODE") != nullptr;
+  const gchar* software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool software_forced = software != nullptr && g_strcmp0(software, "0") != 0 && software[0] != '\0';
+  return webview::draw_without_compositing(webkit_variable, gpu_render_node(), software_forced);
 }
 
 bool is_dir(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
@@ -488,6 +513,9 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (draw_without_compositing()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   auto connect = [&](gpointer instance, const char* signal, GCallback cb) {
     g_signal_connect_data(instance, signal, cb, new ViewContext{this, config.label}, free_view_context,
