@@ -1,5 +1,6 @@
 // Posts "exit drawn" once the login form's password field is in the page and
-// a frame holding it has been drawn (the second animation frame after it).
+// a frame holding it has been drawn (the second animation frame after it),
+// after "page <ms>": the time from the page's navigation start to then.
 (function () {
   'use strict';
   var bench = window.webkit.messageHandlers.__bench;
@@ -9,6 +10,7 @@
   function report() {
     requestAnimationFrame(function () {
       requestAnimationFrame(function () {
+        bench.postMessage('page ' + performance.now());
         bench.postMessage('exit drawn');
       });
     });

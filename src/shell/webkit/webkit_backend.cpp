@@ -264,6 +264,13 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   std::optional<std::string> csp;
   if (served->mime == "text/html") csp = impl->app->config().csp;
+#ifdef TAVRUNE_BENCH
+  if (std::getenv("TAVRUNE_BENCH_SCRIPT") != nullptr) {
+    std::printf("BENCH %lld served %s %zu\n", static_cast<long long>(g_get_monotonic_time()), raw_path,
+                served->body.size());
+    std::fflush(stdout);
+  }
+#endif
   finish_with(request, 200, "OK", std::move(served->body), served->mime, csp);
 }
 
