@@ -103,6 +103,22 @@ TEST(WebviewMessage, RefusesAPayloadNestedTooDeep) {
   EXPECT_EQ(decode_message("[]").error(), kUnreadableCall);
 }
 
+TEST(WebviewCompositing, OffUnderSoftwareGlUnlessWebKitsOwnVariableDecides) {
+  struct Case {
+    bool webkit_variable, render_node, software_forced, off;
+  } cases[] = {
+      {false, false, false, true},  // no GPU: software GL
+      {false, true, false, false},  // a GPU: WebKitGTK's default
+      {false, true, true, true},    // Mesa told to render in software
+      {true, false, false, false},  // WEBKIT_*_COMPOSITING_MODE set: left to WebKitGTK
+      {true, true, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(webview::draw_without_compositing(c.webkit_variable, c.render_node, c.software_forced), c.off)
+        << c.webkit_variable << c.render_node << c.software_forced;
+  }
+}
+
 TEST(WebviewScripts, EventScriptIsPlainAsciiAndCallsDeliver) {
   Json message = {{"event", "usb-detected"},
                   {"payload", {{"label", "CLÉ \u2028 </script> \"x\""}, {"volume_id", "0A1B2C3D"}}}};

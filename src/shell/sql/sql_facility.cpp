@@ -1,6 +1,7 @@
 #include "shell/sql/sql_facility.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <iostream>
@@ -52,7 +53,20 @@ struct SqlFacility::LoadedDatabase {
   std::deque<std::function<void()>> queue;
   bool stopping = false;
   std::atomic<bool> finished{false};
+  std::atomic<bool> queued{false};  // the queue holds work; read without the lock
   std::thread thread;
+
+  // After a task the worker stays awake this long before it sleeps: a page
+  // that awaits each call sends the next one within a round trip, and a
+  // worker still awake takes it without being woken.
+  static constexpr auto kLinger = std::chrono::microseconds(500);
+
+  void linger() {
+    const auto until = std::chrono::steady_clock::now() + kLinger;
+    while (!queued.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+  }
 
   void start() {
     thread = std::thread([this] { loop(); });
@@ -62,6 +76,7 @@ struct SqlFacility::LoadedDatabase {
     {
       std::lock_guard lock(mu);
       queue.push_back(std::move(task));
+      queued.store(true, std::memory_order_release);
     }
     cv.notify_one();
   }
@@ -90,8 +105,10 @@ struct SqlFacility::LoadedDatabase {
         if (queue.empty()) break;
         task = std::move(queue.front());
         queue.pop_front();
+        queued.store(!queue.empty(), std::memory_order_relaxed);
       }
       task();
+      linger();
     }
     close_connection();
     finished = true;
@@ -284,8 +301,9 @@ bool SqlFacility::handle(App&, const std::string& op, Call& call) {
     reply.reject(query.error());
     return true;
   }
+  // The call is ours: its values move on to the worker rather than being copied.
   Json values = Json::array();
-  const Json& args = call.payload.json;
+  Json& args = call.payload.json;
   if (args.is_object()) {
     auto it = args.find("values");
     if (it != args.end() && !it->is_null()) {
@@ -293,7 +311,7 @@ bool SqlFacility::handle(App&, const std::string& op, Call& call) {
         reply.reject(arg_type_error(op, "values", *it, "a sequence"));
         return true;
       }
-      values = *it;
+      values = std::move(*it);
     }
   }
   if (op == "select") select(db.value(), std::move(query).value(), std::move(values), std::move(answer));

@@ -1,13 +1,22 @@
 #include "shell/webkit/webkit_backend.h"
 
 #include <glib-unix.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <thread>
+#ifdef TAVRUNE_BENCH
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#endif
 
 #include "platform/paths.h"
 #include "shell/app.h"
@@ -25,22 +34,80 @@ struct Window {
   WebKitWebView* view = nullptr;
 };
 
-// One pending reply to a page call. Created on the main thread, answered and
-// freed there too (the resolver's sink may run on any thread, so it only
-// posts the answer).
+// One pending reply to a page call. The envelope may come on any thread (a
+// database worker answers most calls): it is written as JSON text there, off
+// the main thread. The reply itself is only ever sent on the main thread:
+// at once when the answer comes there, by the main thread still waiting for
+// a quick answer, or else through the main loop.
+// When the main thread last took a call or sent an answer.
+gint64 last_ipc_activity = 0;
+
 struct PendingReply {
+  enum State { kWaiting, kReady, kLate, kSent };
   WebKitScriptMessageReply* reply;
   JSCContext* context;
+  std::string text;
+  std::atomic<int> state{kWaiting};
+
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { release(); }
+
+  // Main thread.
+  void send() {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());  // JSON text holds no NUL
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    release();
+    state.store(kSent, std::memory_order_relaxed);
+    last_ipc_activity = g_get_monotonic_time();
+  }
+
+  void release() {
+    if (reply != nullptr) webkit_script_message_reply_unref(reply);
+    if (context != nullptr) g_object_unref(context);
+    reply = nullptr;
+    context = nullptr;
+  }
 };
 
-void answer_reply(PendingReply* p, const Json& envelope) {
-  std::string text = webview::reply_json(envelope);
-  JSCValue* value = jsc_value_new_string(p->context, text.c_str());  // JSON text holds no NUL
-  webkit_script_message_reply_return_value(p->reply, value);
-  g_object_unref(value);
-  webkit_script_message_reply_unref(p->reply);
-  g_object_unref(p->context);
-  delete p;
+// How long the main thread waits for a call's answer before going back to
+// the loop. A database worker answers a short statement well within it, so
+// the reply leaves without a second wake-up of the main loop; a longer one
+// comes back through the loop as before. The page is blocked for no more
+// than this, far below a frame.
+constexpr gint64 kQuickAnswerUs = 200;
+// A call that comes this soon after the previous call or answer is part of
+// a burst sent without awaiting each: the main thread then goes back to the
+// loop at once for the next one, so it and the worker stay busy side by side.
+// A page awaiting each call sends the next one a whole round trip later.
+constexpr gint64 kBurstGapUs = 50;
+void wait_for_quick_answer(PendingReply& p) {
+  if (p.state.load(std::memory_order_acquire) == PendingReply::kSent) return;
+  const gint64 now = g_get_monotonic_time();
+  const bool burst = now - last_ipc_activity < kBurstGapUs;
+  last_ipc_activity = now;
+  if (burst) {
+    int waiting = PendingReply::kWaiting;
+    if (!p.state.compare_exchange_strong(waiting, PendingReply::kLate, std::memory_order_acq_rel) &&
+        waiting == PendingReply::kReady) {
+      p.send();
+    }
+    return;
+  }
+  const gint64 deadline = now + kQuickAnswerUs;
+  for (;;) {
+    int state = p.state.load(std::memory_order_acquire);
+    if (state == PendingReply::kSent) return;
+    if (state == PendingReply::kReady) return p.send();
+    if (g_get_monotonic_time() >= deadline) {
+      if (p.state.compare_exchange_strong(state, PendingReply::kLate, std::memory_order_acq_rel)) return;
+      if (state == PendingReply::kReady) p.send();
+      return;
+    }
+    std::this_thread::yield();
+  }
 }
 
 gboolean run_posted(gpointer data) {
@@ -92,6 +159,30 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* r = static_cast<DialogReply*>(data);
   r->reply.resolve(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
   gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// Whether this process may use a GPU render node (/dev/dri/renderD*).
+bool gpu_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    if (!g_str_has_prefix(name, "renderD")) continue;
+    gchar* path = g_build_filename("/dev/dri", name, nullptr);
+    found = g_access(path, R_OK | W_OK) == 0;
+    g_free(path);
+    if (found) break;
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+bool draw_without_compositing() {
+  const bool webkit_variable =
+      g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") != nullptr || g_getenv("WEBKIT_FORCE_COMPOSITING_MODE") != nullptr;
+  const gchar* software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool software_forced = software != nullptr && g_strcmp0(software, "0") != 0 && software[0] != '\0';
+  return webview::draw_without_compositing(webkit_variable, gpu_render_node(), software_forced);
 }
 
 bool is_dir(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
@@ -173,6 +264,13 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   std::optional<std::string> csp;
   if (served->mime == "text/html") csp = impl->app->config().csp;
+#ifdef TAVRUNE_BENCH
+  if (std::getenv("TAVRUNE_BENCH_SCRIPT") != nullptr) {
+    std::printf("BENCH %lld served %s %zu\n", static_cast<long long>(g_get_monotonic_time()), raw_path,
+                served->body.size());
+    std::fflush(stdout);
+  }
+#endif
   finish_with(request, 200, "OK", std::move(served->body), served->mime, csp);
 }
 
@@ -189,10 +287,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   auto* ctx = static_cast<ViewContext*>(data);
   App* app = ctx->impl->app;
   auto it = ctx->impl->windows.find(ctx->label);
-  auto* pending =
-      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  auto pending = std::make_shared<PendingReply>(reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
   Resolver resolver([pending](Json envelope) {
-    post_to_main([pending, envelope = std::move(envelope)] { answer_reply(pending, envelope); });
+    pending->text = webview::reply_json(envelope);
+    if (g_main_context_is_owner(g_main_context_default())) return pending->send();
+    int waiting = PendingReply::kWaiting;
+    if (pending->state.compare_exchange_strong(waiting, PendingReply::kReady, std::memory_order_acq_rel)) return;
+    post_to_main([pending] { pending->send(); });
   });
 
   Result<webview::PageMessage> message = Error{webview::kUnreadableCall};
@@ -212,8 +313,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   // The origin comes from the address the view shows, never from the page's word.
   const char* shown = webkit_web_view_get_uri(it->second.view);
   Call call{ctx->label, webview::origin_of(shown != nullptr ? shown : ""), message->name,
-            Payload::of(std::move(message->payload)), resolver};
+            Payload::of(std::move(message->payload)), std::move(resolver)};
   app->handle_call(std::move(call));
+  wait_for_quick_answer(*pending);
   return TRUE;
 }
 
@@ -298,6 +400,44 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
   return pixbuf;
 }
 
+#ifdef TAVRUNE_BENCH
+// Benchmark builds only (-DTAVRUNE_BENCH=ON): TAVRUNE_BENCH_SCRIPT names a
+// script added to the window's own pages after their own scripts. What it
+// posts on the "__bench" channel is printed on standard output with the
+// monotonic clock, so the runner times the page from outside; a message
+// starting with "exit" then ends the program the clean way.
+constexpr const char* kBenchChannel = "__bench";
+
+std::string bench_script() {
+  const char* path = std::getenv("TAVRUNE_BENCH_SCRIPT");
+  if (path == nullptr) return {};
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void on_bench_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  std::printf("BENCH %lld %s\n", static_cast<long long>(g_get_monotonic_time()), text);
+  std::fflush(stdout);
+  bool exit = g_str_has_prefix(text, "exit");
+  g_free(text);
+  if (exit) static_cast<WebkitBackend::Impl*>(data)->close_all();
+}
+
+void add_bench_script(WebKitUserContentManager* content, const gchar* const* allow, WebkitBackend::Impl* impl) {
+  std::string source = bench_script();
+  if (source.empty()) return;
+  webkit_user_content_manager_register_script_message_handler(content, kBenchChannel);
+  g_signal_connect(content, "script-message-received::__bench", G_CALLBACK(on_bench_message), impl);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+#endif
+
 }  // namespace
 
 void WebkitBackend::Impl::create_context() {
@@ -370,6 +510,9 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
+#ifdef TAVRUNE_BENCH
+  add_bench_script(content, allow, this);
+#endif
 
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
@@ -377,6 +520,9 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (draw_without_compositing()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   auto connect = [&](gpointer instance, const char* signal, GCallback cb) {
     g_signal_connect_data(instance, signal, cb, new ViewContext{this, config.label}, free_view_context,

@@ -104,6 +104,19 @@ inline std::string transport_script(const std::string& window_label) {
 )JS";
 }
 
+// Whether the web view should draw without accelerated compositing. Under
+// software GL (no GPU render node the process may use, or Mesa told to
+// render in software) compositing costs more than it gives: a first start
+// spends over a second compiling shaders on the CPU, and every start and
+// the peak memory are larger, while a long list scrolls as smoothly without
+// it. With a GPU, WebKitGTK's own default stands. Either of WebKitGTK's own
+// variables (WEBKIT_DISABLE_COMPOSITING_MODE, WEBKIT_FORCE_COMPOSITING_MODE)
+// overrides the choice: the program then leaves it to WebKitGTK.
+inline bool draw_without_compositing(bool webkit_variable_set, bool gpu_render_node, bool software_gl_forced) {
+  if (webkit_variable_set) return false;
+  return software_gl_forced || !gpu_render_node;
+}
+
 // The script that hands one host event {event, payload} to a page.
 inline std::string event_script(const Json& message) {
   return "(function(m){var i=window.__SHELL_IPC__;if(i&&typeof i.deliver==='function')i.deliver(m);})(" +
