@@ -1,0 +1,7 @@
+import type { MessageVolume } from '../tables';
+import { reportsAr } from './ar';
+import { reportsEn } from './en';
+import { reportsFr } from './fr';
+
+/** The Reports screen's texts, added to the tables when its screen loads. */
+export const reportsMessages: MessageVolume = { fr: reportsFr, ar: reportsAr, en: reportsEn };
