@@ -29,7 +29,7 @@ export const reportsAr: Record<ReportsKey, string> = {
   'rep.earn_estimated_tip': 'هامش تقديري: سعر الشراء غير متوفر لهذا المنتج',
   'rep.earn_dot_tip': 'هامش تقديري: سعر الشراء غير متوفر في بعض الأسطر',
   'rep.earn_per_unit': '{amount} للوحدة',
-  'rep.earn_share': 'الحصة من مجموع الهامش',
+  'rep.earn_share': 'الحصة',
   'rep.earn_repartition': 'التوزيع',
   'rep.earn_col_product': 'المنتج',
   'rep.earn_fix_prices': 'تصحيح الأسعار',

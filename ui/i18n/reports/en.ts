@@ -30,7 +30,7 @@ export const reportsEn: Record<ReportsKey, string> = {
   'rep.earn_estimated_tip': 'Estimated margin: purchase price missing for this product',
   'rep.earn_dot_tip': 'Estimated margin: purchase price missing on some lines',
   'rep.earn_per_unit': '{amount} / unit',
-  'rep.earn_share': 'Share of total margin',
+  'rep.earn_share': 'Share',
   'rep.earn_repartition': 'Breakdown',
   'rep.earn_col_product': 'Product',
   'rep.earn_fix_prices': 'Fix prices',

@@ -30,7 +30,7 @@ export const reportsFr = {
   'rep.earn_estimated_tip': "Marge estimée : prix d'achat manquant pour ce produit",
   'rep.earn_dot_tip': "Marge estimée : prix d'achat manquant sur certaines lignes",
   'rep.earn_per_unit': '{amount} / unité',
-  'rep.earn_share': 'Part de la marge totale',
+  'rep.earn_share': 'Part',
   'rep.earn_repartition': 'Répartition',
   'rep.earn_col_product': 'Produit',
   'rep.earn_fix_prices': 'Corriger les prix',

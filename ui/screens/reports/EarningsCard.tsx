@@ -63,48 +63,50 @@ function MonthTable({ months }: { months: Earnings['months'] }) {
       <div className="rc-panel-head">
         <h3 className="rc-h2">{t('rep.earn_table_title')}</h3>
       </div>
-      <table className="rc-table rc-month-table">
-        <thead>
-          <tr>
-            <th scope="col">{t('rep.earn_col_month')}</th>
-            <th scope="col">{t('rep.earn_revenue')}</th>
-            <th scope="col">{t('rep.earn_cost')}</th>
-            <th scope="col">{t('rep.earn_margin')}</th>
-          </tr>
-        </thead>
-        <tbody>
-          {months.length === 0 ? (
+      <div className="rc-scroll">
+        <table className="rc-table rc-month-table">
+          <thead>
             <tr>
-              <td colSpan={4} className="rc-empty">
-                {t('rep.earn_no_data')}
-              </td>
+              <th scope="col">{t('rep.earn_col_month')}</th>
+              <th scope="col">{t('rep.earn_revenue')}</th>
+              <th scope="col">{t('rep.earn_cost')}</th>
+              <th scope="col">{t('rep.earn_margin')}</th>
             </tr>
-          ) : (
-            months.map((m) => (
-              <tr key={m.key} data-month={m.key}>
-                <td>
-                  {monthAndYear(lang, m)}
-                  {m.current && <span className="rc-pill rc-pill-green rc-now">{t('rep.earn_now')}</span>}
-                </td>
-                <td>{formatPlainAmount(m.revenue)}</td>
-                <td>{formatPlainAmount(m.cost)}</td>
-                <td>
-                  <span className="rc-margin-cell">
-                    {m.missing > 0 && <span className="rc-dot" title={t('rep.earn_dot_tip')} />}
-                    <span
-                      className={`rc-pill ${m.rate < 0 ? 'rc-pill-red' : 'rc-pill-green'} rc-rate`}
-                      title={t('rep.earn_rate_tip')}
-                    >
-                      {percentOf(m.rate)}
-                    </span>
-                    <span className="rc-margin">{formatPlainAmount(m.margin)}</span>
-                  </span>
+          </thead>
+          <tbody>
+            {months.length === 0 ? (
+              <tr>
+                <td colSpan={4} className="rc-empty">
+                  {t('rep.earn_no_data')}
                 </td>
               </tr>
-            ))
-          )}
-        </tbody>
-      </table>
+            ) : (
+              months.map((m) => (
+                <tr key={m.key} data-month={m.key}>
+                  <td>
+                    {monthAndYear(lang, m)}
+                    {m.current && <span className="rc-pill rc-pill-green rc-now">{t('rep.earn_now')}</span>}
+                  </td>
+                  <td>{formatPlainAmount(m.revenue)}</td>
+                  <td>{formatPlainAmount(m.cost)}</td>
+                  <td>
+                    <span className="rc-margin-cell">
+                      {m.missing > 0 && <span className="rc-dot" title={t('rep.earn_dot_tip')} />}
+                      <span
+                        className={`rc-pill ${m.rate < 0 ? 'rc-pill-red' : 'rc-pill-green'} rc-rate`}
+                        title={t('rep.earn_rate_tip')}
+                      >
+                        {percentOf(m.rate)}
+                      </span>
+                      <span className="rc-margin">{formatPlainAmount(m.margin)}</span>
+                    </span>
+                  </td>
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </div>
       <p className="rc-note">{t('rep.earn_rate_note')}</p>
     </div>
   );

@@ -137,7 +137,7 @@ export function ProductTable({ rows }: { rows: readonly ProductReportRow[] }) {
       <h2 className="rc-h2" style={{ marginBottom: 12 }}>
         {t('rep.detail_by_product')}
       </h2>
-      <div className="overflow-x-auto">
+      <div className="rc-scroll">
         <table className="rc-table rc-product-table">
           <thead>
             <tr>

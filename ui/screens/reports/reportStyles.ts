@@ -55,7 +55,7 @@ export const reportStyles = `
 .rc-notice a { font-weight: 700; text-decoration: underline; white-space: nowrap; color: #cf7a12; }
 .rc-notice-close { margin-inline-start: auto; border: 0; background: transparent; color: #e58a1e; font-size: 1.125rem; line-height: 1; cursor: pointer; padding: 2px 6px; border-radius: 6px; }
 .rc-notice-close:hover { background: #f7e3c8; }
-.rc-panels { display: grid; grid-template-columns: 1.5fr 1fr; gap: 16px; margin-top: 16px; }
+.rc-panels { display: grid; grid-template-columns: minmax(0, 1.5fr) minmax(0, 1fr); align-items: start; gap: 16px; margin-top: 16px; }
 .rc-panel { border: 1px solid #e7eaf0; border-radius: 14px; padding: 16px; min-width: 0; }
 .rc-panel-head { display: flex; align-items: center; justify-content: space-between; gap: 8px; margin-bottom: 12px; }
 .rc-pill { display: inline-flex; align-items: center; gap: 4px; border-radius: 999px; padding: 2px 8px; font-size: 0.75rem; font-weight: 700; white-space: nowrap; }
@@ -73,14 +73,15 @@ export const reportStyles = `
 .rc-months { display: flex; gap: 8px; margin-inline-start: 36px; margin-top: 6px; }
 .rc-months > span { flex: 1; text-align: center; font-size: 0.6875rem; color: #8b95a7; }
 .rc-table { width: 100%; border-collapse: collapse; font-size: 0.8125rem; }
-.rc-table th { font-size: 0.6875rem; font-weight: 700; text-transform: uppercase; color: #8b95a7; padding: 6px 8px; border-bottom: 1px solid #e7eaf0; text-align: end; }
-.rc-table td { padding: 8px; border-bottom: 1px solid #e7eaf0; text-align: end; white-space: nowrap; }
+.rc-table th { font-size: 0.6875rem; font-weight: 700; text-transform: uppercase; color: #8b95a7; padding: 6px; border-bottom: 1px solid #e7eaf0; text-align: end; }
+.rc-table td { padding: 8px 6px; border-bottom: 1px solid #e7eaf0; text-align: end; white-space: nowrap; }
 .rc-table tr:last-child td { border-bottom: 0; }
-.rc-table th:first-child, .rc-table td:first-child { text-align: start; }
+.rc-table th:first-child, .rc-table td:first-child { text-align: start; white-space: normal; }
 .rc-table .rc-empty { text-align: center; color: #a5aebd; padding: 20px 8px; }
 .rc-now { margin-inline-start: 6px; }
 .rc-dot { display: inline-block; width: 7px; height: 7px; border-radius: 50%; background: #e58a1e; margin-inline-end: 4px; }
-.rc-margin-cell { display: inline-flex; align-items: center; gap: 6px; }
+.rc-margin-cell { display: flex; flex-wrap: wrap; align-items: center; justify-content: flex-end; gap: 4px 6px; }
+.rc-scroll { overflow-x: auto; }
 .rc-note { margin-top: 8px; font-size: 0.75rem; color: #a5aebd; }
 .rc-top { margin-top: 16px; }
 .rc-top-row { display: grid; grid-template-columns: 32px minmax(0, 2fr) minmax(0, 1.5fr) 64px 120px; align-items: center; gap: 12px; padding: 8px 0; border-bottom: 1px solid #e7eaf0; }
