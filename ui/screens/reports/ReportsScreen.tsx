@@ -4,7 +4,7 @@ import { todayLocal } from '../../data/rules/dates';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { EarningsCard } from './EarningsCard';
-import { reportModel } from './reportModel';
+import { earningsReport, stockReport } from './reportModel';
 import { reportStyles } from './reportStyles';
 import { MovementsCard, ProductTable, StockCard, SupplierCard } from './StockCards';
 import { useReportLists } from './useReportLists';
@@ -14,26 +14,28 @@ export default function ReportsScreen() {
   const { t } = useI18n();
   const lists = useReportLists();
   const [noticeClosed, setNoticeClosed] = useState(false);
+  const { products, suppliers, movements, notes, invoices } = lists;
   // The day is read at each display, so a screen left open past midnight
-  // moves on; the model is computed again only when a list or the day changes.
+  // moves on. Each part of the report is computed again only when a list it
+  // reads or the day changes, not on the arrival of every list.
   const today = todayLocal();
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- `today` stands for the moment of display.
-  const model = useMemo(() => reportModel(lists, new Date()), [lists, today]);
+  const stock = useMemo(() => stockReport({ products, suppliers, movements }), [products, suppliers, movements]);
+  const earnings = useMemo(
+    () => earningsReport({ products, notes, invoices }, new Date()),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `today` stands for the moment of display.
+    [products, notes, invoices, today],
+  );
 
   return (
     <section className="screen" data-screen="reports">
       <style>{reportStyles}</style>
       <PageHeader title={t('rep.title')} subtitle={t('rep.subtitle')} />
       <div className="rc-stack">
-        <StockCard stock={model.stock} />
-        <EarningsCard
-          earnings={model.earnings}
-          noticeOpen={!noticeClosed}
-          onCloseNotice={() => setNoticeClosed(true)}
-        />
-        <SupplierCard groups={model.suppliers} />
-        <MovementsCard months={model.movements} />
-        <ProductTable rows={model.rows} />
+        <StockCard stock={stock.stock} />
+        <EarningsCard earnings={earnings} noticeOpen={!noticeClosed} onCloseNotice={() => setNoticeClosed(true)} />
+        <SupplierCard groups={stock.suppliers} />
+        <MovementsCard months={stock.movements} />
+        <ProductTable rows={stock.rows} />
       </div>
     </section>
   );

@@ -1,6 +1,6 @@
 import './texts';
 import { ArrowDownToLine, ArrowUpFromLine, Banknote, TrendingDown, type LucideIcon } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { useI18n } from '../../i18n/I18nProvider';
 import { formatMoney, formatNumber } from '../../shell/format';
 import { CountUp } from './CountUp';
@@ -130,7 +130,7 @@ export function MovementsCard({ months }: { months: readonly MovementMonth[] }) 
 }
 
 /** One row per product in stored order. */
-export function ProductTable({ rows }: { rows: readonly ProductReportRow[] }) {
+export const ProductTable = memo(function ProductTable({ rows }: { rows: readonly ProductReportRow[] }) {
   const { t } = useI18n();
   return (
     <section className="report-card rc-products">
@@ -174,4 +174,4 @@ export function ProductTable({ rows }: { rows: readonly ProductReportRow[] }) {
       </div>
     </section>
   );
-}
+});

@@ -134,7 +134,7 @@ function idOf(value: unknown): number | undefined {
   return Number.isFinite(n) ? n : undefined;
 }
 
-function productRows(lists: ReportLists): ProductReportRow[] {
+function productRows(lists: Pick<ReportLists, 'products' | 'suppliers' | 'movements'>): ProductReportRow[] {
   const suppliers = indexById(lists.suppliers);
   const moves = new Map<number, { in: number; out: number }>();
   for (const m of lists.movements) {
@@ -208,7 +208,7 @@ interface MonthSums {
   missing: number;
 }
 
-function earnings(lists: ReportLists, now: Date): ReportModel['earnings'] {
+function earnings(lists: Pick<ReportLists, 'products' | 'notes' | 'invoices'>, now: Date): ReportModel['earnings'] {
   const products = indexById(lists.products ?? []);
   const lines = collectSaleLines(lists.notes, lists.invoices, products);
   const keys = periodKeys(now);
@@ -302,8 +302,11 @@ function earnings(lists: ReportLists, now: Date): ReportModel['earnings'] {
   };
 }
 
-/** The whole report at `now` (local time) from the loaded lists. */
-export function reportModel(lists: ReportLists, now: Date): ReportModel {
+/** What the stock cards show: it reads the products, suppliers and movements only. */
+export type StockReport = Pick<ReportModel, 'stock' | 'rows' | 'suppliers' | 'movements'>;
+
+/** The stock figures, product rows, supplier groups and movement months. */
+export function stockReport(lists: Pick<ReportLists, 'products' | 'suppliers' | 'movements'>): StockReport {
   const rows = productRows(lists);
   const stock: StockFigures | undefined = lists.products && {
     value: rows.reduce((s, r) => s + r.stockValue, 0),
@@ -316,6 +319,18 @@ export function reportModel(lists: ReportLists, now: Date): ReportModel {
     rows,
     suppliers: supplierGroups(rows),
     movements: movementMonths(lists.movements),
-    earnings: earnings(lists, now),
   };
+}
+
+/** The earnings at `now` (local time): it reads the products, notes and invoices only. */
+export function earningsReport(
+  lists: Pick<ReportLists, 'products' | 'notes' | 'invoices'>,
+  now: Date,
+): ReportModel['earnings'] {
+  return earnings(lists, now);
+}
+
+/** The whole report at `now` (local time) from the loaded lists. */
+export function reportModel(lists: ReportLists, now: Date): ReportModel {
+  return { ...stockReport(lists), earnings: earnings(lists, now) };
 }
