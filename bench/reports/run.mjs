@@ -63,7 +63,9 @@ function fill(file) {
   for (let p = 1; p <= PRODUCTS; p++) {
     product.run(p, `Produit ${p}`, `SKU-${p}`, p % 50, 10, 20 + (p % 30), (p % SUPPLIERS) + 1, p % 7 ? 12 : null);
   }
-  const note = db.prepare('INSERT INTO delivery_notes (id, delivery_number, status, issue_date, line_items) VALUES (?, ?, ?, ?, ?)');
+  const note = db.prepare(
+    'INSERT INTO delivery_notes (id, delivery_number, status, issue_date, line_items) VALUES (?, ?, ?, ?, ?)',
+  );
   const invoice = db.prepare(
     'INSERT INTO invoices (invoice_number, status, issue_date, line_items, delivery_note_id) VALUES (?, ?, ?, ?, ?)',
   );
@@ -86,7 +88,9 @@ function fill(file) {
     noteId++;
     note.run(noteId, `BL-${noteId}`, 'draft', dateOf(i), lines(i));
   }
-  const movement = db.prepare('INSERT INTO stock_movements (item_id, quantity_change, movement_type, date) VALUES (?, ?, ?, ?)');
+  const movement = db.prepare(
+    'INSERT INTO stock_movements (item_id, quantity_change, movement_type, date) VALUES (?, ?, ?, ?)',
+  );
   for (let m = 0; m < MOVEMENTS; m++) {
     movement.run((m % PRODUCTS) + 1, m % 3 ? -(1 + (m % 4)) : 5 + (m % 10), m % 3 ? 'sale' : 'restock', dateOf(m));
   }
@@ -145,7 +149,12 @@ try {
   await bridge.stop();
 
   // The model alone, on the same rows.
-  const vite = await createServer({ root: uiRoot, logLevel: 'error', server: { middlewareMode: true }, appType: 'custom' });
+  const vite = await createServer({
+    root: uiRoot,
+    logLevel: 'error',
+    server: { middlewareMode: true },
+    appType: 'custom',
+  });
   const { reportModel } = await vite.ssrLoadModule('/screens/reports/reportModel.ts');
   const model = [];
   for (let run = 0; run < RUNS; run++) {
@@ -156,8 +165,12 @@ try {
   await vite.close();
 
   console.log(`machine: ${os.cpus()[0]?.model} × ${os.cpus().length}, node ${process.version}`);
-  console.log(`screen  /reports to figures and ${PRODUCTS} product rows: median ${median(screen).toFixed(0)} ms (${screen.map((x) => x.toFixed(0)).join(', ')})`);
-  console.log(`model   reportModel over ${COUNTED_DOCUMENTS * LINES_PER_DOCUMENT} counted lines: median ${median(model).toFixed(1)} ms (${model.map((x) => x.toFixed(1)).join(', ')})`);
+  console.log(
+    `screen  /reports to figures and ${PRODUCTS} product rows: median ${median(screen).toFixed(0)} ms (${screen.map((x) => x.toFixed(0)).join(', ')})`,
+  );
+  console.log(
+    `model   reportModel over ${COUNTED_DOCUMENTS * LINES_PER_DOCUMENT} counted lines: median ${median(model).toFixed(1)} ms (${model.map((x) => x.toFixed(1)).join(', ')})`,
+  );
 } finally {
   await browser.close();
   await rm(root, { recursive: true, force: true });
