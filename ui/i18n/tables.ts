@@ -1,15 +1,22 @@
 import { fr, type MessageKey as CoreMessageKey } from './fr';
 import { ar } from './ar';
 import { en } from './en';
-import type { HelpKey } from './help/fr';
-import type { SettingsKey } from './settings/fr';
 
 /**
  * Every message key: those of the core tables, which the page carries from
  * the start, and those of the volumes that an area's screens bring with them
  * when they are first shown (see `addMessages`).
  */
-export type MessageKey = CoreMessageKey | HelpKey | SettingsKey;
+export type MessageKey = CoreMessageKey | MessageVolumeKeys[keyof MessageVolumeKeys];
+
+/**
+ * The key type of every message volume, one member per volume. Each volume's
+ * index.ts adds its own member by declaration merging, so that adding a
+ * volume never edits this file.
+ */
+// eslint-disable-next-line @typescript-eslint/no-empty-object-type
+export interface MessageVolumeKeys {}
+
 /** A language's core table: every key of the French core table, each with a non-empty text. */
 export type MessageTable = Record<CoreMessageKey, string>;
 

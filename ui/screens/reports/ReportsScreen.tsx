@@ -1,0 +1,42 @@
+import './texts';
+import { useMemo, useState } from 'react';
+import { todayLocal } from '../../data/rules/dates';
+import { useI18n } from '../../i18n/I18nProvider';
+import { PageHeader } from '../../shell/frame/PageHeader';
+import { EarningsCard } from './EarningsCard';
+import { earningsReport, stockReport } from './reportModel';
+import { reportStyles } from './reportStyles';
+import { MovementsCard, ProductTable, StockCard, SupplierCard } from './StockCards';
+import { useReportLists } from './useReportLists';
+
+/** The shop's report: stock figures, earnings and margins, stock by supplier and by month, every product. */
+export default function ReportsScreen() {
+  const { t } = useI18n();
+  const lists = useReportLists();
+  const [noticeClosed, setNoticeClosed] = useState(false);
+  const { products, suppliers, movements, notes, invoices } = lists;
+  // The day is read at each display, so a screen left open past midnight
+  // moves on. Each part of the report is computed again only when a list it
+  // reads or the day changes, not on the arrival of every list.
+  const today = todayLocal();
+  const stock = useMemo(() => stockReport({ products, suppliers, movements }), [products, suppliers, movements]);
+  const earnings = useMemo(
+    () => earningsReport({ products, notes, invoices }, new Date()),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `today` stands for the moment of display.
+    [products, notes, invoices, today],
+  );
+
+  return (
+    <section className="screen" data-screen="reports">
+      <style>{reportStyles}</style>
+      <PageHeader title={t('rep.title')} subtitle={t('rep.subtitle')} />
+      <div className="rc-stack">
+        <StockCard stock={stock.stock} />
+        <EarningsCard earnings={earnings} noticeOpen={!noticeClosed} onCloseNotice={() => setNoticeClosed(true)} />
+        <SupplierCard groups={stock.suppliers} />
+        <MovementsCard months={stock.movements} />
+        <ProductTable rows={stock.rows} />
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,177 @@
+import './texts';
+import { ArrowDownToLine, ArrowUpFromLine, Banknote, TrendingDown, type LucideIcon } from 'lucide-react';
+import { memo, type ReactNode } from 'react';
+import { useI18n } from '../../i18n/I18nProvider';
+import { formatMoney, formatNumber } from '../../shell/format';
+import { CountUp } from './CountUp';
+import type { MovementMonth, ProductReportRow, StockFigures, SupplierGroup } from './reportModel';
+
+function Tile({
+  icon: Icon,
+  label,
+  tone,
+  children,
+}: {
+  icon: LucideIcon;
+  label: string;
+  tone: string;
+  children: ReactNode;
+}) {
+  return (
+    <div className="rc-tile">
+      <span className={`rc-tile-icon rc-bg-${tone}`}>
+        <Icon size={20} aria-hidden />
+      </span>
+      <div className="min-w-0">
+        <div className="rc-muted">{label}</div>
+        <div className={`rc-tile-figure rc-${tone}`}>{children}</div>
+      </div>
+    </div>
+  );
+}
+
+/** Stock value, units in and out, low products; "—" until the products are read. */
+export function StockCard({ stock }: { stock?: StockFigures }) {
+  const { t } = useI18n();
+  const dash = '—';
+  return (
+    <section className="report-card rc-stock">
+      <div className="rc-grid4">
+        <Tile icon={Banknote} label={t('rep.stock_value')} tone="green">
+          {stock ? (
+            <>
+              <CountUp value={stock.value} />
+              <span className="rc-dhs">Dhs</span>
+            </>
+          ) : (
+            dash
+          )}
+        </Tile>
+        <Tile icon={ArrowDownToLine} label={t('rep.in')} tone="green">
+          {stock ? formatNumber(stock.inQty) : dash}
+        </Tile>
+        <Tile icon={ArrowUpFromLine} label={t('rep.out')} tone="orange">
+          {stock ? formatNumber(stock.outQty) : dash}
+        </Tile>
+        <Tile icon={TrendingDown} label={t('rep.low_stock')} tone="red">
+          {stock ? formatNumber(stock.lowCount) : dash}
+        </Tile>
+      </div>
+    </section>
+  );
+}
+
+/** The stock value of each supplier's products, largest first. */
+export function SupplierCard({ groups }: { groups: readonly SupplierGroup[] }) {
+  const { t } = useI18n();
+  return (
+    <section className="report-card rc-suppliers">
+      <h2 className="rc-h2">{t('rep.by_supplier')}</h2>
+      {groups.length === 0 ? (
+        <p className="rc-muted rc-empty-line">{t('rep.no_supplier')}</p>
+      ) : (
+        groups.map((g) => (
+          <div key={g.supplier.id} className="rc-supplier">
+            <div className="rc-supplier-line">
+              <strong>{g.supplier.name}</strong>
+              <span className="rc-muted">
+                {formatMoney(g.value)} · {g.count} {t('rep.products_suffix')}
+              </span>
+            </div>
+            <div className="rc-track">
+              <div className="rc-fill" style={{ width: `${g.width}%` }} />
+            </div>
+          </div>
+        ))
+      )}
+    </section>
+  );
+}
+
+/** Units in and out per month, oldest first; not shown without movements. */
+export function MovementsCard({ months }: { months: readonly MovementMonth[] }) {
+  const { t } = useI18n();
+  if (months.length === 0) return null;
+  return (
+    <section className="report-card rc-movements">
+      <div className="rc-panel-head">
+        <h2 className="rc-h2">{t('rep.moves_by_month')}</h2>
+        <span className="rc-legend">
+          <span>
+            <span className="rc-square" style={{ background: '#10b981' }} />
+            {t('rep.in')}
+          </span>
+          <span>
+            <span className="rc-square" style={{ background: '#e58a1e' }} />
+            {t('rep.out')}
+          </span>
+        </span>
+      </div>
+      <div className="rc-moves">
+        {months.map((m) => (
+          <div
+            key={m.key}
+            className="rc-move"
+            data-month={m.key}
+            title={`${t('rep.in_tooltip', { n: m.in })} · ${t('rep.out_tooltip', { n: m.out })}`}
+          >
+            <span style={{ height: `${m.inHeight}%`, background: '#10b981' }} />
+            <span style={{ height: `${m.outHeight}%`, background: '#e58a1e' }} />
+          </div>
+        ))}
+      </div>
+      <div className="rc-move-keys">
+        {months.map((m) => (
+          <span key={m.key}>{m.key}</span>
+        ))}
+      </div>
+    </section>
+  );
+}
+
+/** One row per product in stored order. */
+export const ProductTable = memo(function ProductTable({ rows }: { rows: readonly ProductReportRow[] }) {
+  const { t } = useI18n();
+  return (
+    <section className="report-card rc-products">
+      <h2 className="rc-h2" style={{ marginBottom: 12 }}>
+        {t('rep.detail_by_product')}
+      </h2>
+      <div className="rc-scroll">
+        <table className="rc-table rc-product-table">
+          <thead>
+            <tr>
+              <th scope="col">{t('rep.col_product')}</th>
+              <th scope="col">{t('rep.col_supplier')}</th>
+              <th scope="col">{t('rep.col_stock')}</th>
+              <th scope="col">{t('rep.col_in')}</th>
+              <th scope="col">{t('rep.col_out')}</th>
+              <th scope="col">{t('rep.col_stock_value')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((r) => (
+              <tr key={r.item.id} data-item={r.item.id}>
+                <td>
+                  <strong>{r.item.name}</strong>
+                  <span className="rc-sku">{r.item.sku}</span>
+                </td>
+                <td>{r.supplier?.name ?? '—'}</td>
+                <td>
+                  <span className={`rc-pill ${r.low ? 'rc-pill-amber' : 'rc-pill-green'}`}>
+                    {formatNumber(r.item.quantity)}
+                  </span>
+                </td>
+                <td className="rc-in">{formatNumber(r.inQty)}</td>
+                <td className="rc-out">{formatNumber(r.outQty)}</td>
+                <td>
+                  <strong>{formatMoney(r.stockValue)}</strong>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+});
