@@ -53,6 +53,7 @@ export default defineConfig({
     },
   },
   test: {
+    setupFiles: ['./testing/setup.ts'],
     environment: 'jsdom',
     // Every test file under ui/, whatever folder it sits in.
     include: ['**/*.test.{ts,tsx}'],
