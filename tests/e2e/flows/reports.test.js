@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
@@ -104,6 +105,11 @@ const plain = (text) =>
     .replace(/[\u00a0\u202f]/g, ' ')
     .trim();
 const texts = (selector) => page.$$eval(selector, (els) => els.map((e) => e.textContent)).then((l) => l.map(plain));
+/** Waits until `read` gives `expected` (or ten seconds pass), so that the next assertion sees the settled screen. */
+async function settled(read, expected) {
+  const end = Date.now() + 10_000;
+  while (Date.now() < end && !isDeepStrictEqual(await read(), expected)) await page.waitForTimeout(100);
+}
 const titles = (selector) => page.$$eval(selector, (els) => els.map((e) => e.getAttribute('title')));
 
 test('the stock tiles and the four earnings figures with their comparisons', async () => {
@@ -112,6 +118,9 @@ test('the stock tiles and the four earnings figures with their comparisons', asy
   assert.equal(await page.$eval('[data-screen="reports"] h1', (h) => h.textContent), 'Rapports');
 
   assert.deepEqual(await texts('.rc-stock .rc-tile-figure'), ['2 240,00Dhs', '55', '12', '1']);
+  // The earnings need the last of the five reads (the invoices), which may
+  // still be on its way when the product table shows.
+  await settled(() => texts('.rc-kpi-figure'), ['130,00Dhs', '180,00Dhs', '720,00Dhs', '3 120,00Dhs']);
 
   // Today 130 against 50 yesterday; March 180 against 300 in February; 2025
   // 720 against 2 400 in 2024; all time 3 120.
