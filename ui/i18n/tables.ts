@@ -2,6 +2,7 @@ import { fr, type MessageKey as CoreMessageKey } from './fr';
 import { ar } from './ar';
 import { en } from './en';
 import type { HelpKey } from './help/fr';
+import type { InventoryKey } from './inventory/fr';
 import type { SuppliersKey } from './suppliers/fr';
 
 /**
@@ -9,7 +10,7 @@ import type { SuppliersKey } from './suppliers/fr';
  * the start, and those of the volumes that an area's screens bring with them
  * when they are first shown (see `addMessages`).
  */
-export type MessageKey = CoreMessageKey | HelpKey | SuppliersKey;
+export type MessageKey = CoreMessageKey | HelpKey | SuppliersKey | InventoryKey;
 /** A language's core table: every key of the French core table, each with a non-empty text. */
 export type MessageTable = Record<CoreMessageKey, string>;
 

@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { clearToasts, execute, loggedInPage, select, shots, snapshot, toasts } from '../lib/shop.js';
+import { clearToasts, execute, loggedInPage, select, shots, snapshot, toasts, waitForToast } from '../lib/shop.js';
 
 let folder;
 let bridge;
@@ -73,13 +73,14 @@ test('create two suppliers, edit one, and find by phone "06"', async () => {
   assert.equal(await page.textContent('.sup-form h2'), 'Nouveau fournisseur');
   await fill({ name: 'Atlas Distribution', contact: 'Karim Alami', email: 'ventes@atlas.ma', phone: '0661 06 00 00' });
   await page.click('.sup-form button[type="submit"]');
-  await page.waitForSelector('.sup-form', { state: 'detached' });
+  await waitForToast(page, 'Fournisseur ajouté avec succès.');
   assert.deepEqual(await toasts(page), ['Fournisseur ajouté avec succès.']);
+  assert.equal(await page.$('.sup-form'), null);
 
   await page.click('.sup-add');
   await fill({ name: 'Sud Négoce', phone: '0522 11 22 33' });
   await page.click('.sup-form button[type="submit"]');
-  await page.waitForSelector('.sup-form', { state: 'detached' });
+  await card('Sud Négoce').waitFor();
   assert.deepEqual(await cardNames(), ['Sud Négoce', 'Atlas Distribution', 'Inconnue']);
   // Only the lines that are there: no contact and no e-mail for Sud Négoce.
   assert.equal(await card('Sud Négoce').locator('.sup-contact, .sup-email').count(), 0);
@@ -90,8 +91,7 @@ test('create two suppliers, edit one, and find by phone "06"', async () => {
   assert.equal(await page.inputValue('.sup-form input[name="phone"]'), '0522 11 22 33');
   await fill({ contact: 'Nadia' });
   await page.click('.sup-form button[type="submit"]');
-  await page.waitForSelector('.sup-form', { state: 'detached' });
-  assert.ok((await toasts(page)).includes('Fournisseur mis à jour avec succès.'));
+  await waitForToast(page, 'Fournisseur mis à jour avec succès.');
   const stored = (await suppliers()).find((r) => r.name === 'Sud Négoce');
   assert.deepEqual([stored.contact_person, stored.email, stored.phone], ['Nadia', '', '0522 11 22 33']);
 
@@ -129,6 +129,7 @@ test('a deletion that fails midway deletes nothing and says so', async () => {
   const atlas = (await suppliers()).find((r) => r.name === 'Atlas Distribution').id;
   await threeProducts(atlas);
   await page.click('aside a[href="#/"]');
+  await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
   await openSuppliers();
   const before = await snapshot(page, TABLES);
   // The third product's deletion fails: two products and their movements have gone by then.
@@ -141,11 +142,7 @@ test('a deletion that fails midway deletes nothing and says so', async () => {
   try {
     await card('Atlas Distribution').locator('button[title="Supprimer"]').click();
     await page.click('[role="dialog"] button[data-tone="danger"]');
-    await page.waitForFunction(() =>
-      [...document.querySelectorAll('[role="status"]')].some((t) =>
-        t.textContent.includes('Erreur lors de la suppression du fournisseur.'),
-      ),
-    );
+    await waitForToast(page, 'Erreur lors de la suppression du fournisseur.');
   } finally {
     await execute(page, 'DROP TRIGGER fail_third_product');
   }
@@ -184,11 +181,7 @@ test('a supplier that has become a cheque counterparty since the list loaded is 
   const sud = (await suppliers()).find((r) => r.name === 'Sud Négoce').id;
   await execute(page, 'UPDATE suppliers SET name = $1 WHERE id = $2', [' la banque ', sud]);
   await card('Sud Négoce').locator('button[title="Supprimer"]').click();
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll('[role="status"]')].some((t) =>
-      t.textContent.includes('Ce fournisseur est requis pour les chèques et ne peut pas être supprimé.'),
-    ),
-  );
+  await waitForToast(page, 'Ce fournisseur est requis pour les chèques et ne peut pas être supprimé.');
   assert.equal(await page.$('[role="dialog"]'), null);
   assert.equal((await suppliers()).filter((r) => r.id === sud).length, 1);
   await execute(page, 'UPDATE suppliers SET name = $1 WHERE id = $2', ['Sud Négoce', sud]);
@@ -202,6 +195,7 @@ test('screenshots in French and in Arabic, right to left', async () => {
     '0661 06 00 00',
   ]);
   await page.click('aside a[href="#/"]');
+  await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
   await openSuppliers();
   await card('Atlas Distribution').waitFor();
   await clearToasts(page);

@@ -47,3 +47,10 @@ export const toasts = (page) => page.$$eval('[role="status"][data-toast-id]', (t
 export async function clearToasts(page) {
   while (await page.$('[role="status"][data-toast-id]')) await page.click('[role="status"][data-toast-id]');
 }
+
+/** Waits until a toast with exactly this text is on screen. */
+export const waitForToast = (page, text) =>
+  page.waitForFunction(
+    (t) => [...document.querySelectorAll('[role="status"][data-toast-id]')].some((el) => el.textContent === t),
+    text,
+  );

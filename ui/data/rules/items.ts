@@ -65,3 +65,61 @@ export function validateItemForm(form: ItemForm): ItemFormErrors {
   }
   return errors;
 }
+
+/** The product form's fields as typed; `supplierId` is the choice's hidden value. */
+export interface ProductFormFields {
+  name: string;
+  sku: string;
+  quantity: string;
+  reorder: string;
+  price: string;
+  purchasePrice: string;
+  supplierId: string;
+}
+
+export interface ProductRow {
+  name: string;
+  sku: string;
+  quantity: number;
+  reorder_level: number;
+  unit_price: number;
+  purchase_price: number;
+  supplier_id: number;
+}
+
+export type ProductFormCheck =
+  | { ok: false; problem: 'supplier' }
+  | { ok: false; problem: 'fields'; errors: ItemFormErrors }
+  | { ok: true; row: ProductRow; errors: ItemFormErrors };
+
+/**
+ * The product form's checks, in their order: a supplier first (the field
+ * errors are then left as they were), then the numbers. When both pass, the
+ * row to store: name and SKU as typed, the numbers of their texts, an empty
+ * purchase price as 0.
+ */
+export function checkProductForm(fields: ProductFormFields): ProductFormCheck {
+  const supplier = fields.supplierId.trim() === '' ? NaN : Number(fields.supplierId);
+  if (!Number.isFinite(supplier)) return { ok: false, problem: 'supplier' };
+  const errors = validateItemForm({
+    quantity: fields.quantity,
+    reorder: fields.reorder,
+    price: fields.price,
+    purchase_price: fields.purchasePrice,
+  });
+  if (Object.keys(errors).length > 0) return { ok: false, problem: 'fields', errors };
+  const number = (text: string) => parseDecimal(text) ?? 0;
+  return {
+    ok: true,
+    errors,
+    row: {
+      name: fields.name,
+      sku: fields.sku,
+      quantity: number(fields.quantity),
+      reorder_level: number(fields.reorder),
+      unit_price: number(fields.price),
+      purchase_price: fields.purchasePrice === '' ? 0 : number(fields.purchasePrice),
+      supplier_id: supplier,
+    },
+  };
+}
