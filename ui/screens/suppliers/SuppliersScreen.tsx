@@ -1,5 +1,5 @@
 import './texts';
-import { Boxes, Mail, Pencil, Phone, Plus, Trash2 } from 'lucide-react';
+import { Boxes, Mail, Pencil, Phone, Plus, Trash2, type LucideIcon } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
 import { removeWithDependents } from '../../data/ops/rows';
 import { isChequeCounterparty } from '../../data/rules/counterparties';
@@ -235,24 +235,22 @@ function SupplierCard({
               <span className="font-semibold">{t('sup.contact_label')}</span> {supplier.contact_person}
             </p>
           )}
-          {supplier.email && (
-            <p className="sup-email flex items-center gap-2">
-              <Mail size={14} className="shrink-0 text-slate-400" aria-hidden />
-              <span className="truncate" dir="ltr">
-                {supplier.email}
-              </span>
-            </p>
-          )}
-          {supplier.phone && (
-            <p className="sup-phone flex items-center gap-2">
-              <Phone size={14} className="shrink-0 text-slate-400" aria-hidden />
-              <span className="truncate" dir="ltr">
-                {supplier.phone}
-              </span>
-            </p>
-          )}
+          {supplier.email && <ContactLine className="sup-email" icon={Mail} text={supplier.email} />}
+          {supplier.phone && <ContactLine className="sup-phone" icon={Phone} text={supplier.phone} />}
         </div>
       )}
     </Card>
+  );
+}
+
+/** An e-mail or phone line of a supplier card: its icon, then the text left to right in every language. */
+function ContactLine({ className, icon: Icon, text }: { className: string; icon: LucideIcon; text: string }) {
+  return (
+    <p className={`${className} flex items-center gap-2`}>
+      <Icon size={14} className="shrink-0 text-slate-400" aria-hidden />
+      <span className="truncate" dir="ltr">
+        {text}
+      </span>
+    </p>
   );
 }
