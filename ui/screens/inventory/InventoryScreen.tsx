@@ -21,6 +21,7 @@ import { IconButton } from '../../shell/widgets/IconButton';
 import { Pill } from '../../shell/widgets/Pill';
 import { SearchField } from '../../shell/widgets/SearchField';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { MovementPanel, panelQty, type MovementMode, type MovementPanelState } from './MovementPanel';
 import { ProductForm } from './ProductForm';
 
@@ -88,6 +89,8 @@ export default function InventoryScreen() {
   }, [reload]);
 
   const lines = useMemo(() => inventoryLines(lists?.items, lists?.suppliers, search), [lists, search]);
+  // A large shop draws its rows as they scroll near, a few hundred at a time.
+  const reveal = useRevealMore(lines.length, search);
 
   const saveProduct = async (fields: ProductFormFields) => {
     if (!form || saving.current) return;
@@ -294,7 +297,16 @@ export default function InventoryScreen() {
           ) : lines.length === 0 ? (
             <p className="inv-empty px-6 py-12 text-center text-slate-500">{t('inv.none')}</p>
           ) : (
-            <DataTable fixed columns={columns} rows={lines} rowKey={(line) => line.item.id} empty={t('inv.none')} />
+            <>
+              <DataTable
+                fixed
+                columns={columns}
+                rows={reveal.more ? lines.slice(0, reveal.shown) : lines}
+                rowKey={(line) => line.item.id}
+                empty={t('inv.none')}
+              />
+              {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
+            </>
           )}
         </Card>
       </div>
