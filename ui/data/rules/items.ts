@@ -16,6 +16,24 @@ export interface SearchableItem {
   sku?: unknown;
 }
 
+// Folding is the costly part of a search; a product row seen again (the same
+// loaded list, searched keystroke after keystroke) reuses its folded texts.
+// A row whose name or SKU has changed since is folded anew.
+const folds = new WeakMap<object, { name: string; sku: string; rawName: unknown; rawSku: unknown }>();
+
+function foldedText(item: SearchableItem): { name: string; sku: string } {
+  const cached = folds.get(item);
+  if (cached && cached.rawName === item.name && cached.rawSku === item.sku) return cached;
+  const entry = {
+    name: foldAccents(String(item.name ?? '')),
+    sku: foldAccents(String(item.sku ?? '')),
+    rawName: item.name,
+    rawSku: item.sku,
+  };
+  folds.set(item, entry);
+  return entry;
+}
+
 /** Products whose name or SKU holds the query (accents and case aside), highest id first. */
 export function searchItems<T extends SearchableItem>(
   items: readonly T[] | null | undefined,
@@ -24,11 +42,7 @@ export function searchItems<T extends SearchableItem>(
   const q = foldAccents(query ?? '');
   const list = [...(items ?? [])];
   const matches =
-    q === ''
-      ? list
-      : list.filter(
-          (it) => foldAccents(String(it.name ?? '')).includes(q) || foldAccents(String(it.sku ?? '')).includes(q),
-        );
+    q === '' ? list : list.filter((it) => foldedText(it).name.includes(q) || foldedText(it).sku.includes(q));
   return matches.sort((a, b) => Number(b.id) - Number(a.id));
 }
 
