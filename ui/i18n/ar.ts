@@ -17,6 +17,13 @@ export const ar: MessageTable = {
   'common.about': 'حول التطبيق',
   'common.connecting': 'جارٍ الاتصال...',
 
+  'act.add': 'إضافة',
+  'act.validate': 'تأكيد',
+  'act.restock': 'إعادة التموين',
+  'act.stock_out': 'إخراج من المخزن',
+  'act.products': 'منتجات',
+  'act.actions': 'إجراءات',
+
   'nav.dashboard': 'لوحة القيادة',
   'nav.inventory': 'المخزون',
   'nav.clients': 'الزبائن',

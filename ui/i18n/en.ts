@@ -17,6 +17,13 @@ export const en: MessageTable & { 'lang.en': string } = {
   'common.about': 'About',
   'common.connecting': 'Connecting...',
 
+  'act.add': 'Add',
+  'act.validate': 'Validate',
+  'act.restock': 'Restock',
+  'act.stock_out': 'Stock out',
+  'act.products': 'product(s)',
+  'act.actions': 'Actions',
+
   'nav.dashboard': 'Dashboard',
   'nav.inventory': 'Inventory',
   'nav.clients': 'Clients',

@@ -16,6 +16,13 @@ export const fr = {
   'common.about': 'À propos',
   'common.connecting': 'Connexion...',
 
+  'act.add': 'Ajouter',
+  'act.validate': 'Valider',
+  'act.restock': 'Réapprovisionner',
+  'act.stock_out': 'Sortie de stock',
+  'act.products': 'produit(s)',
+  'act.actions': 'Actions',
+
   'nav.dashboard': 'Tableau de bord',
   'nav.inventory': 'Tavrune',
   'nav.clients': 'Clients',

@@ -1,13 +1,16 @@
-// What several flows need of the shop: the backed-up tables and a page logged
-// in with the default credentials.
+// What the screen flows share: the backed-up tables, logging in with the
+// default credentials, and reading or changing the shop database through the
+// page's own SQL facility.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 
 import { repoRoot } from './bridge.js';
 
+const DB = 'sqlite:ormatis.db';
 export const defaultCredentials = JSON.parse(
   readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'),
 );
+export const shots = path.join(repoRoot, 'build', 'screenshots');
 
 /** The backed-up tables, in the backup file's order. */
 export const BACKUP_TABLES = [
@@ -39,12 +42,14 @@ export const BACKUP_TABLES = [
   'auth_settings',
 ];
 
-/** A new page on the bridge, 1280 × 800, logged in with the default credentials; page errors collect on page.errors. */
+/** Opens the bridge's page in a new context (1280 × 800) and logs in; console errors go to page.errors. */
 export async function loggedInPage(browser, bridge) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   page.errors = [];
+  page.logs = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.on('console', (m) => page.logs.push(m.text()));
   await page.goto(bridge.url);
   await page.fill('input[name="username"]', defaultCredentials.username);
   await page.fill('input[name="password"]', defaultCredentials.password);
@@ -52,3 +57,33 @@ export async function loggedInPage(browser, bridge) {
   await page.waitForSelector('aside nav');
   return page;
 }
+
+/** The rows a SELECT gives, through the page's SQL facility. */
+export const select = (page, query, values = []) =>
+  page.evaluate(([db, q, v]) => window.__SHELL__.sql.select(db, q, v), [DB, query, values]);
+
+/** Runs one statement through the page's SQL facility (a fixture, a trigger). */
+export const execute = (page, query, values = []) =>
+  page.evaluate(([db, q, v]) => window.__SHELL__.sql.execute(db, q, v), [DB, query, values]);
+
+/** Every row of the tables, to compare before and after a write that must change nothing. */
+export async function snapshot(page, tables) {
+  const out = {};
+  for (const table of tables) out[table] = await select(page, `SELECT * FROM "${table}" ORDER BY id`);
+  return out;
+}
+
+/** The texts of the toasts on screen. */
+export const toasts = (page) => page.$$eval('[role="status"][data-toast-id]', (ts) => ts.map((t) => t.textContent));
+
+/** Closes every toast on screen (before a screenshot). */
+export async function clearToasts(page) {
+  while (await page.$('[role="status"][data-toast-id]')) await page.click('[role="status"][data-toast-id]');
+}
+
+/** Waits until a toast with exactly this text is on screen. */
+export const waitForToast = (page, text) =>
+  page.waitForFunction(
+    (t) => [...document.querySelectorAll('[role="status"][data-toast-id]')].some((el) => el.textContent === t),
+    text,
+  );

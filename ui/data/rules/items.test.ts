@@ -19,6 +19,16 @@ describe('products', () => {
     expect(searchItems(null, 'x')).toEqual([]);
   });
 
+  it('a row searched again after its name or SKU changed is matched on the new text', () => {
+    const item: { id: number; name: string; sku: string | null } = { id: 1, name: 'Café', sku: 'A' };
+    expect(searchItems([item], 'cafe')).toEqual([item]);
+    item.name = 'Thé';
+    expect(searchItems([item], 'cafe')).toEqual([]);
+    expect(searchItems([item], 'the')).toEqual([item]);
+    item.sku = 'ZX-9';
+    expect(searchItems([item], 'zx')).toEqual([item]);
+  });
+
   it('validates the product form field by field', () => {
     const ok = { quantity: '0', reorder: '1000000000', price: '100000000' };
     expect(validateItemForm(ok)).toEqual({});

@@ -16,6 +16,24 @@ export interface SearchableItem {
   sku?: unknown;
 }
 
+// Folding is the costly part of a search; a product row seen again (the same
+// loaded list, searched keystroke after keystroke) reuses its folded texts.
+// A row whose name or SKU has changed since is folded anew.
+const folds = new WeakMap<object, { name: string; sku: string; rawName: unknown; rawSku: unknown }>();
+
+function foldedText(item: SearchableItem): { name: string; sku: string } {
+  const cached = folds.get(item);
+  if (cached && cached.rawName === item.name && cached.rawSku === item.sku) return cached;
+  const entry = {
+    name: foldAccents(String(item.name ?? '')),
+    sku: foldAccents(String(item.sku ?? '')),
+    rawName: item.name,
+    rawSku: item.sku,
+  };
+  folds.set(item, entry);
+  return entry;
+}
+
 /** Products whose name or SKU holds the query (accents and case aside), highest id first. */
 export function searchItems<T extends SearchableItem>(
   items: readonly T[] | null | undefined,
@@ -24,11 +42,7 @@ export function searchItems<T extends SearchableItem>(
   const q = foldAccents(query ?? '');
   const list = [...(items ?? [])];
   const matches =
-    q === ''
-      ? list
-      : list.filter(
-          (it) => foldAccents(String(it.name ?? '')).includes(q) || foldAccents(String(it.sku ?? '')).includes(q),
-        );
+    q === '' ? list : list.filter((it) => foldedText(it).name.includes(q) || foldedText(it).sku.includes(q));
   return matches.sort((a, b) => Number(b.id) - Number(a.id));
 }
 
@@ -64,4 +78,62 @@ export function validateItemForm(form: ItemForm): ItemFormErrors {
     else if (n < 0 || n > max) errors[field] = `${label} entre 0 et ${max}.`;
   }
   return errors;
+}
+
+/** The product form's fields as typed; `supplierId` is the choice's hidden value. */
+export interface ProductFormFields {
+  name: string;
+  sku: string;
+  quantity: string;
+  reorder: string;
+  price: string;
+  purchasePrice: string;
+  supplierId: string;
+}
+
+export interface ProductRow {
+  name: string;
+  sku: string;
+  quantity: number;
+  reorder_level: number;
+  unit_price: number;
+  purchase_price: number;
+  supplier_id: number;
+}
+
+export type ProductFormCheck =
+  | { ok: false; problem: 'supplier' }
+  | { ok: false; problem: 'fields'; errors: ItemFormErrors }
+  | { ok: true; row: ProductRow; errors: ItemFormErrors };
+
+/**
+ * The product form's checks, in their order: a supplier first (the field
+ * errors are then left as they were), then the numbers. When both pass, the
+ * row to store: name and SKU as typed, the numbers of their texts, an empty
+ * purchase price as 0.
+ */
+export function checkProductForm(fields: ProductFormFields): ProductFormCheck {
+  const supplier = fields.supplierId.trim() === '' ? NaN : Number(fields.supplierId);
+  if (!Number.isFinite(supplier)) return { ok: false, problem: 'supplier' };
+  const errors = validateItemForm({
+    quantity: fields.quantity,
+    reorder: fields.reorder,
+    price: fields.price,
+    purchase_price: fields.purchasePrice,
+  });
+  if (Object.keys(errors).length > 0) return { ok: false, problem: 'fields', errors };
+  const number = (text: string) => parseDecimal(text) ?? 0;
+  return {
+    ok: true,
+    errors,
+    row: {
+      name: fields.name,
+      sku: fields.sku,
+      quantity: number(fields.quantity),
+      reorder_level: number(fields.reorder),
+      unit_price: number(fields.price),
+      purchase_price: fields.purchasePrice === '' ? 0 : number(fields.purchasePrice),
+      supplier_id: supplier,
+    },
+  };
 }

@@ -3,7 +3,7 @@ import { HashRouter, Navigate, Route, Routes } from 'react-router';
 import { entityApi } from '../../data/store/entityApi';
 import type { Row, RowInput, TableName } from '../../data/store/types';
 import { getStoredLang, translate } from '../../i18n/lang';
-import { ensureBuiltinCounterparties } from '../../data/rules/counterparties';
+import { ensureBuiltinCounterparties } from '../../data/ops/counterparties';
 import { CloseGuard } from './CloseGuard';
 import { Layout } from './Layout';
 import { Login } from '../auth/Login';

@@ -3,10 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetDatabaseHandle } from '../../data/store/database';
 import { installFakeShell, type FakeShell } from '../../testing/fakeShell';
 import { migratedDatabase } from '../../testing/migrations';
-import { ensureBuiltinCounterparties } from '../../data/rules/counterparties';
+import { ensureBuiltinCounterparties } from '../../data/ops/counterparties';
 import { boot } from './boot';
 
-vi.mock('../../data/rules/counterparties', () => ({ ensureBuiltinCounterparties: vi.fn(async () => {}) }));
+vi.mock('../../data/ops/counterparties', () => ({ ensureBuiltinCounterparties: vi.fn(async () => {}) }));
 
 let shell: FakeShell | undefined;
 let container: HTMLElement;

@@ -18,6 +18,10 @@ const TONES = {
   primary: 'bg-primary text-white shadow-primary/25 hover:brightness-95 disabled:opacity-60',
   danger: 'bg-danger text-white hover:brightness-95 disabled:opacity-60',
   success: 'bg-ok-solid text-white hover:brightness-95 disabled:opacity-60',
+  /** A screen's add button in its header: amber with dark text. */
+  amber: 'bg-warn text-ink hover:brightness-95 disabled:opacity-60',
+  /** The quiet second button of a form (cancel). */
+  plain: 'border border-line bg-white text-slate-700 hover:bg-surface disabled:opacity-60',
 } as const;
 
 /** On glass the solid tones let a little of it through and glow in their own colour. */

@@ -1,6 +1,10 @@
-import type { ReactNode } from 'react';
+import type { HTMLAttributes } from 'react';
 
 /** A white panel with a light border and shadow; `className` adds the caller's own classes. */
-export function Card({ children, className = '' }: { children?: ReactNode; className?: string }) {
-  return <div className={`rounded-xl border border-line bg-white shadow-sm ${className}`.trim()}>{children}</div>;
+export function Card({ children, className = '', ...rest }: HTMLAttributes<HTMLDivElement>) {
+  return (
+    <div className={`rounded-xl border border-line bg-white shadow-sm ${className}`.trim()} {...rest}>
+      {children}
+    </div>
+  );
 }

@@ -8,7 +8,13 @@ export interface Column<T> {
   header: ReactNode;
   /** The cell of a row; user text goes in as text, never as HTML. */
   cell: (row: T) => ReactNode;
-  align?: 'start' | 'end';
+  align?: 'start' | 'center' | 'end';
+  /** A share of a fixed-layout table's width, such as "12%". */
+  width?: string;
+  /** The cells' own classes (a narrower padding, a class for tests). */
+  cellClassName?: string;
+  /** The header cell's own classes. */
+  headerClassName?: string;
 }
 
 export interface DataTableProps<T> {
@@ -17,16 +23,24 @@ export interface DataTableProps<T> {
   rowKey: (row: T) => string | number;
   /** Shown across the table when there is no row. */
   empty: ReactNode;
+  /** Columns keep their given widths whatever the cells hold (long texts are cut). */
+  fixed?: boolean;
 }
 
-export function DataTable<T>({ columns, rows, rowKey, empty }: DataTableProps<T>) {
-  const align = (c: Column<T>) => (c.align === 'end' ? 'text-end' : 'text-start');
+export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false }: DataTableProps<T>) {
+  const align = (c: Column<T>) =>
+    c.align === 'end' ? 'text-end' : c.align === 'center' ? 'text-center' : 'text-start';
   return (
-    <table className="data-table w-full text-sm">
+    <table className={`data-table w-full text-sm ${fixed ? 'table-fixed' : ''}`.trim()}>
       <thead>
         <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
           {columns.map((c, i) => (
-            <th key={i} scope="col" className={`px-3 py-2 ${align(c)}`}>
+            <th
+              key={i}
+              scope="col"
+              className={`px-3 py-2 ${align(c)} ${c.headerClassName ?? ''}`.trim()}
+              style={c.width ? { width: c.width } : undefined}
+            >
               {c.header}
             </th>
           ))}
@@ -43,7 +57,7 @@ export function DataTable<T>({ columns, rows, rowKey, empty }: DataTableProps<T>
           rows.map((row) => (
             <tr key={rowKey(row)} className="border-b border-line last:border-0 hover:bg-surface">
               {columns.map((c, i) => (
-                <td key={i} className={`px-3 py-2 text-ink ${align(c)}`}>
+                <td key={i} className={`px-3 py-2 text-ink ${align(c)} ${c.cellClassName ?? ''}`.trim()}>
                   {c.cell(row)}
                 </td>
               ))}

@@ -25,6 +25,24 @@ export interface FieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 
   fieldClassName?: string;
 }
 
+/** A caption over a control that is not a plain input (a drop-down with its own button). */
+export function FieldFrame({
+  label,
+  children,
+  className,
+}: {
+  label: ReactNode;
+  children?: ReactNode;
+  className?: string;
+}) {
+  return (
+    <div className={className}>
+      <span className={CAPTION}>{label}</span>
+      {children}
+    </div>
+  );
+}
+
 export function Field({ label, size = 'regular', icon: Icon, trailing, error, fieldClassName, ...input }: FieldProps) {
   const id = useId();
   const captionId = `${id}-caption`;

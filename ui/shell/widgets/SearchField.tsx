@@ -8,10 +8,24 @@ export interface SearchFieldProps extends Omit<InputHTMLAttributes<HTMLInputElem
   label: string;
   /** When given, a clear button stands at the field's end while it holds text; this is its accessible name. */
   clearLabel?: string;
+  /** When given, shown small and upper-case above the field. */
+  caption?: string;
 }
 
 /** A text field with a magnifier at its start and, optionally, a button that empties it. */
-export function SearchField({ value, onChange, label, clearLabel, className, ...input }: SearchFieldProps) {
+export function SearchField({ caption, className, ...props }: SearchFieldProps) {
+  if (caption === undefined) return <SearchInput className={className} {...props} />;
+  return (
+    <div className={className}>
+      <div className="mb-1.5 text-[11px] font-semibold tracking-wide text-slate-500 uppercase" aria-hidden>
+        {caption}
+      </div>
+      <SearchInput {...props} />
+    </div>
+  );
+}
+
+function SearchInput({ value, onChange, label, clearLabel, className, ...input }: Omit<SearchFieldProps, 'caption'>) {
   const field = useRef<HTMLInputElement>(null);
   const clearable = clearLabel !== undefined && value !== '';
   return (

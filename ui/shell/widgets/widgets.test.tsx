@@ -84,6 +84,33 @@ describe('DataTable', () => {
     expect(document.querySelector('td i')).toBeNull();
   });
 
+  it('a fixed table keeps the given widths; centred and own classes reach header and cells', () => {
+    render(
+      <DataTable
+        fixed
+        columns={[
+          { header: 'Nom', width: '70%', cell: (r: { id: number }) => r.id },
+          {
+            header: 'Actions',
+            width: '30%',
+            align: 'center',
+            cellClassName: 'tight',
+            headerClassName: 'plain',
+            cell: () => 'x',
+          },
+        ]}
+        rows={[{ id: 1 }]}
+        rowKey={(r) => r.id}
+        empty="Rien"
+      />,
+    );
+    expect(document.querySelector('table')!.className).toContain('table-fixed');
+    const [first, second] = [...document.querySelectorAll('th')];
+    expect([first.style.width, second.style.width]).toEqual(['70%', '30%']);
+    expect(second.className).toMatch(/text-center.*plain/);
+    expect(document.querySelectorAll('td')[1].className).toMatch(/text-center.*tight/);
+  });
+
   it('says so across the table when there is no row', () => {
     render(<DataTable columns={columns} rows={[]} rowKey={(r) => r.id} empty="Rien" />);
     const cell = screen.getByText('Rien');

@@ -1,0 +1,67 @@
+// Times the inventory screen on a 20,000-product shop, through the bridge in
+// Chromium: opening #/inventory until the table shows, and one search
+// keystroke until the filtered table shows. Median of 5 each; the goal is
+// 300 ms or less. Run by hand: node bench/inventory/run.js (after a build).
+import { startBridge } from '../../tests/e2e/lib/bridge.js';
+import { launchBrowser } from '../../tests/e2e/lib/browser.js';
+import { loggedInPage } from '../../tests/e2e/lib/shop.js';
+import { buildShop } from './shop.js';
+
+const RUNS = 5;
+const GOAL_MS = 300;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const bridge = await startBridge();
+const browser = await launchBrowser();
+try {
+  const page = await loggedInPage(browser, bridge);
+  const products = await buildShop(page);
+  console.log(`shop: ${products} products`);
+
+  const open = [];
+  const search = [];
+  for (let run = 0; run < RUNS; run++) {
+    await page.click('aside a[href="#/"]');
+    await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
+    open.push(
+      await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const start = performance.now();
+            location.hash = '#/inventory';
+            const poll = () =>
+              document.querySelector('[data-screen="inventory"] tbody tr')
+                ? requestAnimationFrame(() => resolve(performance.now() - start))
+                : requestAnimationFrame(poll);
+            poll();
+          }),
+      ),
+    );
+    // One keystroke that narrows the list: "n°12" (1,111 products) then "n°12<digit>" (111).
+    const all = (text) =>
+      page.waitForFunction(
+        (t) => {
+          const names = [...document.querySelectorAll('.inv-name')].map((c) => c.textContent);
+          return names.length > 0 && names.every((n) => n.includes(t));
+        },
+        text,
+        { polling: 'raf' },
+      );
+    await page.fill('input[name="inv-search"]', 'n°12');
+    await all('n°12');
+    const start = Date.now();
+    await page.press('input[name="inv-search"]', String(run + 1));
+    await all(`n°12${run + 1}`);
+    search.push(Date.now() - start);
+    await page.fill('input[name="inv-search"]', '');
+  }
+  const report = (name, xs) =>
+    console.log(
+      `${name}: median ${median(xs).toFixed(0)} ms (runs ${xs.map((x) => x.toFixed(0)).join(', ')}) — goal ≤ ${GOAL_MS} ms: ${median(xs) <= GOAL_MS ? 'met' : 'NOT met'}`,
+    );
+  report('open #/inventory until the table shows', open);
+  report('search keystroke until the filtered table shows', search);
+} finally {
+  await browser.close();
+  await bridge.stop();
+}

@@ -1,0 +1,89 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetChanges } from '../../data/store/changes';
+import { I18nProvider } from '../../i18n/I18nProvider';
+import { PopupProvider } from '../../shell/frame/popups';
+import InventoryScreen from './InventoryScreen';
+
+// The screen over browser storage (no desktop shell): one supplier and one
+// product with 5 in stock.
+const rows = (table: string) => JSON.parse(localStorage.getItem(`__vorn_entity_${table}`) ?? '[]');
+
+beforeEach(() => {
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+  resetChanges();
+  localStorage.setItem('__vorn_entity_suppliers', JSON.stringify([{ id: 4, name: 'Atlas' }]));
+  localStorage.setItem(
+    '__vorn_entity_inventory_items',
+    JSON.stringify([{ id: 1, name: 'Café', sku: 'CF', quantity: 5, reorder_level: 1, unit_price: 10, supplier_id: 4 }]),
+  );
+});
+afterEach(() => {
+  cleanup();
+  localStorage.clear();
+  vi.restoreAllMocks();
+});
+
+function mount(address: string) {
+  return render(
+    <I18nProvider>
+      <PopupProvider>
+        <MemoryRouter initialEntries={[address]}>
+          <Routes>
+            <Route path="/inventory" element={<InventoryScreen />} />
+          </Routes>
+        </MemoryRouter>
+      </PopupProvider>
+    </I18nProvider>,
+  );
+}
+
+describe('InventoryScreen', () => {
+  it('a double click on Validate moves the stock once, with one movement', async () => {
+    mount('/inventory');
+    fireEvent.click(await screen.findByRole('button', { name: 'Sortie de stock' }));
+    const field = screen.getByLabelText('Quantité') as HTMLInputElement;
+    expect(document.activeElement).toBe(field);
+    fireEvent.change(field, { target: { value: '2' } });
+    const validate = screen.getByRole('button', { name: 'Valider' });
+    fireEvent.click(validate);
+    fireEvent.click(validate);
+    await waitFor(() => expect(document.querySelector('.inv-panel')).toBeNull());
+    expect(rows('inventory_items')[0].quantity).toBe(3);
+    expect(rows('stock_movements')).toEqual([
+      expect.objectContaining({ item_id: 1, quantity_change: -2, movement_type: 'sale' }),
+    ]);
+  });
+
+  it('without a supplier says so and writes nothing; bad numbers show their texts in red', async () => {
+    mount('/inventory?new=1');
+    fireEvent.change(await screen.findByLabelText('Nom'), { target: { value: 'Thé' } });
+    const form = document.querySelector<HTMLFormElement>('.inv-form form')!;
+    fireEvent.change(screen.getByLabelText('Quantité'), { target: { value: '1e3' } });
+    fireEvent.submit(form);
+    expect(await screen.findByText('Sélectionnez un fournisseur.')).toBeTruthy();
+    expect(document.querySelector('.field-error')).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Fournisseur' }));
+    fireEvent.click(screen.getByRole('option', { name: /Atlas/ }));
+    fireEvent.change(screen.getByLabelText("Prix d'achat (Dhs)"), { target: { value: '100000001' } });
+    fireEvent.submit(form);
+    expect(await screen.findByText('Corrigez les champs en rouge avant de valider.')).toBeTruthy();
+    expect([...document.querySelectorAll('.field-error')].map((e) => e.textContent)).toEqual([
+      'Quantité invalide (entrez un nombre).',
+      "Prix d'achat entre 0 et 100000000.",
+    ]);
+    expect(rows('inventory_items')).toHaveLength(1);
+  });
+
+  it('restock=<id> opens that product restock panel with 1; an unknown id opens nothing', async () => {
+    mount('/inventory?restock=1');
+    expect(await screen.findByText('Réapprovisionner — Café')).toBeTruthy();
+    expect((screen.getByLabelText('Quantité') as HTMLInputElement).value).toBe('1');
+    cleanup();
+    mount('/inventory?restock=9');
+    await screen.findByText('Café');
+    expect(document.querySelector('.inv-panel')).toBeNull();
+  });
+});

@@ -1,0 +1,315 @@
+import './texts';
+import { Pencil, Plus, SquareMinus, SquarePlus, Trash2 } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useSearchParams } from 'react-router';
+import { removeWithDependents } from '../../data/ops/rows';
+import { applyStockChange } from '../../data/ops/stock';
+import { todayUtc } from '../../data/rules/dates';
+import { inventoryLines, restockTarget, type InventoryLine } from '../../data/rules/inventory';
+import { sameId } from '../../data/rules/numbers';
+import { checkProductForm, type ItemFormErrors, type ProductFormFields } from '../../data/rules/items';
+import { entityApi } from '../../data/store/entityApi';
+import type { RowOf } from '../../data/store/types';
+import { useI18n } from '../../i18n/I18nProvider';
+import { PageHeader } from '../../shell/frame/PageHeader';
+import { usePopups } from '../../shell/frame/popups';
+import { formatMoney, formatNumber } from '../../shell/format';
+import { Button } from '../../shell/widgets/Button';
+import { Card } from '../../shell/widgets/Card';
+import { DataTable, type Column } from '../../shell/widgets/DataTable';
+import { IconButton } from '../../shell/widgets/IconButton';
+import { Pill } from '../../shell/widgets/Pill';
+import { SearchField } from '../../shell/widgets/SearchField';
+import { Spinner } from '../../shell/widgets/Spinner';
+import { useRevealMore } from '../../shell/widgets/useRevealMore';
+import { MovementPanel, panelQty, type MovementMode, type MovementPanelState } from './MovementPanel';
+import { ProductForm } from './ProductForm';
+
+type Item = RowOf<'inventory_items'>;
+type Supplier = RowOf<'suppliers'>;
+
+interface Lists {
+  items: Item[];
+  suppliers: Supplier[];
+}
+
+const PILL_TONE = { out: 'danger', low: 'warn', ok: 'ok' } as const;
+
+/** The products screen: stock, prices and suppliers, with restocks and stock-outs. */
+export default function InventoryScreen() {
+  const { t } = useI18n();
+  const popups = usePopups();
+  const [params] = useSearchParams();
+  const [lists, setLists] = useState<Lists | undefined>(undefined);
+  const [search, setSearch] = useState('');
+  // The form: closed, or open on a product (null for a new one); `generation` rebuilds it.
+  const [form, setForm] = useState<{ editing: Item | null; generation: number } | null>(null);
+  const [errors, setErrors] = useState<ItemFormErrors>({});
+  const [panel, setPanel] = useState<(MovementPanelState & { generation: number }) | null>(null);
+  // Writes in flight: refs answer a second click at once, state disables the controls.
+  const saving = useRef(false);
+  const moving = useRef(false);
+  const [busy, setBusy] = useState({ form: false, panel: false });
+
+  // The address as it is when a load ends (read by `reload`, which outlives renders).
+  const paramsRef = useRef(params);
+  useEffect(() => {
+    paramsRef.current = params;
+  }, [params]);
+  // Each opening gets a new generation, so the form or the panel starts afresh.
+  const generation = useRef(0);
+
+  const openForm = useCallback((editing: Item | null) => {
+    setErrors({});
+    setForm({ editing, generation: ++generation.current });
+  }, []);
+  const openPanel = useCallback((id: number, mode: MovementMode) => {
+    setPanel({ id, mode, text: '1', generation: ++generation.current });
+  }, []);
+
+  /** Loads both lists, then follows the address's `new` and `restock` requests. */
+  const reload = useCallback(async () => {
+    let next: Lists;
+    try {
+      const [items, suppliers] = await Promise.all([entityApi.list('inventory_items'), entityApi.list('suppliers')]);
+      next = { items: items ?? [], suppliers: suppliers ?? [] };
+    } catch (err) {
+      console.error('[VORN] list failed', err);
+      next = { items: [], suppliers: [] };
+    }
+    setLists(next);
+    const query = paramsRef.current;
+    if (query.get('new') === '1') openForm(null);
+    const target = restockTarget(next.items, query.get('restock'));
+    if (target) openPanel(target.id, 'in');
+  }, [openForm, openPanel]);
+
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  const lines = useMemo(() => inventoryLines(lists?.items, lists?.suppliers, search), [lists, search]);
+  // A large shop draws its rows as they scroll near, a few hundred at a time.
+  const reveal = useRevealMore(lines.length, search);
+
+  const saveProduct = async (fields: ProductFormFields) => {
+    if (!form || saving.current) return;
+    const check = checkProductForm(fields);
+    if (!check.ok) {
+      if (check.problem === 'supplier') {
+        popups.toast({ kind: 'error', message: t('inv.select_supplier') });
+      } else {
+        setErrors(check.errors);
+        popups.toast({ kind: 'error', message: t('inv.fix_errors') });
+      }
+      return;
+    }
+    setErrors({});
+    const editing = form.editing;
+    saving.current = true;
+    setBusy((b) => ({ ...b, form: true }));
+    try {
+      if (editing) await entityApi.update('inventory_items', editing.id, check.row);
+      else await entityApi.create('inventory_items', check.row);
+    } catch (err) {
+      console.error('[VORN] save failed', err);
+      popups.toast({ kind: 'error', message: t('inv.save_err') });
+      return;
+    } finally {
+      saving.current = false;
+      setBusy((b) => ({ ...b, form: false }));
+    }
+    setForm(null);
+    await reload();
+    popups.toast({ kind: 'success', message: t(editing ? 'inv.save_ok_edit' : 'inv.save_ok_add') });
+  };
+
+  const removeProduct = async (item: Item) => {
+    const confirmed = await popups.confirm({
+      title: t('inv.delete_title'),
+      message: t('inv.delete_msg', { name: item.name ?? '' }),
+      danger: true,
+      confirmLabel: t('common.delete'),
+      cancelLabel: t('common.cancel'),
+    });
+    if (!confirmed) return;
+    try {
+      await removeWithDependents('inventory_items', item.id);
+    } catch (err) {
+      console.error('[VORN] remove failed', err);
+      popups.toast({ kind: 'error', message: t('inv.delete_err') });
+      return;
+    }
+    if (sameId(form?.editing?.id, item.id)) setForm(null);
+    if (sameId(panel?.id, item.id)) setPanel(null);
+    await reload();
+  };
+
+  const panelItem = panel ? lists?.items.find((item) => sameId(item.id, panel.id)) : undefined;
+
+  const validateMovement = async () => {
+    if (!panel || moving.current) return;
+    const qty = panelQty(panel.text);
+    if (!(qty > 0) || !panelItem) return;
+    const change = panel.mode === 'in' ? qty : -qty;
+    moving.current = true;
+    setBusy((b) => ({ ...b, panel: true }));
+    try {
+      await applyStockChange(panelItem.id, change, panel.mode === 'in' ? 'restock' : 'sale', todayUtc());
+    } catch (err) {
+      console.error('[VORN] movement failed', err);
+      popups.toast({ kind: 'error', message: t('inv.save_err') });
+      return;
+    } finally {
+      moving.current = false;
+      setBusy((b) => ({ ...b, panel: false }));
+    }
+    setPanel(null);
+    await reload();
+  };
+
+  const columns: Column<InventoryLine<Item>>[] = [
+    {
+      header: t('inv.col_product'),
+      width: '22%',
+      cell: ({ item }) => (
+        <>
+          <div className="inv-name truncate font-bold" title={item.name ?? ''}>
+            {item.name}
+          </div>
+          <div className="truncate text-xs text-slate-400">{item.sku}</div>
+        </>
+      ),
+    },
+    {
+      header: t('inv.supplier'),
+      width: '16%',
+      cell: ({ supplierName }) => <div className="inv-supplier truncate">{supplierName}</div>,
+    },
+    {
+      header: t('inv.col_qty'),
+      width: '10%',
+      align: 'center',
+      cellClassName: 'inv-qty',
+      cell: ({ item, level }) => <Pill tone={PILL_TONE[level]}>{formatNumber(item.quantity)}</Pill>,
+    },
+    {
+      header: t('inv.col_threshold'),
+      width: '10%',
+      align: 'center',
+      cell: ({ item }) => formatNumber(item.reorder_level),
+    },
+    { header: t('inv.col_sale'), width: '12%', align: 'center', cell: ({ item }) => formatMoney(item.unit_price) },
+    {
+      header: t('inv.col_purchase'),
+      width: '12%',
+      align: 'center',
+      cell: ({ purchasePrice }) => formatMoney(purchasePrice),
+    },
+    {
+      header: t('inv.col_value'),
+      width: '12%',
+      align: 'center',
+      cellClassName: 'inv-value',
+      cell: ({ value }) => formatMoney(value),
+    },
+    {
+      header: t('act.actions'),
+      width: '6%',
+      align: 'center',
+      // A narrow column: its header keeps its letters as written, on one line.
+      cellClassName: '!px-1',
+      headerClassName: '!px-1 normal-case tracking-normal',
+      cell: ({ item }) => (
+        <div className="inv-actions mx-auto grid w-fit grid-cols-2 gap-0.5">
+          <IconButton
+            small
+            icon={SquarePlus}
+            tone="ok"
+            label={t('act.restock')}
+            onClick={() => openPanel(item.id, 'in')}
+          />
+          <IconButton
+            small
+            icon={SquareMinus}
+            tone="warn"
+            label={t('act.stock_out')}
+            onClick={() => openPanel(item.id, 'out')}
+          />
+          <IconButton small icon={Pencil} tone="info" label={t('common.edit')} onClick={() => openForm(item)} />
+          <IconButton
+            small
+            icon={Trash2}
+            tone="danger"
+            label={t('common.delete')}
+            onClick={() => void removeProduct(item)}
+          />
+        </div>
+      ),
+    },
+  ];
+
+  return (
+    <section className="screen" data-screen="inventory">
+      <PageHeader
+        title={t('inv.title')}
+        subtitle={t('inv.subtitle')}
+        action={
+          <Button tone="amber" shape="compact" className="inv-add" onClick={() => openForm(null)}>
+            <Plus size={16} aria-hidden />
+            {t('inv.add')}
+          </Button>
+        }
+      />
+      <div className="space-y-6 p-6">
+        <SearchField
+          name="inv-search"
+          caption={t('inv.search')}
+          label={t('inv.search')}
+          value={search}
+          onChange={setSearch}
+        />
+        {form && (
+          <ProductForm
+            key={form.generation}
+            editing={form.editing}
+            suppliers={lists?.suppliers ?? []}
+            errors={errors}
+            busy={busy.form}
+            onSubmit={(fields) => void saveProduct(fields)}
+            onClose={() => setForm(null)}
+          />
+        )}
+        {panel && (
+          <MovementPanel
+            key={panel.generation}
+            panel={panel}
+            productName={panelItem?.name ?? ''}
+            busy={busy.panel}
+            onChange={(text) => setPanel((p) => (p ? { ...p, text } : p))}
+            onValidate={() => void validateMovement()}
+            onClose={() => setPanel(null)}
+          />
+        )}
+        <Card className="overflow-hidden">
+          {lists === undefined ? (
+            <Spinner />
+          ) : lines.length === 0 ? (
+            <p className="inv-empty px-6 py-12 text-center text-slate-500">{t('inv.none')}</p>
+          ) : (
+            <>
+              <DataTable
+                fixed
+                columns={columns}
+                rows={reveal.more ? lines.slice(0, reveal.shown) : lines}
+                rowKey={(line) => line.item.id}
+                empty={t('inv.none')}
+              />
+              {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
+            </>
+          )}
+        </Card>
+      </div>
+    </section>
+  );
+}
