@@ -75,10 +75,10 @@ let exported;
 test('the export writes the whole shop where the save dialog says; a cancelled save writes nothing', async () => {
   first = await settingsOnFreshShop();
   const { sql, page, bridge } = first;
-  await sql('execute', "INSERT INTO suppliers (id, name) VALUES (3, 'Atlas')");
+  await sql('execute', "INSERT INTO suppliers (id, name) VALUES (13, 'Atlas')");
   await sql(
     'execute',
-    "INSERT INTO inventory_items (id, name, quantity, supplier_id) VALUES (5, 'Vis « 6 mm »', 4, 3)",
+    "INSERT INTO inventory_items (id, name, quantity, supplier_id) VALUES (5, 'Vis « 6 mm »', 4, 13)",
   );
   await sql('execute', "INSERT INTO clients (id, name, total_amount) VALUES (7, 'Sara', 120.5)");
   await sql('execute', "INSERT INTO cheques (id, client_id, amount, status) VALUES (2, 7, 80, 'en attente')");
@@ -122,9 +122,13 @@ test('the export writes the whole shop where the save dialog says; a cancelled s
 test('the file merged into a fresh shop restores every row with its id; again, it skips them all', async () => {
   const shop = await settingsOnFreshShop();
   const rows = Object.values(JSON.parse(await readFile(exported, 'utf8')).data).flat().length;
+  // A fresh shop already holds the built-in counterparties, with the same ids
+  // as in the exported shop: those rows are kept and counted as present.
+  const builtin = Object.values(await shop.everything()).flat().length;
+  assert.ok(builtin > 0);
   assert.deepEqual(await importFile(shop, exported), {
     kind: 'success',
-    text: `Import terminé : ${rows} enregistrement(s) ajouté(s). Vos données existantes ont été conservées.`,
+    text: `Import terminé : ${rows - builtin} enregistrement(s) ajouté(s), ${builtin} déjà présent(s) ignoré(s). Vos données existantes ont été conservées.`,
   });
   assert.deepEqual(await shop.everything(), await first.everything());
   assert.deepEqual(await importFile(shop, exported), {

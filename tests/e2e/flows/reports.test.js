@@ -31,12 +31,12 @@ const line = (article_id, quantity, price, cost) =>
     : { article_id, quantity, unit_price: price, article_purchase_price: cost };
 
 async function seed() {
-  await execute(`INSERT INTO suppliers (id, name) VALUES (1, 'Atlas Distribution'), (2, 'Souss Import')`);
+  await execute(`INSERT INTO suppliers (id, name) VALUES (11, 'Atlas Distribution'), (12, 'Souss Import')`);
   await execute(
     `INSERT INTO inventory_items (id, name, sku, quantity, reorder_level, unit_price, supplier_id, purchase_price)
-     VALUES (1, 'Thé vert', 'TV-01', 40, 10, 25, 1, 15),
-            (2, 'Huile d''olive', 'HO-02', 3, 5, 80, 2, 50),
-            (3, 'Sucre', 'SU-03', 100, 20, 10, 1, NULL)`,
+     VALUES (1, 'Thé vert', 'TV-01', 40, 10, 25, 11, 15),
+            (2, 'Huile d''olive', 'HO-02', 3, 5, 80, 12, 50),
+            (3, 'Sucre', 'SU-03', 100, 20, 10, 11, NULL)`,
   );
   await execute(
     `INSERT INTO stock_movements (item_id, quantity_change, movement_type, date)
