@@ -2,13 +2,14 @@ import { fr, type MessageKey as CoreMessageKey } from './fr';
 import { ar } from './ar';
 import { en } from './en';
 import type { HelpKey } from './help/fr';
+import type { InvoicesKey } from './invoices/fr';
 
 /**
  * Every message key: those of the core tables, which the page carries from
  * the start, and those of the volumes that an area's screens bring with them
  * when they are first shown (see `addMessages`).
  */
-export type MessageKey = CoreMessageKey | HelpKey;
+export type MessageKey = CoreMessageKey | HelpKey | InvoicesKey;
 /** A language's core table: every key of the French core table, each with a non-empty text. */
 export type MessageTable = Record<CoreMessageKey, string>;
 

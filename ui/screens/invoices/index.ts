@@ -3,7 +3,7 @@ import type { Area } from '../../shell/frame/area';
 
 export const area: Area = {
   routes: [
-    { path: '/invoices', screen: 'invoices' },
+    { path: '/invoices', screen: 'invoices', load: () => import('./InvoiceList') },
     { path: '/invoices/new', screen: 'invoice-editor' },
     { path: '/nouvelle-facture', screen: 'invoice-editor' },
     { path: '/invoices/:id', screen: 'invoice-sheet' },

@@ -9,6 +9,8 @@ export interface Column<T> {
   /** The cell of a row; user text goes in as text, never as HTML. */
   cell: (row: T) => ReactNode;
   align?: 'start' | 'end';
+  /** The column's share of the table's width, such as "15%". */
+  width?: string;
 }
 
 export interface DataTableProps<T> {
@@ -26,7 +28,12 @@ export function DataTable<T>({ columns, rows, rowKey, empty }: DataTableProps<T>
       <thead>
         <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
           {columns.map((c, i) => (
-            <th key={i} scope="col" className={`px-3 py-2 ${align(c)}`}>
+            <th
+              key={i}
+              scope="col"
+              className={`px-3 py-2 ${align(c)}`}
+              style={c.width ? { width: c.width } : undefined}
+            >
               {c.header}
             </th>
           ))}

@@ -1,0 +1,7 @@
+import type { MessageVolume } from '../tables';
+import { invoicesAr } from './ar';
+import { invoicesEn } from './en';
+import { invoicesFr } from './fr';
+
+/** The invoice screens' texts, added to the tables when one of them loads. */
+export const invoicesMessages: MessageVolume = { fr: invoicesFr, ar: invoicesAr, en: invoicesEn };
