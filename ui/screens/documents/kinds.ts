@@ -1,6 +1,7 @@
 import type { RowOf } from '../../data/store/types';
 import type { BadgeColours } from '../../data/rules/statuses';
 import type { DocumentKind } from '../../data/rules/documents';
+import type { EditorRow } from '../../data/rules/documentEditor';
 
 // What makes one kind of document different on the shared list and editor:
 // its addresses, its texts, its colours and its own rules. Invoices, quotes
@@ -61,4 +62,56 @@ export interface DocumentListKind<R extends Row> {
   load: () => Promise<R[]>;
   /** Deletes the document as one unit. */
   remove: (row: R) => Promise<void>;
+}
+
+/** What a linked note brings to a new document: the note, its client, rows, discount and rate. */
+export interface LinkedNote {
+  id: number;
+  number: string;
+  clientId: number;
+  rows: EditorRow[];
+  discount: number;
+  vatRate: number;
+}
+
+/** The editor's form as saved. */
+export interface DocumentEditorForm {
+  number: string;
+  proposedNumber: string;
+  clientId: number;
+  issueDate: string;
+  /** The second date (an invoice's due date); "" for kinds without one. */
+  extraDate: string;
+  status: string;
+  rows: EditorRow[];
+  discount: number;
+  vatRate: number;
+  noteId?: number;
+}
+
+export interface DocumentEditorKind {
+  /** The screen's name on its root element. */
+  screen: string;
+  /** The message family of the editor's texts ("invf" for invoices); every key is the family, "." and its name. */
+  family: string;
+  /** Where the editor goes after saving or leaving. */
+  listPath: string;
+  /** TOTAL TTC band's colour. */
+  accent: string;
+  /** The statuses a new document may take, the first being the default. */
+  statuses: readonly string[];
+  /** The proposed second date (an invoice's due date), if the kind has one. */
+  proposeExtraDate?: (now: Date) => string;
+  /** The number proposed from the stored documents of the kind. */
+  loadNumberProposal: () => Promise<string>;
+  /** The query key naming a note to make the document from, its loader and the note's address. */
+  note?: {
+    queryKey: string;
+    load: (id: number | undefined) => Promise<LinkedNote | null>;
+    path: string;
+    failedLog: string;
+  };
+  /** Saves the document as one unit. */
+  save: (form: DocumentEditorForm) => Promise<unknown>;
+  saveFailedLog: string;
 }
