@@ -129,6 +129,20 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
     setRows((all) => [...all, blankRow()]);
     setPickers((all) => [...all, { open: false, search: '' }]);
   };
+  /** A row's quantity or unit price; a change recomputes the amount. Frozen rows are not checked by the form. */
+  const rowNumber = (index: number, field: 'quantity' | 'unit_price', step: number, label: string) => (
+    <input
+      type="number"
+      name={field}
+      className={INPUT}
+      aria-label={label}
+      min={0}
+      step={step}
+      disabled={locked}
+      value={rows[index][field]}
+      onChange={(e) => setRow(index, (r) => withAmount({ ...r, [field]: toNumber(e.target.value) }))}
+    />
+  );
   const deleteRow = (index: number) => {
     setRows((all) => all.filter((_, i) => i !== index));
     setPickers((all) => all.filter((_, i) => i !== index));
@@ -396,38 +410,14 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                       </div>
                     </td>
                     <td className="px-2 py-2">
-                      <input
-                        type="number"
-                        name="quantity"
-                        className={INPUT}
-                        aria-label={t(k('col_qty'))}
-                        min={0}
-                        step={1}
-                        disabled={locked}
-                        value={row.quantity}
-                        onChange={(e) => setRow(index, (r) => withAmount({ ...r, quantity: toNumber(e.target.value) }))}
-                      />
+                      {rowNumber(index, 'quantity', 1, t(k('col_qty')))}
                       {hasProduct && !locked && (
                         <span className="mt-1 block text-xs text-slate-500">
                           {t(k('in_stock'), { n: stockOf(row.article_id) })}
                         </span>
                       )}
                     </td>
-                    <td className="px-2 py-2">
-                      <input
-                        type="number"
-                        name="unit_price"
-                        className={INPUT}
-                        aria-label={t(k('col_unit'))}
-                        min={0}
-                        step={0.01}
-                        disabled={locked}
-                        value={row.unit_price}
-                        onChange={(e) =>
-                          setRow(index, (r) => withAmount({ ...r, unit_price: toNumber(e.target.value) }))
-                        }
-                      />
-                    </td>
+                    <td className="px-2 py-2">{rowNumber(index, 'unit_price', 0.01, t(k('col_unit')))}</td>
                     <td className="line-amount px-2 py-2 text-end font-semibold whitespace-nowrap">
                       {formatMoney(row.amount)}
                     </td>
