@@ -1,4 +1,4 @@
-import { cleanup, render } from '@testing-library/react';
+import { cleanup, render, waitFor } from '@testing-library/react';
 import { HashRouter } from 'react-router';
 import { afterEach, describe, expect, it } from 'vitest';
 import { LoggedInRoutes } from './App';
@@ -43,8 +43,15 @@ describe('route table', () => {
     ['/clients/12', 'client-detail'],
     ['/clients/12/payments', 'client-payments'],
     ['/invoice-settings', 'business-info'],
-  ])('%s shows %s in the frame', (path, screen) => {
-    expect(showAt(path)).toEqual({ screen, framed: true });
+  ])('%s shows %s in the frame', async (path, screen) => {
+    showAt(path);
+    // A built screen's code arrives a moment later.
+    await waitFor(() =>
+      expect({
+        screen: document.querySelector('[data-screen]')?.getAttribute('data-screen') ?? null,
+        framed: document.querySelector('main.content') !== null,
+      }).toEqual({ screen, framed: true }),
+    );
   });
 
   it('a path outside the table shows nothing, not even the frame', () => {

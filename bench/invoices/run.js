@@ -1,0 +1,97 @@
+// Invoices at shop scale, through the real host in Chromium: 10,000 invoices
+// and 2,000 clients for the list (opening it, one search keystroke), 20,000
+// products for the editor's product picker (one filter keystroke). Each
+// figure is the median of several runs, printed beside its reference
+// measured in the same run: reading the same rows through the page's SQL
+// facility, the floor any screen pays before it draws anything.
+//
+// Run by hand from the repository root, after scripts/build:
+//   node bench/invoices/run.js        (BENCH_RUNS=n for another number of runs)
+import { repoRoot, startBridge } from '../../tests/e2e/lib/bridge.js';
+import { launchBrowser } from '../../tests/e2e/lib/browser.js';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+
+const RUNS = Number(process.env.BENCH_RUNS) || 5;
+const DB = 'sqlite:ormatis.db';
+const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const bridge = await startBridge();
+const browser = await launchBrowser();
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  await page.goto(bridge.url);
+  await page.fill('input[name="username"]', defaults.username);
+  await page.fill('input[name="password"]', defaults.password);
+  await page.press('input[name="password"]', 'Enter');
+  await page.waitForSelector('aside nav');
+  const sql = (query) => page.evaluate(([db, q]) => window.__SHELL__.sql.execute(db, q, []), [DB, query]);
+  const series = (n) => `WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < ${n})`;
+  await sql(`${series(2000)} INSERT INTO clients (name, email) SELECT 'Client ' || i, 'c' || i || '@shop.ma' FROM s`);
+  await sql(
+    `${series(10000)} INSERT INTO invoices (invoice_number, client_id, issue_date, due_date, status, line_items, total_amount)
+     SELECT printf('FA-2026-%05d', i), 1 + i % 2000, '2026-01-01', printf('2026-%02d-15', 1 + i % 12),
+            CASE i % 4 WHEN 0 THEN 'paid' WHEN 1 THEN 'draft' WHEN 2 THEN 'pending' ELSE 'overdue' END, '[]', i FROM s`,
+  );
+  await sql(
+    `${series(20000)} INSERT INTO inventory_items (name, sku, quantity, unit_price, purchase_price)
+     SELECT 'Produit ' || i, 'SKU' || i, i % 50, 10 + i % 90, 5 FROM s`,
+  );
+
+  const reference = (table) =>
+    page.evaluate(
+      ([db, t]) =>
+        (async () => {
+          const start = performance.now();
+          await window.__SHELL__.sql.select(db, `SELECT * FROM "${t}" ORDER BY id`, []);
+          return performance.now() - start;
+        })(),
+      [DB, table],
+    );
+
+  const open = [];
+  const keystroke = [];
+  const listRef = [];
+  for (let i = 0; i < RUNS; i++) {
+    await page.evaluate(() => (window.location.hash = '#/'));
+    await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
+    const start = Date.now();
+    await page.evaluate(() => (window.location.hash = '#/invoices'));
+    await page.waitForFunction(() => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= 10000);
+    open.push(Date.now() - start);
+    const typed = Date.now();
+    await page.fill('input[name="doc-search"]', `FA-2026-0${i}`);
+    await page.waitForFunction(() => document.querySelectorAll('[data-screen="invoices"] tbody tr').length < 10000);
+    keystroke.push(Date.now() - typed);
+    console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms`);
+  }
+  for (let i = 0; i < RUNS; i++) listRef[i] = await reference('invoices');
+
+  const picker = [];
+  const pickerRef = [];
+  await page.evaluate(() => (window.location.hash = '#/invoices/new'));
+  await page.waitForSelector('[data-screen="invoice-editor"] .product-button');
+  await page.click('.product-button');
+  const search = 'input[aria-label="Rechercher un produit (nom, SKU)"]';
+  for (let i = 0; i < RUNS; i++) {
+    await page.fill(search, '');
+    await page.waitForFunction(() => document.querySelectorAll('.product-option').length >= 20000);
+    const typed = Date.now();
+    await page.fill(search, `Produit 1${i}99`);
+    await page.waitForFunction(() => document.querySelectorAll('.product-option').length < 20000);
+    picker.push(Date.now() - typed);
+    pickerRef.push(await reference('inventory_items'));
+  }
+
+  const row = (name, goal, xs, ref) =>
+    console.log(
+      `${name.padEnd(34)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)   reference ${median(ref).toFixed(1)} ms   ratio ${(median(xs) / median(ref)).toFixed(1)}`,
+    );
+  row('list open, 10,000 invoices', 300, open, listRef);
+  row('list search keystroke', 50, keystroke, listRef);
+  row('picker filter, 20,000 products', 100, picker, pickerRef);
+} finally {
+  await browser.close();
+  await bridge.stop();
+}

@@ -1,0 +1,239 @@
+import { FileText, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { Link } from 'react-router';
+import { todayUtc } from '../../data/rules/dates';
+import { entityApi } from '../../data/store/entityApi';
+import type { RowOf } from '../../data/store/types';
+import { useI18n } from '../../i18n/I18nProvider';
+import { PageHeader } from '../../shell/frame/PageHeader';
+import { usePopups } from '../../shell/frame/popups';
+import { formatDate, formatMoney } from '../../shell/format';
+import { Card } from '../../shell/widgets/Card';
+import { DataTable, type Column } from '../../shell/widgets/DataTable';
+import { SearchField } from '../../shell/widgets/SearchField';
+import { SelectField } from '../../shell/widgets/SelectField';
+import { Spinner } from '../../shell/widgets/Spinner';
+import type { DocumentListKind } from './kinds';
+
+type Row = Record<string, unknown> & {
+  id: number;
+  client_id?: number | null;
+  issue_date?: string | null;
+  total_amount?: number | null;
+  status?: string | null;
+};
+type Client = RowOf<'clients'>;
+
+/** How many fallen-due documents the red panel names. */
+const DUE_SHOWN = 6;
+
+/** The list of one kind of document: fallen-due panel, search, status filter, table, delete. */
+export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R> }) {
+  const { t } = useI18n();
+  const popups = usePopups();
+  const [rows, setRows] = useState<R[] | null>(null);
+  const [clients, setClients] = useState<Client[]>([]);
+  const [search, setSearch] = useState('');
+  const [status, setStatus] = useState('all');
+  const texts = kind.texts;
+  const { dueAlerts, dueOn } = texts;
+
+  const reload = useCallback(async () => {
+    const docs = await kind.load().catch(() => [] as R[]);
+    const people = await entityApi.list('clients').catch(() => [] as Client[]);
+    setRows(docs);
+    setClients(people);
+  }, [kind]);
+
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  const clientById = useMemo(() => new Map(clients.map((c) => [Number(c.id), c])), [clients]);
+  const shown = useMemo(
+    () => (rows ? kind.listRows(rows, clients, search, status) : []),
+    [kind, rows, clients, search, status],
+  );
+  const due = useMemo(() => (rows && kind.due ? kind.due(rows, todayUtc()) : []), [kind, rows]);
+
+  const remove = async (row: R) => {
+    const message = kind.linked?.(row) && texts.deleteLinkedMsg ? texts.deleteLinkedMsg : texts.deleteMsg;
+    const yes = await popups.confirm({
+      danger: true,
+      title: t(texts.deleteTitle),
+      message: t(message, { num: kind.numberOf(row) }),
+      confirmLabel: t('common.delete'),
+      cancelLabel: t('common.cancel'),
+    });
+    if (!yes) return;
+    try {
+      await kind.remove(row);
+    } catch (error) {
+      console.error(kind.removeFailedLog, error);
+      popups.toast({ kind: 'error', message: t(texts.deleteErr) });
+    }
+    await reload();
+  };
+
+  const sheet = (row: R) => `${kind.basePath}/${row.id}`;
+  const columns: Column<R>[] = [
+    {
+      header: t(texts.colNumber),
+      width: '15%',
+      cell: (row) => (
+        <Link
+          to={sheet(row)}
+          className="doc-number inline-flex items-center gap-2 font-semibold text-ink hover:underline"
+        >
+          <FileText size={16} className="shrink-0 text-slate-400" aria-hidden />
+          {kind.numberOf(row)}
+        </Link>
+      ),
+    },
+    {
+      header: t(texts.colClient),
+      width: '22%',
+      cell: (row) => {
+        const client = clientById.get(Number(row.client_id));
+        if (!client) return t(texts.clientN, { id: String(row.client_id ?? '') });
+        return (
+          <div className="min-w-0">
+            <div className="font-medium">{client.name}</div>
+            {client.email && <div className="text-xs text-slate-500">{client.email}</div>}
+          </div>
+        );
+      },
+    },
+    { header: t(texts.colIssue), width: '13%', cell: (row) => formatDate(row.issue_date) },
+    ...(kind.extraDate && texts.colExtraDate
+      ? [{ header: t(texts.colExtraDate), width: '13%', cell: (row: R) => formatDate(kind.extraDate!(row)) }]
+      : []),
+    { header: t(texts.colAmount), width: '13%', cell: (row) => formatMoney(row.total_amount) },
+    {
+      header: t(texts.colStatus),
+      width: '12%',
+      cell: (row) => {
+        const colours = kind.statusClass(row.status);
+        return (
+          <span
+            className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold"
+            style={{ color: colours.color, background: colours.background }}
+          >
+            {kind.statusLabel(row.status)}
+          </span>
+        );
+      },
+    },
+    {
+      header: '',
+      width: '12%',
+      align: 'end',
+      cell: (row) => (
+        <div className="inline-flex items-center gap-1">
+          <Link
+            to={sheet(row)}
+            title={t(texts.view)}
+            aria-label={t(texts.view)}
+            className="inline-flex size-8 items-center justify-center rounded-md text-slate-500 hover:bg-surface hover:text-ink"
+          >
+            <Pencil size={16} aria-hidden />
+          </Link>
+          <button
+            type="button"
+            title={t('common.delete')}
+            aria-label={t('common.delete')}
+            onClick={() => void remove(row)}
+            className="delete-doc inline-flex size-8 items-center justify-center rounded-md text-slate-500 hover:bg-danger/10 hover:text-danger"
+          >
+            <Trash2 size={16} aria-hidden />
+          </button>
+        </div>
+      ),
+    },
+  ];
+
+  return (
+    <section className="screen" data-screen={kind.screen}>
+      <PageHeader
+        title={t(texts.title)}
+        subtitle={t(texts.subtitle)}
+        action={
+          <Link
+            to={kind.newPath}
+            className="new-doc inline-flex h-9 items-center justify-center gap-1.5 rounded-lg px-3.5 text-sm font-semibold text-white shadow-sm hover:brightness-95"
+            style={{ background: kind.accent }}
+          >
+            <Plus size={16} aria-hidden />
+            {t(texts.new)}
+          </Link>
+        }
+      />
+      <div className="mx-auto max-w-7xl space-y-5 p-6">
+        {due.length > 0 && dueAlerts && dueOn && (
+          <div className="due-panel rounded-xl border border-[#DC2626]/30 bg-[#DC2626]/5 p-4">
+            <div className="flex items-center gap-2 font-bold text-[#DC2626]">
+              <TriangleAlert size={18} aria-hidden />
+              {t(dueAlerts, { n: due.length })}
+            </div>
+            <ul className="mt-2 space-y-1 text-sm">
+              {due.slice(0, DUE_SHOWN).map((row) => {
+                const client = clientById.get(Number(row.client_id));
+                return (
+                  <li key={row.id} className="flex flex-wrap items-baseline gap-x-3">
+                    <Link to={sheet(row)} className="font-semibold text-ink hover:underline">
+                      {kind.numberOf(row)}
+                      {client ? ` · ${client.name ?? ''}` : ''}
+                    </Link>
+                    <span className="text-slate-600">
+                      {t(dueOn, {
+                        date: formatDate(kind.extraDate?.(row)),
+                        amount: formatMoney(row.total_amount),
+                      })}
+                    </span>
+                  </li>
+                );
+              })}
+            </ul>
+          </div>
+        )}
+        <Card className="p-4">
+          <div className="flex flex-wrap items-center gap-3">
+            <SearchField
+              className="min-w-[16rem] flex-1"
+              name="doc-search"
+              value={search}
+              onChange={setSearch}
+              label={t(texts.searchLabel)}
+              placeholder={t(texts.searchLabel)}
+            />
+            <SelectField
+              className="w-56"
+              name="doc-status"
+              aria-label={t(texts.colStatus)}
+              value={status}
+              onChange={setStatus}
+              options={kind.statusFilter.map((o) => ({ value: o.value, label: t(o.key) }))}
+            />
+          </div>
+        </Card>
+        <Card className="overflow-x-auto">
+          {rows === null ? (
+            <Spinner />
+          ) : (
+            <DataTable
+              columns={columns}
+              rows={shown}
+              rowKey={(row) => row.id}
+              empty={
+                <span className="doc-empty flex flex-col items-center gap-2">
+                  <FileText size={40} className="text-slate-300" aria-hidden />
+                  {t(search !== '' || status !== 'all' ? texts.noneMatch : texts.none)}
+                </span>
+              }
+            />
+          )}
+        </Card>
+      </div>
+    </section>
+  );
+}
