@@ -26,18 +26,38 @@ namespace {
 
 constexpr std::size_t kMaxBacklogFrames = 1024;
 constexpr auto kKeepAliveEvery = std::chrono::seconds(15);
-// How long a connection still waits for its call's answer once the loop has ended.
-constexpr auto kStopGrace = std::chrono::seconds(5);
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+constexpr std::size_t kMaxBodyBytes = 256 * 1024 * 1024;
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// The server's limits, with the token among the fields that must not repeat
-// with another value.
-net::ServerSettings bridge_settings() {
-  net::ServerSettings s;
+// The server's limits. A whole request, head and body, must arrive within
+// 30 s; a call waits for its answer and the event stream stays open as long
+// as they need, holding no thread.
+net::PollServerSettings bridge_settings() {
+  net::PollServerSettings s;
   s.name = "bridge";
-  s.single_value_headers.insert("x-bridge-token");
+  s.head_limit = kMaxHeadBytes;
+  s.body_limit = kMaxBodyBytes;
+  s.head_deadline = std::chrono::seconds(30);
+  s.write_deadline = std::chrono::seconds(30);
+  // A call still being answered when the bridge stops gets this long.
+  s.stop_grace = std::chrono::seconds(5);
   return s;
+}
+
+// The token is among the fields that must not repeat with another value.
+const std::set<std::string>& single_value_headers() {
+  static const std::set<std::string> names = [] {
+    auto n = net::kSingleValueHeaders;
+    n.insert("x-bridge-token");
+    return n;
+  }();
+  return names;
+}
+
+net::Reply whole(const net::HttpResponse& r, bool head_only = false) {
+  return net::Reply{net::build_response(r, head_only)};
 }
 
 std::optional<std::string> random_token() {
@@ -75,7 +95,14 @@ extern "C" void on_stop_signal(int signo) {
 
 BridgeBackend::BridgeBackend() = default;
 
-BridgeBackend::~BridgeBackend() = default;
+BridgeBackend::~BridgeBackend() {
+  {
+    std::unique_lock lock(gate_->mu);
+    gate_->backend = nullptr;
+  }
+  if (server_) server_->stop();
+  else if (listener_ >= 0) ::close(listener_);
+}
 
 std::string BridgeBackend::own_origin() const { return origin_; }
 
@@ -116,14 +143,14 @@ int BridgeBackend::run(App& app) {
   }
   token_ = *token;
 
-  server_ = std::make_unique<net::Server>(
-      bridge_settings(), [this](net::Connection& conn, const HttpRequest& req) { return route(conn, req); });
   // Port 0: the kernel picks a free port.
-  if (auto err = server_->listen("127.0.0.1", 0)) {
-    std::cerr << "[bridge] cannot listen on 127.0.0.1: " << *err << std::endl;
+  auto listener = net::open_listener("127.0.0.1", 0);
+  if (!listener.ok()) {
+    std::cerr << "[bridge] cannot listen on 127.0.0.1: " << listener.error() << std::endl;
     return 1;
   }
-  std::string port = std::to_string(server_->port());
+  listener_ = listener.value();
+  std::string port = std::to_string(net::listener_port(listener_));
   host_ = "127.0.0.1:" + port;
   origin_ = "http://" + host_;
 
@@ -166,7 +193,17 @@ int BridgeBackend::run(App& app) {
   for (auto& s : app.page_scripts()) scripts.push_back(std::move(s));
   page_block_ = script_block(scripts);
 
-  server_->start();
+  gate_->backend = this;
+  auto started = net::PollServer::start(listener_, bridge_settings(), [gate = gate_](std::string_view raw) {
+    std::shared_lock lock(gate->mu);
+    return gate->backend != nullptr ? gate->backend->answer(raw) : net::Reply{};
+  });
+  if (!started.ok()) {
+    std::cerr << "[bridge] cannot start serving: " << started.error() << std::endl;
+    stop_signal_watch();
+    return 1;
+  }
+  server_ = std::move(started).value();
   std::printf("BRIDGE_URL=%s/?t=%s\n", origin_.c_str(), token_.c_str());
   std::fflush(stdout);
 
@@ -194,7 +231,7 @@ int BridgeBackend::run(App& app) {
 
 void BridgeBackend::stop_serving() {
   stopping_ = true;
-  server_->stop_accepting();
+  server_->stop();
 
   // Tasks still queued are dropped; the calls inside them are answered as
   // ended without an answer.
@@ -206,20 +243,38 @@ void BridgeBackend::stop_serving() {
   }
   dropped.clear();
 
-  {
-    std::lock_guard lock(ev_mu_);
-    for (auto& s : streams_) s->closed = true;
-  }
-  ev_cv_.notify_all();
-  server_->stop();
+  std::lock_guard lock(ev_mu_);
+  for (auto& s : streams_) s.stream->close();
+  streams_.clear();
 }
 
 bool BridgeBackend::token_matches(const std::string* given) const {
   return given != nullptr && net::constant_time_equal(*given, token_);
 }
 
-std::optional<BridgeBackend::Response> BridgeBackend::route(net::Connection& conn, const HttpRequest& req) {
-  auto text = net::text_response;
+net::Reply BridgeBackend::answer(std::string_view raw) {
+  if (raw.empty()) return {};  // the client left without a word
+  auto text = [](int status, const std::string& body) { return whole(net::text_response(status, body)); };
+  const auto head_end = raw.find("\r\n\r\n");
+  if (head_end == std::string_view::npos) {
+    // The loop stops reading a head past its limit, else at the deadline.
+    if (raw.size() > kMaxHeadBytes) return text(431, "request head too large");
+    return text(408, "the request took too long");
+  }
+  if (head_end > kMaxHeadBytes) return text(431, "request head too large");
+  HttpRequest req;
+  if (auto err = net::parse_request_head(raw.substr(0, head_end), &req, single_value_headers())) {
+    return text(err->status, err->text);
+  }
+  std::size_t length = 0;
+  if (auto err = net::body_length(req, kMaxBodyBytes, &length)) return text(err->status, err->text);
+  req.body = std::string(raw.substr(head_end + 4, length));
+  if (req.body.size() < length) return text(408, "the request took too long");
+  return route(req);
+}
+
+net::Reply BridgeBackend::route(const HttpRequest& req) {
+  auto text = [](int status, const std::string& body) { return whole(net::text_response(status, body)); };
   // Only this server's own name: a page of another site that rebinds a name
   // to 127.0.0.1 still sends its own name here.
   const std::string* host = req.header("host");
@@ -238,16 +293,15 @@ std::optional<BridgeBackend::Response> BridgeBackend::route(net::Connection& con
     if (req.method != "GET") return text(405, "the event stream is a GET request");
     auto t = net::query_param(req.query, "t");
     if (!token_matches(t ? &*t : req.header("x-bridge-token"))) return text(403, "missing or wrong token");
-    serve_events(conn);
-    return std::nullopt;
+    return serve_events();
   }
   if (path.rfind("/__control/", 0) == 0) {
     if (req.method != "POST") return text(405, "controls are POST requests");
     if (!token_matches(req.header("x-bridge-token"))) return text(403, "missing or wrong token");
-    return handle_control(path.substr(11), req);
+    return whole(handle_control(path.substr(11), req));
   }
   if (req.method != "GET" && req.method != "HEAD") return text(405, "method not allowed");
-  return serve_asset(req);
+  return whole(serve_asset(req), req.method == "HEAD");
 }
 
 BridgeBackend::Response BridgeBackend::serve_asset(const HttpRequest& req) {
@@ -274,9 +328,9 @@ BridgeBackend::Response BridgeBackend::serve_asset(const HttpRequest& req) {
   return Response{200, "text/html; charset=utf-8", inject_into_html(asset->body, page_block_)};
 }
 
-BridgeBackend::Response BridgeBackend::handle_call(const HttpRequest& req) {
+net::Reply BridgeBackend::handle_call(const HttpRequest& req) {
   auto name = net::percent_decode(std::string_view(req.path).substr(7));
-  if (!name || name->empty()) return net::text_response(400, "malformed command name");
+  if (!name || name->empty()) return whole(net::text_response(400, "malformed command name"));
 
   Call call;
   call.window = label_;
@@ -289,67 +343,36 @@ BridgeBackend::Response BridgeBackend::handle_call(const HttpRequest& req) {
     call.payload = Payload::of(Json::object());
   } else {
     auto parsed = shell::parse_json(req.body, "the request body");
-    if (!parsed.ok()) return net::text_response(400, parsed.error());
+    if (!parsed.ok()) return whole(net::text_response(400, parsed.error()));
     call.payload = Payload::of(std::move(parsed).value());
   }
 
-  auto promise = std::make_shared<std::promise<Json>>();
-  auto answer = promise->get_future();
-  call.reply = Resolver([promise](Json envelope) { promise->set_value(std::move(envelope)); });
+  // The answer comes from another thread whenever the command ends; till
+  // then the connection waits in the loop. A call dropped unanswered is
+  // answered by its resolver as it goes.
+  auto stream = std::make_shared<net::Stream>();
+  call.reply = Resolver([stream](Json envelope) {
+    stream->send(net::build_response(Response{200, "application/json", dump(envelope)}));
+    stream->close();
+  });
   post([this, call = std::move(call)]() mutable { app_->handle_call(std::move(call)); });
-
-  std::optional<std::chrono::steady_clock::time_point> give_up;
-  while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-    if (!stopping_) continue;
-    auto now = std::chrono::steady_clock::now();
-    if (!give_up) give_up = now + kStopGrace;
-    if (now >= *give_up) return net::text_response(503, "the bridge stopped before answering");
-  }
-  return Response{200, "application/json", dump(answer.get())};
+  return net::Reply{{}, net::Verdict::None, std::move(stream)};
 }
 
-void BridgeBackend::serve_events(net::Connection& conn) {
-  auto stream = std::make_shared<Stream>();
-  stream->window = label_;
-  {
-    std::lock_guard lock(ev_mu_);
-    if (stopping_) {
-      conn.send(net::build_response(net::text_response(503, "the bridge is stopping")));
-      return;
-    }
-    auto it = backlog_.find(label_);
-    if (it != backlog_.end()) {
-      stream->frames = std::move(it->second);
-      backlog_.erase(it);
-    }
-    streams_.push_back(stream);
-  }
-  auto forget = [&] {
-    std::lock_guard lock(ev_mu_);
-    streams_.remove(stream);
-  };
-
+net::Reply BridgeBackend::serve_events() {
   const std::string head =
       "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\nCache-Control: no-store\r\n"
       "X-Content-Type-Options: nosniff\r\nConnection: keep-alive\r\n\r\nretry: 1000\n\n";
-  if (!conn.send(head)) return forget();
-
-  for (;;) {
-    std::deque<std::string> frames;
-    {
-      std::unique_lock lock(ev_mu_);
-      ev_cv_.wait_for(lock, kKeepAliveEvery, [&] { return stream->closed || !stream->frames.empty(); });
-      if (stream->closed) break;
-      frames.swap(stream->frames);
-    }
-    if (frames.empty()) frames.push_back(": keep-alive\n\n");
-    bool sent = true;
-    for (const auto& f : frames) {
-      if (!(sent = conn.send(f))) break;
-    }
-    if (!sent) break;
+  auto stream = std::make_shared<net::Stream>(": keep-alive\n\n", kKeepAliveEvery);
+  std::lock_guard lock(ev_mu_);
+  if (stopping_) return whole(net::text_response(503, "the bridge is stopping"));
+  auto it = backlog_.find(label_);
+  if (it != backlog_.end()) {
+    for (auto& frame : it->second) stream->send(std::move(frame));
+    backlog_.erase(it);
   }
-  forget();
+  streams_.push_back(EventStream{label_, stream});
+  return net::Reply{head, net::Verdict::None, std::move(stream)};
 }
 
 void BridgeBackend::deliver_event(const std::string& window, const Json& message) {
@@ -357,11 +380,9 @@ void BridgeBackend::deliver_event(const std::string& window, const Json& message
   {
     std::lock_guard lock(ev_mu_);
     bool delivered = false;
+    streams_.remove_if([](const EventStream& s) { return s.stream->ended(); });
     for (auto& s : streams_) {
-      if (s->window == window && !s->closed) {
-        s->frames.push_back(frame);
-        delivered = true;
-      }
+      if (s.window == window && s.stream->send(frame)) delivered = true;
     }
     if (!delivered && windows_.count(window) > 0) {
       // No page is connected right now: keep it for the next stream.
@@ -370,7 +391,6 @@ void BridgeBackend::deliver_event(const std::string& window, const Json& message
       while (q.size() > kMaxBacklogFrames) q.pop_front();
     }
   }
-  ev_cv_.notify_all();
 }
 
 void BridgeBackend::destroy_window(const std::string& window) {
@@ -378,11 +398,10 @@ void BridgeBackend::destroy_window(const std::string& window) {
   {
     std::lock_guard lock(ev_mu_);
     for (auto& s : streams_) {
-      if (s->window == window) s->closed = true;
+      if (s.window == window) s.stream->close();
     }
     backlog_.erase(window);
   }
-  ev_cv_.notify_all();
   if (windows_.empty()) request_quit(0);
 }
 

@@ -9,12 +9,14 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "net/http.h"
-#include "net/server.h"
+#include "net/poll_server.h"
 #include "shell/backend.h"
 
 namespace tavrune::bridge {
@@ -39,8 +41,10 @@ using shell::Resolver;
 // and the controls also need the token and, when the request has an Origin,
 // the server's own origin. Anything else is refused with 403 before it can
 // reach the application. Commands run on the thread that called run(), one
-// at a time, as in the desktop program. The HTTP server itself, with its
-// limits, is net::Server; this backend only adds its routes.
+// at a time, as in the desktop program. The connection loop, with its
+// limits, is net::PollServer; this backend only adds its parsing and routes.
+// A call waiting for its answer and an open event stream are streams of that
+// loop, so neither holds a thread.
 class BridgeBackend : public shell::Backend {
  public:
   BridgeBackend();
@@ -56,10 +60,15 @@ class BridgeBackend : public shell::Backend {
   std::string own_origin() const override;
 
  private:
-  struct Stream {
+  struct EventStream {
     std::string window;
-    std::deque<std::string> frames;
-    bool closed = false;
+    std::shared_ptr<net::Stream> stream;
+  };
+  // What the server's workers reach the backend through: cleared when the
+  // backend goes, so a request still being answered then gets no answer.
+  struct Gate {
+    std::shared_mutex mu;
+    BridgeBackend* backend = nullptr;
   };
   struct Scripted {
     Json answer;
@@ -72,13 +81,13 @@ class BridgeBackend : public shell::Backend {
   // file dialogs, acknowledges a lone Ok and answers a question no.
   void answer_dialog(const std::string& kind, Json options, bool lone_ok, Resolver reply);
   void request_quit(int code);
-  // Answers one request; nullopt when the connection became the page's
-  // event stream and has been served to its end.
-  std::optional<Response> route(net::Connection& conn, const HttpRequest& req);
-  Response handle_call(const HttpRequest& req);
+  // Reads one request from the bytes the loop gathered and answers it.
+  net::Reply answer(std::string_view raw);
+  net::Reply route(const HttpRequest& req);
+  net::Reply handle_call(const HttpRequest& req);
   Response handle_control(const std::string& what, const HttpRequest& req);
   Response serve_asset(const HttpRequest& req);
-  void serve_events(net::Connection& conn);
+  net::Reply serve_events();
   bool token_matches(const std::string* given) const;
   // Runs fn on the main loop and waits for it; false when the loop ended first.
   bool run_on_main(std::function<void()> fn);
@@ -90,7 +99,9 @@ class BridgeBackend : public shell::Backend {
   std::string host_;
   std::string token_;
   std::string page_block_;
-  std::unique_ptr<net::Server> server_;
+  int listener_ = -1;
+  std::shared_ptr<net::PollServer> server_;
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
   std::atomic<bool> stopping_{false};
 
   // The main loop.
@@ -104,8 +115,7 @@ class BridgeBackend : public shell::Backend {
 
   // Event streams and events waiting for a stream.
   std::mutex ev_mu_;
-  std::condition_variable ev_cv_;
-  std::list<std::shared_ptr<Stream>> streams_;
+  std::list<EventStream> streams_;
   std::map<std::string, std::deque<std::string>> backlog_;
 
   // Test controls: scripted dialog answers and what was shown or opened.

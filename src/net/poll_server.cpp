@@ -23,6 +23,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "net/http.h"
 #include "platform/os_error.h"
 
 namespace tavrune::net {
@@ -56,6 +57,7 @@ struct PollServer::Shared {
   std::condition_variable cv;
   std::deque<Job> jobs;
   std::deque<Done> done;
+  std::deque<std::uint64_t> streams_ready;  // streams with bytes queued or closing
   bool workers_end = false;
 
   void wake_loop() {
@@ -66,6 +68,54 @@ struct PollServer::Shared {
     }
   }
 };
+
+struct Stream::Owner {
+  std::weak_ptr<PollServer::Shared> server;
+  std::uint64_t id = 0;
+
+  void notify() const {
+    auto sh = server.lock();
+    if (!sh) return;
+    try {
+      std::lock_guard lock(sh->mu);
+      sh->streams_ready.push_back(id);
+    } catch (...) {
+      return;  // out of memory: the keep-alive or the next send wakes it
+    }
+    sh->wake_loop();
+  }
+};
+
+Stream::Stream(std::string keepalive, std::chrono::milliseconds every)
+    : keepalive_(std::move(keepalive)), every_(every) {}
+
+bool Stream::send(std::string bytes) {
+  std::shared_ptr<Owner> owner;
+  {
+    std::lock_guard lock(mu_);
+    if (ended_ || closing_) return false;
+    queued_ += bytes;
+    owner = owner_;
+  }
+  if (owner) owner->notify();
+  return true;
+}
+
+void Stream::close() {
+  std::shared_ptr<Owner> owner;
+  {
+    std::lock_guard lock(mu_);
+    if (ended_ || closing_) return;
+    closing_ = true;
+    owner = owner_;
+  }
+  if (owner) owner->notify();
+}
+
+bool Stream::ended() const {
+  std::lock_guard lock(mu_);
+  return ended_ || closing_;
+}
 
 namespace {
 
@@ -122,9 +172,11 @@ void worker_main(std::shared_ptr<PollServer::Shared> sh) {
   }
 }
 
-class Loop {
+}  // namespace
+
+class PollLoop {
  public:
-  explicit Loop(std::shared_ptr<PollServer::Shared> sh) : sh_(std::move(sh)), s_(sh_->settings) {}
+  explicit PollLoop(std::shared_ptr<PollServer::Shared> sh) : sh_(std::move(sh)), s_(sh_->settings) {}
 
   bool init() {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -140,6 +192,7 @@ class Loop {
     bool failed = false;
     while (!(listener_gone_ && conns_.empty())) {
       if (!listener_gone_ && sh_->stopping.load()) close_listener();
+      if (listener_gone_ && Clock::now() >= give_up_) end_streams();
       int timeout = next_timeout();
       epoll_event events[128];
       int n = ::epoll_wait(epoll_, events, 128, timeout);
@@ -163,6 +216,7 @@ class Loop {
         }
       }
       take_answers();
+      take_streams();
       expire();
       if (accept_paused_ && !listener_gone_ && Clock::now() >= accept_resume_) {
         accept_paused_ = false;
@@ -173,12 +227,15 @@ class Loop {
   }
 
  private:
-  enum class State { Reading, Queued, Held, Writing, Draining };
+  // Streaming: everything queued so far is sent; waiting for more.
+  enum class State { Reading, Queued, Held, Writing, Streaming, Draining };
   struct Conn {
     int fd = -1;
     std::uint32_t peer = 0;
     State state = State::Reading;
     std::string buf;
+    std::size_t need = 0;  // while reading a body: the whole request's size
+    std::shared_ptr<Stream> stream;
     std::size_t sent = 0;
     std::size_t drained = 0;
     Clock::time_point deadline;
@@ -208,6 +265,7 @@ class Loop {
     Clock::time_point next = Clock::time_point::max();
     if (!deadlines_.empty()) next = deadlines_.begin()->first;
     if (accept_paused_) next = std::min(next, accept_resume_);
+    if (listener_gone_) next = std::min(next, give_up_);
     if (next == Clock::time_point::max()) return -1;
     if (next <= now) return 0;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
@@ -263,12 +321,13 @@ class Loop {
     if (it == conns_.end()) return;
     Conn& c = it->second;
     switch (c.state) {
-      case State::Reading: read_head(id, c); break;
+      case State::Reading: read_request(id, c); break;
       case State::Writing:
         if (events & (EPOLLERR | EPOLLHUP)) return drop(id);
         write_some(id, c);
         break;
       case State::Draining: drain(id, c); break;
+      case State::Streaming: watch_stream(id, c); break;
       case State::Queued:
       case State::Held:
         // Nothing is asked of these; only a hang-up or an error wakes them.
@@ -277,17 +336,39 @@ class Loop {
     }
   }
 
-  void read_head(std::uint64_t id, Conn& c) {
-    std::string chunk(s_.read_chunk, '\0');
+  void read_request(std::uint64_t id, Conn& c) {
     for (;;) {
-      ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      const std::size_t old = c.buf.size();
+      const std::size_t size = c.need != 0 ? std::min<std::size_t>(c.need - old, 64 * 1024) : s_.read_chunk;
+      c.buf.resize(old + size);
+      ssize_t n = ::recv(c.fd, c.buf.data() + old, size, 0);
+      const int err = errno;
+      c.buf.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      if (n < 0 && err == EINTR) continue;
+      if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK)) return;
       if (n <= 0) return dispatch(id, c);  // the peer closed, or a read failed
-      std::size_t from = c.buf.size() >= 3 ? c.buf.size() - 3 : 0;
-      c.buf.append(chunk.data(), static_cast<std::size_t>(n));
-      if (c.buf.find("\r\n\r\n", from) != std::string::npos || c.buf.size() > s_.head_limit) return dispatch(id, c);
+      if (c.need != 0) {
+        if (c.buf.size() >= c.need) return dispatch(id, c);
+        continue;
+      }
+      auto end = c.buf.find("\r\n\r\n", old >= 3 ? old - 3 : 0);
+      if (end == std::string::npos) {
+        if (c.buf.size() > s_.head_limit) return dispatch(id, c);
+        continue;
+      }
+      c.need = request_size(std::string_view(c.buf).substr(0, end));
+      if (c.need == 0 || c.buf.size() >= c.need) return dispatch(id, c);
     }
+  }
+
+  // The size of the whole request, head and body, when its body is to be
+  // read; 0 when the head alone goes to the handler.
+  std::size_t request_size(std::string_view head) const {
+    if (s_.body_limit == 0) return 0;
+    HttpRequest req;
+    std::size_t length = 0;
+    if (parse_request_head(head, &req) || body_length(req, s_.body_limit, &length) || length == 0) return 0;
+    return head.size() + 4 + length;
   }
 
   void dispatch(std::uint64_t id, Conn& c) {
@@ -313,7 +394,14 @@ class Loop {
       auto it = conns_.find(d.id);
       if (it == conns_.end()) continue;  // the client hung up meanwhile
       Conn& c = it->second;
-      if (d.reply.bytes.empty()) {
+      if (d.reply.stream) {
+        c.stream = std::move(d.reply.stream);
+        auto owner = std::make_shared<Stream::Owner>();
+        owner->server = sh_;
+        owner->id = d.id;
+        std::lock_guard lock(c.stream->mu_);
+        c.stream->owner_ = std::move(owner);
+      } else if (d.reply.bytes.empty()) {
         drop(d.id);
         continue;
       }
@@ -349,12 +437,36 @@ class Loop {
   }
 
   void write_some(std::uint64_t id, Conn& c) {
-    while (c.sent < c.buf.size()) {
-      ssize_t n = ::send(c.fd, c.buf.data() + c.sent, c.buf.size() - c.sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (n < 0) return drop(id);
-      c.sent += static_cast<std::size_t>(n);
+    for (;;) {
+      while (c.sent < c.buf.size()) {
+        ssize_t n = ::send(c.fd, c.buf.data() + c.sent, c.buf.size() - c.sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0) return drop(id);
+        c.sent += static_cast<std::size_t>(n);
+      }
+      if (!c.stream) break;
+      bool closing = false;
+      {
+        std::lock_guard lock(c.stream->mu_);
+        c.buf.clear();
+        c.buf.swap(c.stream->queued_);
+        c.sent = 0;
+        closing = c.stream->closing_;
+      }
+      if (!c.buf.empty()) continue;
+      if (closing) {
+        end_stream(c);
+        break;
+      }
+      // All sent: wait for more without a write deadline, watching only for
+      // the client leaving (and sending the keep-alive when it is due).
+      c.state = State::Streaming;
+      rewatch(c.fd, id, EPOLLIN | EPOLLRDHUP);
+      set_deadline(id, c,
+                   c.stream->every_.count() > 0 && !c.stream->keepalive_.empty() ? Clock::now() + c.stream->every_
+                                                                                 : Clock::time_point::max());
+      return;
     }
     std::string().swap(c.buf);
     ::shutdown(c.fd, SHUT_WR);
@@ -362,6 +474,56 @@ class Loop {
     rewatch(c.fd, id, EPOLLIN);
     set_deadline(id, c, Clock::now() + s_.drain_time);
     drain(id, c);
+  }
+
+  // Bytes were queued on these streams, or they were closed.
+  void take_streams() {
+    std::deque<std::uint64_t> ready;
+    {
+      std::lock_guard lock(sh_->mu);
+      ready.swap(sh_->streams_ready);
+    }
+    for (auto id : ready) {
+      auto it = conns_.find(id);
+      if (it == conns_.end() || it->second.state != State::Streaming) continue;
+      start_writing(id, it->second);
+    }
+  }
+
+  // The client of a waiting stream sent bytes or left: what it sends is
+  // dropped, its leaving ends the stream.
+  void watch_stream(std::uint64_t id, Conn& c) {
+    char sink[4096];
+    for (;;) {
+      ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) return drop(id);
+      c.drained += static_cast<std::size_t>(n);
+      if (c.drained > s_.drain_limit) return drop(id);
+    }
+  }
+
+  // After a stop, streams left open past the grace are closed; other
+  // connections keep their own deadlines.
+  void end_streams() {
+    give_up_ = Clock::time_point::max();
+    std::vector<std::uint64_t> open;
+    for (auto& [id, c] : conns_) {
+      if (c.stream) open.push_back(id);
+    }
+    for (auto id : open) drop(id);
+  }
+
+  static void end_stream(Conn& c) {
+    if (!c.stream) return;
+    {
+      std::lock_guard lock(c.stream->mu_);
+      c.stream->ended_ = true;
+      c.stream->queued_.clear();
+      c.stream->owner_.reset();
+    }
+    c.stream.reset();
   }
 
   void drain(std::uint64_t id, Conn& c) {
@@ -388,6 +550,10 @@ class Loop {
       switch (c.state) {
         case State::Reading: dispatch(id, c); break;  // answered from what arrived
         case State::Held: start_writing(id, c); break;
+        case State::Streaming:
+          c.buf = c.stream->keepalive_;
+          start_writing(id, c);
+          break;
         default: drop(id); break;
       }
     }
@@ -397,6 +563,7 @@ class Loop {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
     Conn& c = it->second;
+    end_stream(c);
     deadlines_.erase({c.deadline, id});
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
@@ -410,6 +577,7 @@ class Loop {
   void close_listener() {
     if (listener_gone_) return;
     listener_gone_ = true;
+    give_up_ = Clock::now() + s_.stop_grace;
     {
       std::lock_guard lock(sh_->fd_mu);
       ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sh_->listener, nullptr);
@@ -451,14 +619,13 @@ class Loop {
   bool listener_gone_ = false;
   bool accept_paused_ = false;
   Clock::time_point accept_resume_;
+  Clock::time_point give_up_ = Clock::time_point::max();
   std::uint64_t next_id_ = 2;
   std::unordered_map<std::uint64_t, Conn> conns_;
   std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
   std::unordered_map<std::uint32_t, std::size_t> per_peer_;
   std::unordered_map<std::uint32_t, std::size_t> refusals_;
 };
-
-}  // namespace
 
 Result<int> open_listener(const std::string& address, std::uint16_t port) {
   sockaddr_in addr{};
@@ -506,7 +673,7 @@ Result<std::shared_ptr<PollServer>> PollServer::start(int listener, PollServerSe
     return Error{text};
   };
   if (sh->wake < 0) return fail(platform::os_error_text(errno));
-  auto loop = std::make_shared<Loop>(sh);
+  auto loop = std::make_shared<PollLoop>(sh);
   if (!loop->init()) return fail(platform::os_error_text(errno));
   try {
     for (std::size_t i = 0; i < std::max<std::size_t>(1, sh->settings.workers); ++i) {

@@ -4,18 +4,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/result.h"
 
 namespace tavrune::net {
 
 // A server for one-request connections in which no client can hold a thread:
-// one loop (epoll) accepts, reads request heads and writes answers for every
+// one loop (epoll) accepts, reads requests and writes answers for every
 // connection; a few workers only turn a request's bytes into an answer's
 // bytes. An idle or slow client costs one descriptor and a few bytes, never a
-// thread, and every limit lives here.
+// thread, and every limit lives here. A connection may also outlive its
+// request as a stream (server-sent events, or an answer another thread gives
+// later); the loop writes what is queued on it, so waiting holds no thread
+// either.
 struct PollServerSettings {
   std::string name = "server";  // names the server in its log lines
   std::size_t workers = 4;      // also bounds how many answers are built at once
@@ -23,6 +28,10 @@ struct PollServerSettings {
   // Reading stops once the buffer holds the blank line that ends a head, or
   // more than this many bytes (the last chunk stays whole).
   std::size_t head_limit = 64 * 1024;
+  // 0: only the head is read. Otherwise a head whose Content-Length is at
+  // most this many bytes is read on to the end of its body; any other head
+  // goes to the handler as soon as it is complete (the handler refuses it).
+  std::size_t body_limit = 0;
   // From accept: what has arrived by then is answered as the request.
   std::chrono::milliseconds head_deadline{std::chrono::seconds(10)};
   // From the first byte of the answer to its last.
@@ -42,14 +51,55 @@ struct PollServerSettings {
   std::size_t refusals_before_backoff = 5;
   std::chrono::milliseconds backoff_first{std::chrono::milliseconds(250)};
   std::chrono::milliseconds backoff_max{std::chrono::seconds(5)};
+  // After stop(), streams still open are given this long to end before the
+  // loop closes them.
+  std::chrono::milliseconds stop_grace{std::chrono::seconds(5)};
+};
+
+class PollLoop;
+
+// The rest of a connection that outlives its request. Any thread queues
+// bytes; the loop sends them in order, then ends the connection once close()
+// was called and everything queued is sent.
+class Stream {
+ public:
+  // `keepalive` is sent whenever nothing was sent for `every` (nothing when
+  // empty), so that a lost client is noticed.
+  explicit Stream(std::string keepalive = {}, std::chrono::milliseconds every = {});
+
+  // Queues bytes; false once the stream has ended or is closing.
+  bool send(std::string bytes);
+  // Ends the stream after what is queued.
+  void close();
+  // True once the client is gone, the server stopped or close() was called.
+  bool ended() const;
+
+ private:
+  friend class PollLoop;
+  struct Owner;
+
+  mutable std::mutex mu_;
+  std::string queued_;
+  bool closing_ = false;
+  bool ended_ = false;
+  std::shared_ptr<Owner> owner_;  // set once the loop holds the connection
+  const std::string keepalive_;
+  const std::chrono::milliseconds every_;
 };
 
 // How an answer bears on the client's attempts at a secret.
 enum class Verdict { None, Refused, Accepted };
 
 struct Reply {
+  Reply() = default;
+  Reply(std::string b, Verdict v = Verdict::None, std::shared_ptr<Stream> s = nullptr)
+      : bytes(std::move(b)), verdict(v), stream(std::move(s)) {}
+
   std::string bytes;  // the whole answer as sent; empty: close without one
   Verdict verdict = Verdict::None;
+  // When set, the connection stays open after `bytes` (which may then be
+  // empty) and sends what is queued on the stream.
+  std::shared_ptr<Stream> stream;
 };
 
 // Builds the answer to the bytes that were read. Runs on a worker; any
