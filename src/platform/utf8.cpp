@@ -29,23 +29,6 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-std::string sanitize_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  char32_t cp;
-  while (i < s.size()) {
-    const std::size_t start = i;
-    if (decode_utf8(s, i, cp)) {
-      out.append(s.substr(start, i - start));
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 namespace {
 
 // How many bytes, from s[i], form the start of a sequence that could still
@@ -71,9 +54,10 @@ std::size_t ill_formed_prefix(std::string_view s, std::size_t i) {
   return n;
 }
 
-}  // namespace
-
-std::string decode_utf8_lossy(std::string_view s) {
+// Copies s with U+FFFD in place of each ill-formed part; `skip` says how
+// many bytes one replacement stands for.
+template <typename Skip>
+std::string replace_ill_formed(std::string_view s, Skip skip) {
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
@@ -84,10 +68,18 @@ std::string decode_utf8_lossy(std::string_view s) {
       out.append(s.substr(start, i - start));
     } else {
       out += "\xEF\xBF\xBD";
-      i += ill_formed_prefix(s, i);
+      i += skip(s, i);
     }
   }
   return out;
 }
+
+}  // namespace
+
+std::string sanitize_utf8(std::string_view s) {
+  return replace_ill_formed(s, [](std::string_view, std::size_t) { return std::size_t{1}; });
+}
+
+std::string decode_utf8_lossy(std::string_view s) { return replace_ill_formed(s, ill_formed_prefix); }
 
 }  // namespace tavrune::platform
