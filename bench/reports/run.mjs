@@ -51,17 +51,29 @@ function lines(i) {
   );
 }
 
+const SUPPLIER_BASE = 100;
+
 function fill(file) {
   const db = new Database(file);
   db.exec('BEGIN');
+  // Ids past the built-in counterparties that every start makes.
   const supplier = db.prepare('INSERT INTO suppliers (id, name) VALUES (?, ?)');
-  for (let s = 1; s <= SUPPLIERS; s++) supplier.run(s, `Fournisseur ${s}`);
+  for (let s = 1; s <= SUPPLIERS; s++) supplier.run(SUPPLIER_BASE + s, `Fournisseur ${s}`);
   const product = db.prepare(
     `INSERT INTO inventory_items (id, name, sku, quantity, reorder_level, unit_price, supplier_id, purchase_price)
      VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
   );
   for (let p = 1; p <= PRODUCTS; p++) {
-    product.run(p, `Produit ${p}`, `SKU-${p}`, p % 50, 10, 20 + (p % 30), (p % SUPPLIERS) + 1, p % 7 ? 12 : null);
+    product.run(
+      p,
+      `Produit ${p}`,
+      `SKU-${p}`,
+      p % 50,
+      10,
+      20 + (p % 30),
+      SUPPLIER_BASE + (p % SUPPLIERS) + 1,
+      p % 7 ? 12 : null,
+    );
   }
   const note = db.prepare(
     'INSERT INTO delivery_notes (id, delivery_number, status, issue_date, line_items) VALUES (?, ?, ?, ?, ?)',
