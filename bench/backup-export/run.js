@@ -15,13 +15,13 @@ import { BACKUP_TABLES, loggedInPage } from '../../tests/e2e/lib/shop.js';
 const RUNS = 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// 100,000 rows: 500 suppliers, 20,000 products, 40,000 movements, 5,000
+// 100,000 rows: 500 suppliers (ids past the built-in counterparties), 20,000 products, 40,000 movements, 5,000
 // clients, 10,000 delivery notes with their lines and meta rows, 7,250 cheques
 // and 7,250 versements.
 const LINES = JSON.stringify([{ description: 'Vis', quantity: 2, unit_price: 1.5, amount: 3, article_id: 1, article_name: 'Vis', article_purchase_price: 1 }]);
 const FILL = [
-  'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT INTO suppliers (id, name, phone) SELECT i, \'Fournisseur \' || i, \'06\' || i FROM n',
-  'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO inventory_items (id, name, sku, quantity, reorder_level, unit_price, supplier_id, purchase_price) SELECT i, \'Produit \' || i, \'SKU-\' || i, i % 50, 5, 12.5, 1 + i % 500, 8.25 FROM n',
+  'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT INTO suppliers (id, name, phone) SELECT 100 + i, \'Fournisseur \' || i, \'06\' || i FROM n',
+  'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO inventory_items (id, name, sku, quantity, reorder_level, unit_price, supplier_id, purchase_price) SELECT i, \'Produit \' || i, \'SKU-\' || i, i % 50, 5, 12.5, 101 + i % 500, 8.25 FROM n',
   'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) INSERT INTO stock_movements (id, item_id, quantity_change, movement_type, date) SELECT i, 1 + i % 20000, -1, \'sale\', \'2026-01-02\' FROM n',
   'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) INSERT INTO clients (id, name, phone, total_amount, paid_amount) SELECT i, \'Client \' || i, \'07\' || i, 1000, 250 FROM n',
   `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) INSERT INTO delivery_notes (id, delivery_number, client_id, issue_date, status, line_items, total_amount) SELECT i, 'BL-2026-' || i, 1 + i % 5000, '2026-01-02', 'delivered', '${LINES}', 3 FROM n`,
