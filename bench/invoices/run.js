@@ -58,11 +58,17 @@ try {
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
     const start = Date.now();
     await page.evaluate(() => (window.location.hash = '#/invoices'));
-    await page.waitForFunction(() => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= 10000);
+    // The table shows: its first rows are drawn (a long list draws the rest as it scrolls).
+    await page.waitForFunction(() => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= 100);
     open.push(Date.now() - start);
     const typed = Date.now();
-    await page.fill('input[name="doc-search"]', `FA-2026-0${i}`);
-    await page.waitForFunction(() => document.querySelectorAll('[data-screen="invoices"] tbody tr').length < 10000);
+    const typedText = `FA-2026-0${i}`;
+    await page.fill('input[name="doc-search"]', typedText);
+    // Filtered: every row drawn carries the typed number.
+    await page.waitForFunction((prefix) => {
+      const rows = [...document.querySelectorAll('[data-screen="invoices"] tbody tr')];
+      return rows.length > 0 && rows.every((r) => r.textContent.includes(prefix));
+    }, typedText);
     keystroke.push(Date.now() - typed);
     console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms`);
   }

@@ -8,6 +8,7 @@ import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
 import { formatDate, formatMoney } from '../../shell/format';
+import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { Card } from '../../shell/widgets/Card';
 import { DataTable, type Column } from '../../shell/widgets/DataTable';
 import { SearchField } from '../../shell/widgets/SearchField';
@@ -55,6 +56,8 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     [kind, rows, clients, search, status],
   );
   const due = useMemo(() => (rows && kind.due ? kind.due(rows, todayUtc()) : []), [kind, rows]);
+  // A long list draws a few hundred rows at a time as they scroll near.
+  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`);
 
   const remove = async (row: R) => {
     const message = kind.linked?.(row) && texts.deleteLinkedMsg ? texts.deleteLinkedMsg : texts.deleteMsg;
@@ -222,7 +225,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
           ) : (
             <DataTable
               columns={columns}
-              rows={shown}
+              rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
               rowKey={(row) => row.id}
               empty={
                 <span className="doc-empty flex flex-col items-center gap-2">
@@ -232,6 +235,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
               }
             />
           )}
+          {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
         </Card>
       </div>
     </section>
