@@ -327,7 +327,9 @@ class PollLoop {
         write_some(id, c);
         break;
       case State::Draining: drain(id, c); break;
-      case State::Streaming: watch_stream(id, c); break;
+      // The client of a waiting stream sent bytes or left: what it sends
+      // is dropped, its leaving ends the stream, as while draining.
+      case State::Streaming: drain(id, c); break;
       case State::Queued:
       case State::Held:
         // Nothing is asked of these; only a hang-up or an error wakes them.
@@ -487,20 +489,6 @@ class PollLoop {
       auto it = conns_.find(id);
       if (it == conns_.end() || it->second.state != State::Streaming) continue;
       start_writing(id, it->second);
-    }
-  }
-
-  // The client of a waiting stream sent bytes or left: what it sends is
-  // dropped, its leaving ends the stream.
-  void watch_stream(std::uint64_t id, Conn& c) {
-    char sink[4096];
-    for (;;) {
-      ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (n <= 0) return drop(id);
-      c.drained += static_cast<std::size_t>(n);
-      if (c.drained > s_.drain_limit) return drop(id);
     }
   }
 
