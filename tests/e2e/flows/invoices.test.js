@@ -5,15 +5,15 @@
 // to delivered without touching the stock. Screenshots of the list and of the
 // editor (plain and locked) in French and Arabic go to <repo>/build/screenshots/.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { loggedInPage } from '../lib/shop.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
-const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
 const DB = 'sqlite:ormatis.db';
 
 let bridge;
@@ -47,15 +47,7 @@ before(async () => {
   mkdirSync(shots, { recursive: true });
   bridge = await startBridge();
   browser = await launchBrowser();
-  const context = await browser.newContext({ viewport: { width: 1280, height: 1250 } });
-  page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.goto(bridge.url);
-  await page.fill('input[name="username"]', defaults.username);
-  await page.fill('input[name="password"]', defaults.password);
-  await page.press('input[name="password"]', 'Enter');
-  await page.waitForSelector('aside nav');
+  page = await loggedInPage(browser, bridge, { context: { viewport: { width: 1280, height: 1250 } } });
 
   await execute(`INSERT INTO clients (name, email) VALUES ('Amal Benali', 'amal@atlas.ma'), ('Karim', NULL)`);
   await execute(

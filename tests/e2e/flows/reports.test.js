@@ -5,16 +5,16 @@
 // best products, the chart's axis and a sparkline; then the same screen in
 // Arabic. Screenshots in French and Arabic go to <repo>/build/screenshots/.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { loggedInPage } from '../lib/shop.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
-const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
 const DB = 'sqlite:ormatis.db';
 
 let bridge;
@@ -68,20 +68,10 @@ before(async () => {
   mkdirSync(shots, { recursive: true });
   bridge = await startBridge();
   browser = await launchBrowser();
-  const context = await browser.newContext({
-    viewport: { width: 1280, height: 900 },
-    timezoneId: 'Africa/Casablanca',
-    reducedMotion: 'reduce',
+  page = await loggedInPage(browser, bridge, {
+    context: { viewport: { width: 1280, height: 900 }, timezoneId: 'Africa/Casablanca', reducedMotion: 'reduce' },
+    prepare: (p) => p.clock.setFixedTime(new Date('2025-03-31T11:00:00Z')),
   });
-  page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.clock.setFixedTime(new Date('2025-03-31T11:00:00Z'));
-  await page.goto(bridge.url);
-  await page.fill('input[name="username"]', defaults.username);
-  await page.fill('input[name="password"]', defaults.password);
-  await page.press('input[name="password"]', 'Enter');
-  await page.waitForSelector('aside nav');
   await seed();
 });
 

@@ -42,14 +42,19 @@ export const BACKUP_TABLES = [
   'auth_settings',
 ];
 
-/** Opens the bridge's page in a new context (1280 × 800) and logs in; console errors go to page.errors. */
-export async function loggedInPage(browser, bridge) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+/**
+ * Opens the bridge's page in a new context (1280 × 800 unless `context` says
+ * otherwise) and logs in; console errors go to page.errors. `prepare` runs on
+ * the page before it loads (a pinned clock, say).
+ */
+export async function loggedInPage(browser, bridge, { context: options = {}, prepare } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
   const page = await context.newPage();
   page.errors = [];
   page.logs = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
   page.on('console', (m) => page.logs.push(m.text()));
+  await prepare?.(page);
   await page.goto(bridge.url);
   await page.fill('input[name="username"]', defaultCredentials.username);
   await page.fill('input[name="password"]', defaultCredentials.password);
