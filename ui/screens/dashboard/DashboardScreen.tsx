@@ -235,7 +235,9 @@ function KpiTile({
           <Icon size={24} aria-hidden />
         </span>
         <div className="min-w-0">
-          <div className="dash-tile-value truncate text-2xl font-extrabold text-ink">{value}</div>
+          <div className="dash-tile-value text-xl leading-tight font-extrabold [overflow-wrap:anywhere] text-ink 2xl:text-2xl">
+            {value}
+          </div>
           <div className="dash-tile-label truncate text-sm text-slate-500">{label}</div>
         </div>
       </Card>

@@ -1,15 +1,16 @@
 import './texts';
 import { ArrowRight, CircleCheck, TriangleAlert } from 'lucide-react';
-import { useEffect, useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useState } from 'react';
 import { Link } from 'react-router';
 import { entityApi } from '../../data/store/entityApi';
 import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
-import { formatNumber } from '../../shell/format';
+import { formatNumber, ltrIsolate } from '../../shell/format';
 import { Card } from '../../shell/widgets/Card';
 import { Pill } from '../../shell/widgets/Pill';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { alertCounts, lastMovements, lastMoveValues, stockAlertRows, type StockAlertRow } from './figures';
 import { loadRows, useLoadFailureToast } from './useLoadedRows';
 
@@ -66,6 +67,8 @@ export default function StockAlertsScreen() {
   const counts = alertCounts(rows);
   // Each product's last movement, found in one pass when the movements arrive.
   const last = useMemo(() => lastMovements(movements), [movements]);
+  // A large shop draws its cards as they scroll near, a hundred at a time.
+  const reveal = useRevealMore(rows.length, undefined, 100);
 
   return (
     <section className="screen" data-screen="alerts">
@@ -99,14 +102,25 @@ export default function StockAlertsScreen() {
             </Card>
           )
         ) : (
-          rows.map((row) => <AlertCard key={row.item.id} row={row} lastMove={last.get(Number(row.item.id))} />)
+          <>
+            {rows.slice(0, reveal.shown).map((row) => (
+              <AlertCard key={row.item.id} row={row} lastMove={last.get(Number(row.item.id))} />
+            ))}
+            {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
+          </>
         )}
       </div>
     </section>
   );
 }
 
-function AlertCard({ row, lastMove }: { row: StockAlertRow<Item, Supplier>; lastMove: Movement | undefined }) {
+const AlertCard = memo(function AlertCard({
+  row,
+  lastMove,
+}: {
+  row: StockAlertRow<Item, Supplier>;
+  lastMove: Movement | undefined;
+}) {
   const { t } = useI18n();
   const { item, supplier, needed, status } = row;
   const tone = TONE[status];
@@ -143,11 +157,19 @@ function AlertCard({ row, lastMove }: { row: StockAlertRow<Item, Supplier>; last
       </div>
       {lastMove && (
         <p className="alert-last mt-3 border-t border-line pt-3 text-xs text-slate-500">
-          {t('alert.last_move', lastMoveValues(lastMove))}
+          {t('alert.last_move', isolated(lastMoveValues(lastMove)))}
         </p>
       )}
     </Card>
   );
+});
+
+/**
+ * The stored values as they are, each kept left to right so that a date or a
+ * negative number keeps its order inside Arabic text.
+ */
+function isolated(values: Record<string, string | number>): Record<string, string> {
+  return Object.fromEntries(Object.entries(values).map(([key, value]) => [key, ltrIsolate(String(value))]));
 }
 
 function Figure({ label, className, children }: { label: string; className: string; children: string }) {

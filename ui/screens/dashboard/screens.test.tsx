@@ -189,7 +189,9 @@ describe('StockAlerts', () => {
       'TH · Fournisseur : —',
       'CF · Fournisseur : Atlas',
     ]);
-    expect(cards[1]!.querySelector('.alert-last')?.textContent).toBe('Dernier mouvement : restock de 3 le 2025-01-02');
+    expect(strip(cards[1]!.querySelector('.alert-last')?.textContent)).toBe(
+      'Dernier mouvement : restock de 3 le 2025-01-02',
+    );
     expect(cards[0]!.querySelector('.alert-last')).toBeNull();
     expect(cards[1]!.querySelector('a')?.getAttribute('href')).toBe('/inventory?restock=1');
     expect(screen.getByText('1 rupture(s)')).toBeTruthy();
