@@ -12,7 +12,7 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { clearToasts, execute, loggedInPage, shots } from '../lib/shop.js';
+import { clearToasts, execute, loggedInPage, shots, toasts, waitForToast } from '../lib/shop.js';
 
 let bridge;
 let browser;
@@ -226,5 +226,34 @@ test('screenshots in French and in Arabic, right to left', async () => {
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(shots, 'dashboard-ar.png'), fullPage: true });
   await page.selectOption('header select.lang-select', 'fr');
+  assert.deepEqual(page.errors, []);
+});
+
+test('a list that cannot be read is reported once by a toast, never shown as healthy stock', async () => {
+  await clearToasts(page);
+  // The products' table out of reach for the visit, then put back.
+  await execute(page, 'ALTER TABLE inventory_items RENAME TO inventory_items_away');
+  try {
+    await open('#/');
+    await waitForToast(page, 'Impossible de lire les stocks.');
+    await page.waitForFunction(() => !document.querySelector('[data-screen="dashboard"] .spinner'));
+    assert.equal(await page.$('.dash-all-good'), null);
+    assert.deepEqual(await tiles(), ['0', '0,00 Dhs', '2', '0']);
+    await clearToasts(page);
+    await open('#/alerts');
+    await waitForToast(page, 'Impossible de lire les stocks.');
+    await page.waitForFunction(() => !document.querySelector('[data-screen="alerts"] .spinner'));
+    assert.equal(await page.$('.alert-healthy'), null);
+    assert.equal(await page.$('.alert-card'), null);
+    assert.deepEqual(
+      (await toasts(page)).filter((t) => t === 'Impossible de lire les stocks.'),
+      ['Impossible de lire les stocks.'],
+    );
+    assert.ok(page.logs.some((line) => line.startsWith('[VORN] load failed')));
+  } finally {
+    await execute(page, 'ALTER TABLE inventory_items_away RENAME TO inventory_items');
+  }
+  await openDashboard();
+  assert.deepEqual(await tiles(), ['4', '330,00 Dhs', '2', '3']);
   assert.deepEqual(page.errors, []);
 });
