@@ -34,7 +34,6 @@ describe('route registry', () => {
         'alerts',
         'business-info',
         'cart',
-        'catalogue',
         'cheques',
         'clients',
         'dashboard',
