@@ -8,7 +8,7 @@
 // Run by hand: node bench/checkout/run.js (after a build).
 import { startBridge } from '../../tests/e2e/lib/bridge.js';
 import { launchBrowser } from '../../tests/e2e/lib/browser.js';
-import { execute, loggedInPage } from '../../tests/e2e/lib/shop.js';
+import { execute, loggedInPage, toasts } from '../../tests/e2e/lib/shop.js';
 import { buildShop } from '../inventory/shop.js';
 
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
@@ -85,12 +85,16 @@ try {
     const buttons = await page.$$('.cat-card button.cat-add');
     for (const button of buttons.slice(0, 10)) await button.click();
     await page.evaluate(() => (location.hash = '#/checkout'));
-    await page.waitForFunction(() => document.querySelector('input[name="number"]')?.value !== '');
+    await page.waitForFunction(() => (document.querySelector('input[name="number"]')?.value ?? '') !== '');
     await page.click('.ck-client button[aria-haspopup]');
     await page.click('.ck-client [role="option"]');
     const submitted = Date.now();
     await page.click('button.ck-submit');
-    await page.waitForSelector('.ck-confirmed');
+    await page.waitForSelector('.ck-confirmed').catch(async (err) => {
+      console.error(await toasts(page), page.logs.slice(-5));
+      await page.screenshot({ path: '/tmp/wt19-bench-fail.png' });
+      throw err;
+    });
     sale.push(Date.now() - submitted);
     ref.push(await reference());
   }

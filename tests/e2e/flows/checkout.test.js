@@ -77,7 +77,7 @@ async function openCatalogue() {
 /** Opens the checkout and waits for its proposed number. */
 async function openCheckout() {
   await go('#/checkout', 'checkout');
-  await page.waitForFunction(() => document.querySelector('input[name="number"]')?.value !== '');
+  await page.waitForFunction(() => (document.querySelector('input[name="number"]')?.value ?? '') !== '');
 }
 
 async function chooseClient(name) {
@@ -108,7 +108,7 @@ test('Café added six times: the badge says 6, the checkout refuses the sale and
 
   await page.click('.cart-checkout');
   await page.waitForSelector('[data-screen="checkout"]');
-  await page.waitForFunction(() => document.querySelector('input[name="number"]')?.value !== '');
+  await page.waitForFunction(() => (document.querySelector('input[name="number"]')?.value ?? '') !== '');
   assert.equal(await page.inputValue('input[name="number"]'), `BL-${year}-001`);
   assert.equal(await page.inputValue('input[name="issue_date"]'), todayUtc());
 

@@ -14,7 +14,10 @@ import { deductStockOn } from './stockMoves';
 // the stock move together in one unit: a sale is never recorded without its
 // stock, nor the stock lowered for a sale that was not recorded.
 
-type Product = Partial<Pick<RowOf<'inventory_items'>, 'id' | 'quantity' | 'purchase_price'>>;
+/** What the sale reads of a product. */
+interface Product extends StockItem {
+  purchase_price?: unknown;
+}
 
 /** One pair per cart line, in cart order: the product and the quantity asked for. */
 export function stockRequest(cart: readonly CartLine[]): Array<{ article_id: number; quantity: number }> {
@@ -111,7 +114,12 @@ export async function recordCounterSaleOn(tx: Tx, sale: CounterSale): Promise<Co
   if (sale.number === '') throw new IncompleteSale('no number');
   if (!isCalendarDate(sale.issueDate)) throw new IncompleteSale(`not a date: ${JSON.stringify(sale.issueDate)}`);
 
-  const products = await tx.list('inventory_items');
+  // Only the cart's products: a shop's whole list is not read for a sale.
+  const products = await tx.listWhere(
+    'inventory_items',
+    'id',
+    sale.cart.map((l) => l.id),
+  );
   const shortfalls = stockShortfalls(sale.cart, products);
   if (shortfalls.length > 0) return { ok: false, shortfalls };
 
