@@ -117,6 +117,13 @@ describe.each(adapterEnvironments)('counter sale: $name', (env) => {
     expect(typed).toMatchObject({ ok: true, note: { delivery_number: 'BL-2026-001 ' } });
   });
 
+  it('a client deleted meanwhile fails the insert on its foreign key, and nothing is written', async () => {
+    if (env.name.startsWith('browser')) return; // browser storage keeps no foreign keys
+    const before = tables();
+    await expect(recordCounterSale(sale(cart([cafe, 1]), { clientId: 99 }))).rejects.toThrow(/FOREIGN KEY/i);
+    expect(tables()).toEqual(before);
+  });
+
   it.each([
     ['a date that does not exist', { issueDate: '2026-02-30' }],
     ['free text in the date', { issueDate: '30/01/2026' }],

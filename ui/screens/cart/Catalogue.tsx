@@ -49,7 +49,7 @@ export default function Catalogue() {
 
   const entries = useMemo(() => catalogueEntries(products ?? []), [products]);
   const shown = useMemo(() => filterCatalogue(entries, search), [entries, search]);
-  const reveal = useRevealMore(shown.length, shown, 120);
+  const reveal = useRevealMore(shown.length, shown, 48);
 
   const mark = (id: number, on: boolean) =>
     setAdded((all) => {
