@@ -115,7 +115,7 @@ describe('Checkout', () => {
     await act(async () => submit());
     await screen.findByText('Bon de livraison créé avec succès');
     expect(document.querySelector('.ck-confirmed-msg')!.textContent).toBe(
-      `Le bon de livraison BL-${year}-008 a été créé pour un total de \u206625,00 Dhs\u2069.`,
+      `Le bon de livraison \u2066BL-${year}-008\u2069 a été créé pour un total de \u206625,00 Dhs\u2069.`,
     );
     expect(document.querySelector('.ck-view-note')!.getAttribute('href')).toBe('/bons-livraison/2');
     expect(screen.getByTestId('count').textContent).toBe('0');

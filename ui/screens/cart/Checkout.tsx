@@ -11,7 +11,7 @@ import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatMoney, formatNumber } from '../../shell/format';
+import { formatMoney, formatNumber, ltrIsolate } from '../../shell/format';
 import { Button, buttonClass } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { Field, FieldFrame } from '../../shell/widgets/Field';
@@ -115,7 +115,7 @@ export default function Checkout() {
             </div>
             <h2 className="text-xl font-bold text-ink">{t('ck.confirmed_ok')}</h2>
             <p className="ck-confirmed-msg text-slate-600">
-              {t('ck.confirmed_msg', { num: confirmed.number, total: formatMoney(confirmed.total) })}
+              {t('ck.confirmed_msg', { num: ltrIsolate(confirmed.number), total: formatMoney(confirmed.total) })}
             </p>
             <div className="flex flex-wrap justify-center gap-3">
               <Link to={`/bons-livraison/${confirmed.id}`} className={`ck-view-note ${buttonClass('info', 'regular')}`}>
