@@ -33,7 +33,6 @@ describe('route registry', () => {
         'about',
         'business-info',
         'cart',
-        'catalogue',
         'cheques',
         'clients',
         'dashboard',
