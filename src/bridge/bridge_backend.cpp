@@ -351,8 +351,8 @@ net::Reply BridgeBackend::handle_call(const HttpRequest& req) {
   // then the connection waits in the loop. A call dropped unanswered is
   // answered by its resolver as it goes.
   auto stream = std::make_shared<net::Stream>();
-  call.reply = Resolver([stream](Json envelope) {
-    stream->send(net::build_response(Response{200, "application/json", dump(envelope)}));
+  call.reply = Resolver([stream](std::string envelope) {
+    stream->send(net::build_response(Response{200, "application/json", std::move(envelope)}));
     stream->close();
   });
   post([this, call = std::move(call)]() mutable { app_->handle_call(std::move(call)); });

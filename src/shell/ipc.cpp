@@ -16,20 +16,39 @@ Json envelope_error(Json error) {
   return e;
 }
 
+namespace {
+
+std::string text_of(const Json& envelope) { return envelope.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+std::string envelope_ok_text(std::string_view value_json) {
+  static constexpr std::string_view kHead = R"({"ok":true,"value":)";
+  std::string out;
+  out.reserve(kHead.size() + value_json.size() + 1);
+  out.append(kHead).append(value_json).push_back('}');
+  return out;
+}
+
 Resolver::Resolver(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
 
 Resolver::State::~State() {
-  if (!done.exchange(true) && sink) sink(envelope_error("the call ended without an answer"));
+  if (!done.exchange(true) && sink) sink(text_of(envelope_error("the call ended without an answer")));
 }
 
 void Resolver::resolve(Json value) const {
   if (!state_ || state_->done.exchange(true)) return;
-  if (state_->sink) state_->sink(envelope_ok(std::move(value)));
+  if (state_->sink) state_->sink(text_of(envelope_ok(std::move(value))));
+}
+
+void Resolver::resolve_json_text(std::string_view value_json) const {
+  if (!state_ || state_->done.exchange(true)) return;
+  if (state_->sink) state_->sink(envelope_ok_text(value_json));
 }
 
 void Resolver::reject(Json error) const {
   if (!state_ || state_->done.exchange(true)) return;
-  if (state_->sink) state_->sink(envelope_error(std::move(error)));
+  if (state_->sink) state_->sink(text_of(envelope_error(std::move(error))));
 }
 
 bool Resolver::answered() const { return !state_ || state_->done.load(); }

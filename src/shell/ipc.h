@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/json.h"
@@ -25,17 +26,24 @@ struct Payload {
 Json envelope_ok(Json value);
 Json envelope_error(Json error);
 
+// The text of an envelope around a value that is already JSON text.
+std::string envelope_ok_text(std::string_view value_json);
+
 // Answers one call exactly once. Copies share the answer; the first answer
 // wins and later ones are ignored. If every copy is dropped unanswered the
 // call is rejected, so a page promise never waits forever. Answering is safe
 // from any thread: the sink given by the backend takes care of reaching the page.
+// The sink receives the envelope as JSON text, the form every backend sends.
 class Resolver {
  public:
-  using Sink = std::function<void(Json envelope)>;
+  using Sink = std::function<void(std::string envelope_json)>;
   explicit Resolver(Sink sink);
   Resolver() = default;
 
   void resolve(Json value) const;
+  // Resolves with a value given as well-formed JSON text (a large result
+  // written straight from its source, never built as a document first).
+  void resolve_json_text(std::string_view value_json) const;
   void reject(Json error) const;
   bool answered() const;
 

@@ -168,13 +168,13 @@ TEST(Routing, CloseRequestGoesToThePageWhenItListens) {
 TEST(Routing, EveryCallIsAnsweredOnce) {
   std::vector<Json> answers;
   {
-    shell::Resolver r([&](Json e) { answers.push_back(e); });
+    shell::Resolver r([&](std::string e) { answers.push_back(Json::parse(e)); });
     shell::Resolver copy = r;
     copy.resolve(1);
     r.reject("late");
   }
   {
-    shell::Resolver dropped([&](Json e) { answers.push_back(e); });
+    shell::Resolver dropped([&](std::string e) { answers.push_back(Json::parse(e)); });
   }
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0], Json::parse(R"({"ok":true,"value":1})"));

@@ -87,7 +87,7 @@ struct CallProbe {
     c.origin = origin;
     c.name = name;
     c.payload = shell::Payload::of(std::move(payload));
-    c.reply = shell::Resolver([env](shell::Json e) { *env = std::move(e); });
+    c.reply = shell::Resolver([env](std::string e) { *env = shell::Json::parse(e); });
     return c;
   }
 };

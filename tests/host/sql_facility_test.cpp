@@ -424,7 +424,7 @@ class SqlThroughShell : public ::testing::Test {
     c.origin = "app://localhost";
     c.name = name;
     c.payload = tavrune::shell::Payload::of(std::move(args));
-    c.reply = tavrune::shell::Resolver([p](Json env) { p->set_value(std::move(env)); });
+    c.reply = tavrune::shell::Resolver([p](std::string env) { p->set_value(Json::parse(env)); });
     app->handle_call(std::move(c));
     return fut.get();
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/sql/sqlite.h"
+#include "shell/sql/statements.h"
 #include "sql_test_support.h"
 
 namespace tavrune::shell::sql {
@@ -100,6 +101,63 @@ TEST(SqliteLayer, PrepareWalksAScriptStatementByStatement) {
   EXPECT_EQ(statements, 2);
   EXPECT_EQ(empty, 1);
   EXPECT_EQ(db.prepare("SELEC 1").error(), "error returned from database: (code: 1) near \"SELEC\": syntax error");
+}
+
+TEST(SqliteLayer, RowsWrittenAsTextReadBackAsTheRowsBuiltAsJson) {
+  TempDataHome home;
+  Database db = open_set_up(home.root() + "/t.db");
+  // Every kind of value a column can hold, with the texts a serializer must
+  // escape or mend: quotes, back slashes, control characters, non-ASCII
+  // letters, bytes that are not UTF-8, and a whole real number.
+  ASSERT_EQ(db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v)"), std::nullopt);
+  const char* values[] = {
+      "NULL",
+      "0",
+      "-9223372036854775808",
+      "9223372036854775807",
+      "1.5",
+      "5.0",
+      "0.1",
+      "-2.5e-300",
+      "1e300",
+      "9e999",
+      "''",
+      "'plain'",
+      "'a\"b\\c'",
+      "char(0)",
+      "char(1, 8, 9, 10, 12, 13, 31, 127)",
+      "'Café n°12 — ثمن'",
+      "x'ff41c3'",
+      "CAST(x'41ff42c3' AS TEXT)",
+      "x''",
+      "char(8232, 8233)",
+  };
+  for (const char* v : values) {
+    ASSERT_EQ(db.exec(std::string("INSERT INTO t (v) VALUES (") + v + ")"), std::nullopt) << v;
+  }
+  const std::string query = "SELECT id, v, v AS \"name \"\"quoted\"\"\" FROM t ORDER BY id";
+  RunOutcome as_json, as_text;
+  ASSERT_EQ(run_sql(db, query, Json::array(), Collect::json, &as_json), std::nullopt);
+  ASSERT_EQ(run_sql(db, query, Json::array(), Collect::text, &as_text), std::nullopt);
+  ASSERT_EQ(as_json.rows.size(), std::size(values));
+  // The very text the page got when the rows were built first and then
+  // written (an infinite real included: both write null).
+  EXPECT_EQ(as_text.rows_text, as_json.rows.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+TEST(SqliteLayer, RowsAsTextCoverEveryStatementAndRepeatedNames) {
+  TempDataHome home;
+  Database db = open_set_up(home.root() + "/t.db");
+  RunOutcome none;
+  ASSERT_EQ(run_sql(db, "CREATE TABLE t (v); SELECT * FROM t", Json::array(), Collect::text, &none), std::nullopt);
+  EXPECT_EQ(none.rows_text, "[]");
+  RunOutcome two;
+  ASSERT_EQ(run_sql(db, "SELECT 1 AS a, 2 AS a; SELECT 'x' AS b", Json::array(), Collect::text, &two), std::nullopt);
+  EXPECT_EQ(two.rows_text, R"([{"a":1,"a":2},{"b":"x"}])");
+  // A reader keeps the last of a repeated name, as the object form does.
+  RunOutcome built;
+  ASSERT_EQ(run_sql(db, "SELECT 1 AS a, 2 AS a; SELECT 'x' AS b", Json::array(), Collect::json, &built), std::nullopt);
+  EXPECT_EQ(Json::parse(two.rows_text), built.rows);
 }
 
 }  // namespace

@@ -204,42 +204,56 @@ void SqlFacility::load(const std::string& db, SqlCallback done) {
   done(SqlResult(Error{error}));
 }
 
-void SqlFacility::run_statement(const std::string& db, std::string query, Json values, bool rows, SqlCallback done) {
+void SqlFacility::run_statement(const std::string& db, std::string query, Json values, sql::Collect collect,
+                                RunCallback done) {
   {
     std::lock_guard lock(mu_);
     if (auto database = find(db)) {
       LoadedDatabase* d = database.get();
-      database->post([d, rows, query = std::move(query), values = std::move(values), done = std::move(done)] {
+      database->post([d, collect, query = std::move(query), values = std::move(values), done = std::move(done)] {
         if (!d->conn) {
-          done(SqlResult(Error{not_loaded(d->address)}));
+          done(Error{not_loaded(d->address)});
           return;
         }
         sql::RunOutcome out;
-        if (auto err = sql::run_sql(d->conn, query, values, rows, &out)) {
-          done(SqlResult(Error{*err}));
+        if (auto err = sql::run_sql(d->conn, query, values, collect, &out)) {
+          done(Error{*err});
           return;
         }
-        if (rows) {
-          done(SqlResult(Json(std::move(out.rows))));
-          return;
-        }
-        Json result = Json::object();
-        result["rowsAffected"] = out.rows_affected;
-        result["lastInsertId"] = out.last_insert_id;
-        done(SqlResult(Json(std::move(result))));
+        done(std::move(out));
       });
       return;
     }
   }
-  done(SqlResult(Error{not_loaded(db)}));
+  done(Error{not_loaded(db)});
 }
 
 void SqlFacility::select(const std::string& db, std::string query, Json values, SqlCallback done) {
-  run_statement(db, std::move(query), std::move(values), true, std::move(done));
+  run_statement(db, std::move(query), std::move(values), sql::Collect::json,
+                [done = std::move(done)](Result<sql::RunOutcome> r) {
+                  if (!r.ok()) return done(SqlResult(Error{r.error()}));
+                  done(SqlResult(Json(std::move(r.value().rows))));
+                });
+}
+
+void SqlFacility::select_text(const std::string& db, std::string query, Json values,
+                              std::function<void(Result<std::string>)> done) {
+  run_statement(db, std::move(query), std::move(values), sql::Collect::text,
+                [done = std::move(done)](Result<sql::RunOutcome> r) {
+                  if (!r.ok()) return done(Result<std::string>(Error{r.error()}));
+                  done(Result<std::string>(std::move(r.value().rows_text)));
+                });
 }
 
 void SqlFacility::execute(const std::string& db, std::string query, Json values, SqlCallback done) {
-  run_statement(db, std::move(query), std::move(values), false, std::move(done));
+  run_statement(db, std::move(query), std::move(values), sql::Collect::none,
+                [done = std::move(done)](Result<sql::RunOutcome> r) {
+                  if (!r.ok()) return done(SqlResult(Error{r.error()}));
+                  Json result = Json::object();
+                  result["rowsAffected"] = r.value().rows_affected;
+                  result["lastInsertId"] = r.value().last_insert_id;
+                  done(SqlResult(std::move(result)));
+                });
 }
 
 void SqlFacility::close(const std::string& db, SqlCallback done) {
@@ -314,8 +328,13 @@ bool SqlFacility::handle(App&, const std::string& op, Call& call) {
       values = std::move(*it);
     }
   }
-  if (op == "select") select(db.value(), std::move(query).value(), std::move(values), std::move(answer));
-  else execute(db.value(), std::move(query).value(), std::move(values), std::move(answer));
+  if (op == "select") {
+    // Rows go to the page as the text they are sent in, never built as a document.
+    select_text(db.value(), std::move(query).value(), std::move(values), [reply](Result<std::string> r) {
+      if (r.ok()) reply.resolve_json_text(r.value());
+      else reply.reject(Json(r.error()));
+    });
+  } else execute(db.value(), std::move(query).value(), std::move(values), std::move(answer));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/facility.h"
 #include "shell/json.h"
 #include "shell/sql/migration.h"
+#include "shell/sql/statements.h"
 
 namespace tavrune::shell {
 
@@ -57,10 +58,16 @@ class SqlFacility : public Facility {
   void execute(const std::string& db, std::string query, Json values, SqlCallback done);
   void close(const std::string& db, SqlCallback done);
 
+  // select, with the rows as JSON text: the page's path, which sends them on
+  // as text and so never builds them as a document.
+  void select_text(const std::string& db, std::string query, Json values,
+                   std::function<void(Result<std::string>)> done);
+
  private:
   struct LoadedDatabase;
   std::shared_ptr<LoadedDatabase> find(const std::string& db);
-  void run_statement(const std::string& db, std::string query, Json values, bool rows, SqlCallback done);
+  using RunCallback = std::function<void(Result<sql::RunOutcome>)>;
+  void run_statement(const std::string& db, std::string query, Json values, sql::Collect collect, RunCallback done);
   void reap_retired();
 
   MigrationMap migrations_;

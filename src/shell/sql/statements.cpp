@@ -1,12 +1,15 @@
 #include "shell/sql/statements.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/utf8.h"
 
 namespace tavrune::shell::sql {
 
+using platform::decode_utf8;
 using platform::sanitize_utf8;
 
 namespace {
@@ -105,12 +108,103 @@ Json column_json(sqlite3_stmt* stmt, int col) {
   }
 }
 
-std::optional<std::string> run_sql(const Database& database, std::string_view sql, const Json& values,
-                                   bool collect_rows, RunOutcome* out) {
+void append_json_string(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t i = 0;
+  std::size_t run = 0;  // start of the bytes not yet copied
+  auto flush = [&](std::size_t end) { out.append(s.data() + run, end - run); };
+  while (i < s.size()) {
+    const auto byte = static_cast<unsigned char>(s[i]);
+    if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
+      ++i;
+      continue;
+    }
+    if (byte >= 0x80) {
+      std::size_t next = i;
+      char32_t cp = 0;
+      if (decode_utf8(s, next, cp)) {
+        i = next;
+        continue;
+      }
+      flush(i);
+      out.append("\xEF\xBF\xBD");
+      run = ++i;
+      continue;
+    }
+    flush(i);
+    switch (byte) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default: {
+        const char escaped[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+        out.append(escaped, sizeof escaped);
+      }
+    }
+    run = ++i;
+  }
+  flush(i);
+  out.push_back('"');
+}
+
+void append_column_json(std::string& out, sqlite3_stmt* stmt, int col) {
+  char number[32];
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER: {
+      auto r =
+          std::to_chars(number, number + sizeof number, static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
+      out.append(number, r.ptr);
+      return;
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(stmt, col);
+      if (!std::isfinite(d)) {  // JSON has no infinity; a serializer writes null
+        out.append("null");
+        return;
+      }
+      // The shortest text that reads back as the same double; a whole value
+      // keeps a decimal point, so it still reads as a real number.
+      auto r = std::to_chars(number, number + sizeof number, d);
+      const std::string_view written(number, static_cast<std::size_t>(r.ptr - number));
+      out.append(written);
+      if (written.find_first_of(".e") == std::string_view::npos) out.append(".0");
+      return;
+    }
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+      const int len = sqlite3_column_bytes(stmt, col);
+      append_json_string(out, p == nullptr ? std::string_view() : std::string_view(p, static_cast<std::size_t>(len)));
+      return;
+    }
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, col));
+      const int len = sqlite3_column_bytes(stmt, col);
+      out.push_back('[');
+      for (int i = 0; i < len; ++i) {
+        if (i > 0) out.push_back(',');
+        auto r = std::to_chars(number, number + sizeof number, static_cast<int>(p[i]));
+        out.append(number, r.ptr);
+      }
+      out.push_back(']');
+      return;
+    }
+    default: out.append("null");
+  }
+}
+
+std::optional<std::string> run_sql(const Database& database, std::string_view sql, const Json& values, Collect collect,
+                                   RunOutcome* out) {
   static const Json kNoValues = Json::array();
   const Json& vals = values.is_array() ? values : kNoValues;
   sqlite3* db = database.get();
   std::string_view rest = sql;
+  bool first_row = true;
+  if (collect == Collect::text) out->rows_text = "[";
   while (!rest.empty()) {
     auto prepared = database.prepare(rest, &rest);
     if (!prepared.ok()) return prepared.error();
@@ -119,10 +213,33 @@ std::optional<std::string> run_sql(const Database& database, std::string_view sq
     if (auto err = bind_all(db, stmt.get(), vals)) return err;
     const auto total_before = sqlite3_total_changes64(db);
     const int columns = sqlite3_column_count(stmt.get());
+    // Each column's name as the start of its member, written once per statement.
+    std::vector<std::string> keys;
+    if (collect == Collect::text) {
+      for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(stmt.get(), c);
+        std::string key = c == 0 ? "{" : ",";
+        append_json_string(key, name != nullptr ? name : "");
+        key.push_back(':');
+        keys.push_back(std::move(key));
+      }
+    }
     for (;;) {
       const int rc = sqlite3_step(stmt.get());
       if (rc == SQLITE_ROW) {
-        if (!collect_rows) continue;
+        if (collect == Collect::none) continue;
+        if (collect == Collect::text) {
+          std::string& text = out->rows_text;
+          if (!first_row) text.push_back(',');
+          first_row = false;
+          if (columns == 0) text.push_back('{');
+          for (int c = 0; c < columns; ++c) {
+            text.append(keys[static_cast<std::size_t>(c)]);
+            append_column_json(text, stmt.get(), c);
+          }
+          text.push_back('}');
+          continue;
+        }
         Json row = Json::object();
         for (int c = 0; c < columns; ++c) {
           const char* name = sqlite3_column_name(stmt.get(), c);
@@ -138,6 +255,7 @@ std::optional<std::string> run_sql(const Database& database, std::string_view sq
     // nothing, even though the engine's count still shows an earlier one.
     if (sqlite3_total_changes64(db) != total_before) out->rows_affected += sqlite3_changes64(db);
   }
+  if (collect == Collect::text) out->rows_text.push_back(']');
   out->last_insert_id = sqlite3_last_insert_rowid(db);
   return std::nullopt;
 }

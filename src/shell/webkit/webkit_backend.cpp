@@ -288,8 +288,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   App* app = ctx->impl->app;
   auto it = ctx->impl->windows.find(ctx->label);
   auto pending = std::make_shared<PendingReply>(reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
-  Resolver resolver([pending](Json envelope) {
-    pending->text = webview::reply_json(envelope);
+  Resolver resolver([pending](std::string envelope) {
+    pending->text = std::move(envelope);
     if (g_main_context_is_owner(g_main_context_default())) return pending->send();
     int waiting = PendingReply::kWaiting;
     if (pending->state.compare_exchange_strong(waiting, PendingReply::kReady, std::memory_order_acq_rel)) return;
