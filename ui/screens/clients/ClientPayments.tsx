@@ -30,6 +30,7 @@ import { PanelCard } from '../../shell/widgets/PanelCard';
 import { Pill } from '../../shell/widgets/Pill';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { Tile } from './Tile';
 
 type Client = RowOf<'clients'>;
@@ -115,6 +116,9 @@ export default function ClientPayments() {
     () => clientFigures(client, toCents(payments?.chequeDebt ?? 0)),
     [client, payments?.chequeDebt],
   );
+
+  const entries = payments?.entries ?? [];
+  const reveal = useRevealMore(entries.length, payments);
 
   const toggleForm = () => setForm((f) => (f ? null : freshForm(Date.now())));
 
@@ -333,7 +337,13 @@ export default function ClientPayments() {
           <Card className="cp-empty px-6 py-12 text-center text-slate-500">{t('cp.none')}</Card>
         ) : (
           <Card className="overflow-x-auto p-4">
-            <DataTable columns={columns} rows={payments.entries} rowKey={(entry) => entry.key} empty={null} />
+            <DataTable
+              columns={columns}
+              rows={reveal.more ? entries.slice(0, reveal.shown) : entries}
+              rowKey={(entry) => entry.key}
+              empty={null}
+            />
+            {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
           </Card>
         )}
       </div>
