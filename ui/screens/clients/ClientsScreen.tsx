@@ -1,5 +1,5 @@
 import './texts';
-import { Check, History, Pencil, Plus, Trash2 } from 'lucide-react';
+import { Check, Pencil, Plus, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { saveClient } from '../../data/ops/clients';
@@ -158,9 +158,8 @@ export default function ClientsScreen() {
   const columns: Column<ClientRow>[] = [
     {
       header: t('cli.col_client'),
-      width: '20%',
       cell: ({ client }) => (
-        <div className="min-w-0">
+        <div className="max-w-40 min-w-28 break-words">
           <Link
             to={`/clients/${client.id}`}
             title={t('cli.history_title')}
@@ -179,7 +178,7 @@ export default function ClientsScreen() {
             </p>
           )}
           {client.added_date && (
-            <p className="cli-added text-xs text-slate-400">{t('cli.added', { date: client.added_date })}</p>
+            <p className="cli-added text-xs whitespace-nowrap text-slate-400">{t('cli.added', { date: client.added_date })}</p>
           )}
         </div>
       ),
@@ -242,9 +241,8 @@ export default function ClientsScreen() {
       cell: ({ client }) => (
         <Link
           to={`/clients/${client.id}/payments`}
-          className="cli-payments inline-flex items-center gap-1 text-xs font-semibold text-info hover:underline"
+          className="cli-payments text-xs font-semibold text-info hover:underline"
         >
-          <History size={14} aria-hidden />
           {t('cli.history_payments')}
         </Link>
       ),
@@ -254,7 +252,7 @@ export default function ClientsScreen() {
       align: 'end',
       cell: (row) => (
         <div className="inline-flex gap-1">
-          <IconButton icon={Pencil} label={t('cli.edit_settle')} tone="info" onClick={() => openForm(row)} />
+          <IconButton icon={Pencil} label={t('cli.edit_settle')} tone="info" small onClick={() => openForm(row)} />
           <IconButton icon={Trash2} label={t('common.delete')} tone="danger" onClick={() => void remove(row.client)} />
         </div>
       ),
@@ -411,6 +409,7 @@ export default function ClientsScreen() {
                 columns={columns}
                 rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
                 rowKey={(row) => row.client.id}
+                dense
                 empty={<span className="cli-none">{t(status !== 'all' ? 'cli.none_filter' : 'cli.none_match')}</span>}
               />
               {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
