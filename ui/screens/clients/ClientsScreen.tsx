@@ -178,7 +178,9 @@ export default function ClientsScreen() {
             </p>
           )}
           {client.added_date && (
-            <p className="cli-added text-xs whitespace-nowrap text-slate-400">{t('cli.added', { date: client.added_date })}</p>
+            <p className="cli-added text-xs whitespace-nowrap text-slate-400">
+              {t('cli.added', { date: client.added_date })}
+            </p>
           )}
         </div>
       ),
