@@ -31,6 +31,7 @@ import { Pill } from '../../shell/widgets/Pill';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
+import { listDate } from './listDate';
 import { Tile } from './Tile';
 
 type Client = RowOf<'clients'>;
@@ -177,7 +178,7 @@ export default function ClientPayments() {
       cellClassName: 'cp-date whitespace-nowrap',
       cell: (entry) => (
         <div>
-          <p>{formatDate(entry.date)}</p>
+          <p>{listDate(entry.date ?? '')}</p>
           {formatTime(entry.created_at) && (
             <p className="cp-time text-xs text-slate-400" dir="ltr">
               {formatTime(entry.created_at)}

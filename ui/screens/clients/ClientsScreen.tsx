@@ -25,7 +25,7 @@ import type { RowOf, TableName } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatDate, formatMoney } from '../../shell/format';
+import { formatMoney } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { DataTable, type Column } from '../../shell/widgets/DataTable';
@@ -37,6 +37,7 @@ import { SearchField } from '../../shell/widgets/SearchField';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
+import { listDate } from './listDate';
 import { Tile } from './Tile';
 
 type Client = RowOf<'clients'>;
@@ -103,7 +104,7 @@ export default function ClientsScreen() {
   const filtered = useMemo(() => filterClients(rows, status), [rows, status]);
   const tiles = useMemo(() => clientTiles(filtered), [filtered]);
   const shown = useMemo(() => searchClients(filtered, search), [filtered, search]);
-  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`);
+  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`, 100);
 
   const openForm = (row: ClientRow | null) => {
     setMethod(row ? row.method || String(row.client.payment_method ?? '') : '');
@@ -200,12 +201,12 @@ export default function ClientsScreen() {
     {
       header: t('cli.col_last_invoice'),
       cellClassName: 'cli-last-invoice',
-      cell: (row) => (row.lastInvoice ? formatDate(row.lastInvoice) : '—'),
+      cell: (row) => (row.lastInvoice ? listDate(row.lastInvoice) : '—'),
     },
     {
       header: t('cli.col_paid_date'),
       cellClassName: 'cli-paid-date',
-      cell: ({ client }) => (client.paid_date ? formatDate(client.paid_date) : '—'),
+      cell: ({ client }) => (client.paid_date ? listDate(client.paid_date) : '—'),
     },
     {
       header: t('cli.col_total'),
