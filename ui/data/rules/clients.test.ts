@@ -298,7 +298,7 @@ describe('a client’s payments', () => {
       ],
     );
     expect(entries.map((e) => e.key)).toEqual(['p2', 'p4', 'c3', 'p1', 'c5']);
-    expect(direct.map((p) => p.id)).toEqual([2, 4, 1]);
+    expect(direct.map((p) => p.id)).toEqual([1, 2, 4]);
     expect(versements.map((p) => p.id)).toEqual([3, 5]);
     expect(entries.find((e) => e.key === 'c3')).toMatchObject({ kind: 'cheque', chequeNumber: 'A1', note: 'n' });
     expect(chequeDebt).toBe(450);

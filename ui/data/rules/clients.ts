@@ -347,9 +347,10 @@ export interface PaymentEntry {
 }
 
 /**
- * The client's direct payments and its cheques' versements, each list and
- * the merged one newest first (`comparePayments`); the versements of other
- * clients' cheques are left out.
+ * The client's direct payments and its cheques' versements, in stored
+ * order, and the two merged newest first (`comparePayments`, the only sort:
+ * a long history sorts once); the versements of other clients' cheques are
+ * left out.
  */
 export function clientPayments(
   clientId: unknown,
@@ -357,18 +358,16 @@ export function clientPayments(
   cheques: readonly Cheque[],
   chequePayments: readonly ChequePayment[],
 ) {
-  const direct = payments.filter((p) => sameId(p.client_id, clientId)).sort(comparePayments);
+  const direct = payments.filter((p) => sameId(p.client_id, clientId));
   const ownCheques = new Map<number, Cheque>();
   for (const cheque of cheques) {
     const key = idKey(cheque.id);
     if (key !== undefined && sameId(cheque.client_id, clientId)) ownCheques.set(key, cheque);
   }
-  const versements = chequePayments
-    .filter((p) => {
-      const key = idKey(p.cheque_id);
-      return key !== undefined && ownCheques.has(key);
-    })
-    .sort(comparePayments);
+  const versements = chequePayments.filter((p) => {
+    const key = idKey(p.cheque_id);
+    return key !== undefined && ownCheques.has(key);
+  });
   const entries: PaymentEntry[] = [
     ...direct.map((p): PaymentEntry => ({
       key: `p${p.id}`,
