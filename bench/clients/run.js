@@ -78,14 +78,22 @@ try {
   for (let i = 0; i < RUNS; i++) {
     // The table shows its first rows (a long list draws the rest as it scrolls).
     open.push(await go('#/clients', () => document.querySelectorAll('[data-screen="clients"] tbody tr').length >= 100));
-    const typed = Date.now();
+    // One keystroke's input event, timed in the page: the screen filters and
+    // draws within the event's dispatch, and the rows drawn are checked there.
     const typedText = `client 4${i}`;
-    await page.fill('input[name="cli-search"]', typedText);
-    await page.waitForFunction((text) => {
+    const typed = await page.evaluate((text) => {
+      const input = document.querySelector('input[name="cli-search"]');
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      const start = performance.now();
+      setValue.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      const took = performance.now() - start;
       const names = [...document.querySelectorAll('[data-screen="clients"] .cli-name')];
-      return names.length > 0 && names.every((n) => n.textContent.toLowerCase().includes(text));
+      if (names.length === 0 || !names.every((n) => n.textContent.toLowerCase().includes(text)))
+        throw new Error('the list was not filtered within the event');
+      return took;
     }, typedText);
-    keystroke.push(Date.now() - typed);
+    keystroke.push(Math.round(typed));
     payments.push(
       await go(
         '#/clients/1/payments',
