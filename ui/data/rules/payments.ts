@@ -1,3 +1,5 @@
+import type { Tx } from '../store/transaction';
+import { fromCents, toCents } from './money';
 import { toNumber } from './numbers';
 
 export interface PaymentLike {
@@ -18,4 +20,20 @@ export function comparePayments(a: PaymentLike | null | undefined, b: PaymentLik
   const byCreation = text(b?.created_at).localeCompare(text(a?.created_at));
   if (byCreation !== 0) return byCreation;
   return Math.sign(toNumber(b?.id) - toNumber(a?.id)) || 0;
+}
+
+/**
+ * Moves the client's `paid_amount` by `delta` (a payment recorded: positive;
+ * taken back: negative), never below 0, from the value stored when the unit
+ * runs rather than from a figure read earlier. Nothing for client 0, a
+ * missing id or a change of less than a cent. True when a client row moved.
+ * Direct payments and cheque versements both move the paid amount this way.
+ */
+export async function adjustClientPaidOn(tx: Tx, clientId: unknown, delta: unknown): Promise<boolean> {
+  if (clientId === null || clientId === undefined || clientId === '') return false;
+  const id = Number(clientId);
+  if (!Number.isFinite(id) || id === 0) return false;
+  const cents = toCents(toNumber(delta));
+  if (cents === 0) return false;
+  return tx.adjustNumber('clients', id, 'paid_amount', fromCents(cents), { atLeastZero: true });
 }

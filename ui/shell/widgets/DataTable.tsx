@@ -25,9 +25,12 @@ export interface DataTableProps<T> {
   empty: ReactNode;
   /** Columns keep their given widths whatever the cells hold (long texts are cut). */
   fixed?: boolean;
+  /** Narrower cell padding, for a table of many columns. */
+  dense?: boolean;
 }
 
-export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false }: DataTableProps<T>) {
+export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false, dense = false }: DataTableProps<T>) {
+  const pad = dense ? 'px-2' : 'px-3';
   const align = (c: Column<T>) =>
     c.align === 'end' ? 'text-end' : c.align === 'center' ? 'text-center' : 'text-start';
   return (
@@ -38,7 +41,7 @@ export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false }: Da
             <th
               key={i}
               scope="col"
-              className={`px-3 py-2 ${align(c)} ${c.headerClassName ?? ''}`.trim()}
+              className={`${pad} py-2 ${align(c)} ${c.headerClassName ?? ''}`.trim()}
               style={c.width ? { width: c.width } : undefined}
             >
               {c.header}
@@ -49,7 +52,7 @@ export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false }: Da
       <tbody>
         {rows.length === 0 ? (
           <tr>
-            <td colSpan={columns.length} className="px-3 py-6 text-center text-slate-400">
+            <td colSpan={columns.length} className={`${pad} py-6 text-center text-slate-400`}>
               {empty}
             </td>
           </tr>
@@ -57,7 +60,7 @@ export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false }: Da
           rows.map((row) => (
             <tr key={rowKey(row)} className="border-b border-line last:border-0 hover:bg-surface">
               {columns.map((c, i) => (
-                <td key={i} className={`px-3 py-2 text-ink ${align(c)} ${c.cellClassName ?? ''}`.trim()}>
+                <td key={i} className={`${pad} py-2 text-ink ${align(c)} ${c.cellClassName ?? ''}`.trim()}>
                   {c.cell(row)}
                 </td>
               ))}

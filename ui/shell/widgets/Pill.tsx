@@ -6,6 +6,7 @@ const TONES = {
   danger: 'bg-danger/10 text-danger',
   warn: 'bg-warn/15 text-warn',
   ok: 'bg-ok/10 text-ok',
+  info: 'bg-info/10 text-info',
   neutral: 'bg-surface text-slate-600',
 } as const;
 

@@ -14,9 +14,11 @@ export interface SelectFieldProps extends Omit<SelectHTMLAttributes<HTMLSelectEl
   options: readonly ChoiceOption[];
   /** The caption shown above the field; without it, `aria-label` names the field. */
   label?: ReactNode;
+  /** A first entry that cannot be chosen, shown while nothing is (value ""); with `required`, a choice must be made. */
+  placeholder?: string;
 }
 
-export function SelectField({ value, onChange, options, label, className, ...select }: SelectFieldProps) {
+export function SelectField({ value, onChange, options, label, placeholder, className, ...select }: SelectFieldProps) {
   const control = (
     <select
       {...select}
@@ -24,6 +26,11 @@ export function SelectField({ value, onChange, options, label, className, ...sel
       onChange={(e) => onChange(e.target.value)}
       className="h-10 w-full rounded-lg border border-line bg-white px-3 text-sm text-ink focus:border-primary disabled:bg-surface"
     >
+      {placeholder !== undefined && (
+        <option value="" disabled>
+          {placeholder}
+        </option>
+      )}
       {options.map((o) => (
         <option key={o.value} value={o.value}>
           {o.label}

@@ -1,0 +1,122 @@
+// Clients at shop scale, through the real host in Chromium: 5,000 clients,
+// 50,000 invoices, 10,000 cheques and 30,000 versements for the list (opening
+// it, one search keystroke), and one client with 2,000 direct payments for
+// its payment history. Each figure is the median of several runs, printed
+// beside its reference measured in the same run: reading the same rows
+// through the page's SQL facility, the floor any screen pays before it draws.
+//
+// Run by hand from the repository root, after scripts/build:
+//   node bench/clients/run.js        (BENCH_RUNS=n for another number of runs)
+import { repoRoot, startBridge } from '../../tests/e2e/lib/bridge.js';
+import { launchBrowser } from '../../tests/e2e/lib/browser.js';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+
+const RUNS = Number(process.env.BENCH_RUNS) || 5;
+const DB = 'sqlite:ormatis.db';
+const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const bridge = await startBridge();
+const browser = await launchBrowser();
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  await page.goto(bridge.url);
+  await page.fill('input[name="username"]', defaults.username);
+  await page.fill('input[name="password"]', defaults.password);
+  await page.press('input[name="password"]', 'Enter');
+  await page.waitForSelector('aside nav');
+  const sql = (query) => page.evaluate(([db, q]) => window.__SHELL__.sql.execute(db, q, []), [DB, query]);
+  const series = (n) => `WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < ${n})`;
+  await sql(
+    `${series(5000)} INSERT INTO clients (name, email, phone, total_amount, paid_amount, added_date)
+     SELECT 'Client ' || i, 'c' || i || '@shop.ma', '06' || printf('%08d', i), 1000 + i % 700, i % 900, '2026-01-01' FROM s`,
+  );
+  await sql(
+    `${series(50000)} INSERT INTO invoices (invoice_number, client_id, issue_date, status, line_items, total_amount)
+     SELECT printf('FA-%05d', i), 1 + i % 5000, printf('2026-%02d-%02d', 1 + i % 12, 1 + i % 28), 'paid',
+            '[{"description":"Produit","quantity":1,"unit_price":10,"amount":10,"article_id":1}]', 10 FROM s`,
+  );
+  await sql(
+    `${series(10000)} INSERT INTO cheques (client_id, cheque_number, amount, date, status)
+     SELECT 1 + i % 5000, 'CH' || i, 300, '2026-02-01', CASE i % 3 WHEN 0 THEN 'encaissé' ELSE 'en attente' END FROM s`,
+  );
+  await sql(
+    `${series(30000)} INSERT INTO cheque_payments (cheque_id, amount, date, method, created_at)
+     SELECT 1 + i % 10000, 50, '2026-02-02', 'espèce', '2026-02-02T10:00:00.000Z' FROM s`,
+  );
+  await sql(
+    `${series(2000)} INSERT INTO client_payments (client_id, amount, date, method, created_at)
+     SELECT 1, 10, printf('2026-%02d-%02d', 1 + i % 12, 1 + i % 28), 'espèce', '2026-01-01T10:00:00.000Z' FROM s`,
+  );
+
+  const reference = (tables) =>
+    page.evaluate(
+      ([db, ts]) =>
+        (async () => {
+          const start = performance.now();
+          for (const t of ts) await window.__SHELL__.sql.select(db, `SELECT * FROM "${t}" ORDER BY id`, []);
+          return performance.now() - start;
+        })(),
+      [DB, tables],
+    );
+  const go = async (hash, ready) => {
+    await page.evaluate(() => (window.location.hash = '#/'));
+    await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
+    const start = Date.now();
+    await page.evaluate((h) => (window.location.hash = h), hash);
+    await page.waitForFunction(ready);
+    return Date.now() - start;
+  };
+
+  const open = [];
+  const keystroke = [];
+  const listRef = [];
+  const payments = [];
+  const paymentsRef = [];
+  const LIST = ['clients', 'invoices', 'cheques', 'cheque_payments', 'client_payment_methods', 'client_extra'];
+  for (let i = 0; i < RUNS; i++) {
+    // The table shows its first rows (a long list draws the rest as it scrolls).
+    open.push(await go('#/clients', () => document.querySelectorAll('[data-screen="clients"] tbody tr').length >= 100));
+    // One keystroke's input event, timed in the page: the screen filters and
+    // draws within the event's dispatch, and the rows drawn are checked there.
+    const typedText = `client 4${i}`;
+    const typed = await page.evaluate((text) => {
+      const input = document.querySelector('input[name="cli-search"]');
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      const start = performance.now();
+      setValue.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      const took = performance.now() - start;
+      const names = [...document.querySelectorAll('[data-screen="clients"] .cli-name')];
+      if (names.length === 0 || !names.every((n) => n.textContent.toLowerCase().includes(text)))
+        throw new Error('the list was not filtered within the event');
+      return took;
+    }, typedText);
+    keystroke.push(Math.round(typed));
+    payments.push(
+      await go(
+        '#/clients/1/payments',
+        () =>
+          document.querySelectorAll('[data-screen="client-payments"] tbody tr').length >= 100 &&
+          Number(document.querySelector('.cp-tile-count .tile-value')?.textContent) >= 2000,
+      ),
+    );
+    console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms, payments ${payments[i]} ms`);
+  }
+  for (let i = 0; i < RUNS; i++) {
+    listRef.push(await reference(LIST));
+    paymentsRef.push(await reference(['clients', 'client_payments', 'cheques', 'cheque_payments']));
+  }
+
+  const row = (name, goal, xs, ref) =>
+    console.log(
+      `${name.padEnd(40)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)   reference ${median(ref).toFixed(1)} ms   ratio ${(median(xs) / median(ref)).toFixed(1)}`,
+    );
+  row('list open, 5,000 clients', 500, open, listRef);
+  row('list search keystroke', 50, keystroke, listRef);
+  row('payments open, 2,000 payments', 200, payments, paymentsRef);
+} finally {
+  await browser.close();
+  await bridge.stop();
+}

@@ -1,0 +1,425 @@
+import './texts';
+import { Check, Pencil, Plus, Trash2 } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { Link } from 'react-router';
+import { saveClient } from '../../data/ops/clients';
+import { removeWithDependents } from '../../data/ops/rows';
+import {
+  capitalizeFirst,
+  capitalizeWords,
+  clientRows,
+  clientTiles,
+  filterClients,
+  paysByCheque,
+  searchClients,
+  type ClientForm,
+  type ClientLists,
+  type ClientRow,
+  type ClientStatusFilter,
+} from '../../data/rules/clients';
+import { todayUtc } from '../../data/rules/dates';
+import { fromCents } from '../../data/rules/money';
+import { PAYMENT_METHODS } from '../../data/rules/vocabulary';
+import { entityApi } from '../../data/store/entityApi';
+import type { RowOf, TableName } from '../../data/store/types';
+import { useI18n } from '../../i18n/I18nProvider';
+import { PageHeader } from '../../shell/frame/PageHeader';
+import { usePopups } from '../../shell/frame/popups';
+import { formatMoney } from '../../shell/format';
+import { Button } from '../../shell/widgets/Button';
+import { Card } from '../../shell/widgets/Card';
+import { DataTable, type Column } from '../../shell/widgets/DataTable';
+import { Field } from '../../shell/widgets/Field';
+import { IconButton } from '../../shell/widgets/IconButton';
+import { PanelCard } from '../../shell/widgets/PanelCard';
+import { Pill } from '../../shell/widgets/Pill';
+import { SearchField } from '../../shell/widgets/SearchField';
+import { SelectField } from '../../shell/widgets/SelectField';
+import { Spinner } from '../../shell/widgets/Spinner';
+import { useRevealMore } from '../../shell/widgets/useRevealMore';
+import { listDate } from './listDate';
+import { Tile } from './Tile';
+
+type Client = RowOf<'clients'>;
+
+/** One table, read on its own: a failed read leaves it empty and the others load. */
+async function readGuarded<T extends TableName>(table: T): Promise<RowOf<T>[]> {
+  try {
+    return (await entityApi.list(table)) ?? [];
+  } catch (err) {
+    console.error(`[VORN] list ${table} failed`, err);
+    return [];
+  }
+}
+
+/** The six tables of the list, one after the other; undefined until the first load ends. */
+function useClientLists() {
+  const [lists, setLists] = useState<ClientLists | undefined>(undefined);
+  const reload = useCallback(async () => {
+    const clients = await readGuarded('clients');
+    const invoices = await readGuarded('invoices');
+    const cheques = await readGuarded('cheques');
+    const chequePayments = await readGuarded('cheque_payments');
+    const methods = await readGuarded('client_payment_methods');
+    const extras = await readGuarded('client_extra');
+    setLists({ clients, invoices, cheques, chequePayments, methods, extras });
+  }, []);
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+  return { lists, reload };
+}
+
+function formValues(data: FormData, method: string): ClientForm {
+  const text = (name: string) => String(data.get(name) ?? '');
+  return {
+    name: text('name'),
+    phone: text('phone'),
+    email: text('email'),
+    address: text('address'),
+    ice: text('ice'),
+    ifTax: text('if_tax'),
+    total: text('total'),
+    paid: text('paid'),
+    method,
+    paidDate: text('paid_date'),
+  };
+}
+
+const METHOD_OPTIONS = PAYMENT_METHODS.map((m) => ({ value: m, label: capitalizeFirst(m) }));
+
+/** The clients: what each owes and has paid, with the form that adds, edits and settles them. */
+export default function ClientsScreen() {
+  const { t, dir } = useI18n();
+  const popups = usePopups();
+  const { lists, reload } = useClientLists();
+  const [search, setSearch] = useState('');
+  const [status, setStatus] = useState<ClientStatusFilter>('all');
+  // The form: closed, or open on a new client (row null) or on one row.
+  const [form, setForm] = useState<{ row: ClientRow | null; generation: number } | null>(null);
+  const [method, setMethod] = useState('');
+  const [busy, setBusy] = useState(false);
+
+  const rows = useMemo(() => (lists ? clientRows(lists) : []), [lists]);
+  const filtered = useMemo(() => filterClients(rows, status), [rows, status]);
+  const tiles = useMemo(() => clientTiles(filtered), [filtered]);
+  const shown = useMemo(() => searchClients(filtered, search), [filtered, search]);
+  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`, 100);
+
+  const openForm = (row: ClientRow | null) => {
+    setMethod(row ? row.method || String(row.client.payment_method ?? '') : '');
+    setForm((f) => ({ row, generation: (f?.generation ?? 0) + 1 }));
+  };
+
+  const save = async (e: FormEvent<HTMLFormElement>) => {
+    e.preventDefault();
+    if (!form || busy) return;
+    const editing = form.row;
+    const values = formValues(new FormData(e.currentTarget), method);
+    setBusy(true);
+    try {
+      await saveClient({
+        editingId: editing ? editing.client.id : null,
+        form: values,
+        hadMethodRow: editing?.hasMethodRow ?? false,
+        today: todayUtc(),
+      });
+    } catch (err) {
+      console.error('[VORN] save client failed', err);
+      popups.toast({ kind: 'error', message: t('cli.save_err') });
+      return;
+    } finally {
+      setBusy(false);
+    }
+    setForm(null);
+    await reload();
+    popups.toast({ kind: 'success', message: t(editing ? 'cli.save_ok_edit' : 'cli.save_ok_add') });
+  };
+
+  const remove = async (client: Client) => {
+    const confirmed = await popups.confirm({
+      title: t('cli.delete_title'),
+      message: t('cli.delete_msg', { name: client.name ?? '' }),
+      danger: true,
+      confirmLabel: t('common.delete'),
+      cancelLabel: t('common.cancel'),
+    });
+    if (!confirmed) return;
+    try {
+      await removeWithDependents('clients', client.id);
+    } catch (err) {
+      console.error('[VORN] remove client failed', err);
+      popups.toast({ kind: 'error', message: t('cli.delete_err') });
+      return;
+    }
+    if (form?.row && Number(form.row.client.id) === Number(client.id)) setForm(null);
+    await reload();
+  };
+
+  const columns: Column<ClientRow>[] = [
+    {
+      header: t('cli.col_client'),
+      cell: ({ client }) => (
+        <div className="max-w-40 min-w-28 break-words">
+          <Link
+            to={`/clients/${client.id}`}
+            title={t('cli.history_title')}
+            className="cli-name font-bold text-ink hover:text-primary"
+          >
+            {client.name}
+          </Link>
+          {client.email && (
+            <p className="cli-email truncate text-xs text-slate-500" dir="ltr">
+              {client.email}
+            </p>
+          )}
+          {client.phone && (
+            <p className="cli-phone truncate text-xs text-slate-500" dir="ltr">
+              {client.phone}
+            </p>
+          )}
+          {client.added_date && (
+            <p className="cli-added text-xs whitespace-nowrap text-slate-400">
+              {t('cli.added', { date: client.added_date })}
+            </p>
+          )}
+        </div>
+      ),
+    },
+    {
+      header: t('cli.col_payment'),
+      cellClassName: 'cli-method',
+      cell: (row) =>
+        row.method ? (
+          <Pill tone="neutral">{capitalizeWords(row.method)}</Pill>
+        ) : row.hasCheques ? (
+          <Pill tone="neutral">{t('cli.cheque')}</Pill>
+        ) : (
+          '—'
+        ),
+    },
+    {
+      header: t('cli.col_last_invoice'),
+      cellClassName: 'cli-last-invoice',
+      cell: (row) => (row.lastInvoice ? listDate(row.lastInvoice) : '—'),
+    },
+    {
+      header: t('cli.col_paid_date'),
+      cellClassName: 'cli-paid-date',
+      cell: ({ client }) => (client.paid_date ? listDate(client.paid_date) : '—'),
+    },
+    {
+      header: t('cli.col_total'),
+      cellClassName: 'cli-total whitespace-nowrap',
+      cell: ({ client }) => formatMoney(client.total_amount),
+    },
+    {
+      header: t('cli.col_paid'),
+      cellClassName: 'cli-paid whitespace-nowrap font-semibold text-ok',
+      cell: ({ client }) => formatMoney(client.paid_amount),
+    },
+    {
+      header: t('cli.col_remaining'),
+      cellClassName: 'cli-remaining',
+      cell: (row) => (
+        <div>
+          {row.figures.remaining <= 0 ? (
+            <Pill tone="ok">
+              <Check size={12} className="me-1" aria-hidden />
+              {t(paysByCheque(row) ? 'cli.settled' : 'cli.paid_label')}
+            </Pill>
+          ) : (
+            <Pill tone="warn">{formatMoney(fromCents(row.figures.remaining))}</Pill>
+          )}
+          {row.figures.chequeDebt > 0 && (
+            <p className="cli-dont-cheques mt-1 text-xs font-semibold text-info">
+              {t('cli.dont_cheques', { amount: formatMoney(fromCents(row.figures.chequeDebt)) })}
+            </p>
+          )}
+        </div>
+      ),
+    },
+    {
+      header: t('cli.col_payment_history'),
+      cell: ({ client }) => (
+        <Link
+          to={`/clients/${client.id}/payments`}
+          className="cli-payments text-xs font-semibold text-info hover:underline"
+        >
+          {t('cli.history_payments')}
+        </Link>
+      ),
+    },
+    {
+      header: t('cli.col_actions'),
+      align: 'end',
+      cell: (row) => (
+        <div className="inline-flex gap-1">
+          <IconButton icon={Pencil} label={t('cli.edit_settle')} tone="info" small onClick={() => openForm(row)} />
+          <IconButton icon={Trash2} label={t('common.delete')} tone="danger" onClick={() => void remove(row.client)} />
+        </div>
+      ),
+    },
+  ];
+
+  const editing = form?.row ?? null;
+  const money = (value: number) => (lists ? formatMoney(value) : '—');
+
+  return (
+    <section className="screen" data-screen="clients">
+      <PageHeader
+        title={t('cli.title')}
+        subtitle={t('cli.subtitle')}
+        action={
+          <Button tone="amber" shape="compact" className="cli-add" onClick={() => openForm(null)}>
+            <Plus size={16} aria-hidden />
+            {t('cli.add')}
+          </Button>
+        }
+      />
+      <div className="space-y-6 p-6">
+        <div className="cli-tiles grid grid-cols-2 gap-4 xl:grid-cols-4">
+          <Tile className="cli-tile-total" caption={t('cli.total_due')} value={money(tiles.total)} />
+          <Tile className="cli-tile-paid" caption={t('cli.paid')} value={money(tiles.paid)} tone="ok" />
+          <Tile
+            className="cli-tile-cheques"
+            caption={t('cli.cheques_pending')}
+            value={money(tiles.cheques)}
+            tone="info"
+          />
+          <Tile
+            className="cli-tile-remaining"
+            caption={t('cli.remaining_incl')}
+            value={money(tiles.remaining)}
+            tone="warn"
+          />
+        </div>
+
+        {form && (
+          <PanelCard
+            className="cli-form"
+            title={t(editing ? 'cli.edit' : 'cli.new')}
+            onClose={() => setForm(null)}
+            closeLabel={t('common.close')}
+          >
+            <form key={form.generation} onSubmit={save}>
+              <fieldset disabled={busy} className="grid grid-cols-1 gap-4 md:grid-cols-2">
+                <Field label={t('cli.name')} name="name" required defaultValue={editing?.client.name ?? ''} />
+                <Field label={t('cli.phone')} name="phone" dir="ltr" defaultValue={editing?.client.phone ?? ''} />
+                <Field
+                  label={t('cli.email')}
+                  name="email"
+                  type="email"
+                  dir="ltr"
+                  defaultValue={editing?.client.email ?? ''}
+                />
+                <Field
+                  label={t('cli.address')}
+                  name="address"
+                  fieldClassName="md:col-span-2"
+                  defaultValue={editing?.client.address ?? ''}
+                />
+                <Field label={t('cli.ice')} name="ice" maxLength={15} dir="ltr" defaultValue={editing?.ice ?? ''} />
+                <Field label={t('cli.if')} name="if_tax" dir="ltr" defaultValue={editing?.ifTax ?? ''} />
+                <Field
+                  label={t('cli.total_amount')}
+                  name="total"
+                  type="number"
+                  min={0}
+                  step={0.01}
+                  required
+                  dir="ltr"
+                  defaultValue={editing?.client.total_amount ?? 0}
+                />
+                <Field
+                  label={t('cli.paid_amount')}
+                  name="paid"
+                  type="number"
+                  min={0}
+                  step={0.01}
+                  required
+                  dir="ltr"
+                  defaultValue={editing?.client.paid_amount ?? 0}
+                />
+                <SelectField
+                  className="md:col-span-2"
+                  label={t('cli.payment_method')}
+                  name="payment_method"
+                  required
+                  placeholder={t('cli.payment_method_placeholder')}
+                  value={method}
+                  onChange={setMethod}
+                  options={METHOD_OPTIONS}
+                />
+                <Field
+                  label={t('cli.added_date')}
+                  name="added_date"
+                  type="date"
+                  readOnly
+                  dir="ltr"
+                  defaultValue={editing?.client.added_date || todayUtc()}
+                />
+                <Field
+                  label={t('cli.paid_date')}
+                  name="paid_date"
+                  type="date"
+                  // Where the date control falls back to a text box, only a stored date's form is let through.
+                  pattern="\d{4}-\d{2}-\d{2}"
+                  dir="ltr"
+                  defaultValue={editing?.client.paid_date ?? ''}
+                />
+                <div className="flex flex-wrap gap-2 md:col-span-2">
+                  <Button type="submit">{t(editing ? 'common.save' : 'act.add')}</Button>
+                  <Button tone="plain" onClick={() => setForm(null)}>
+                    {t('common.cancel')}
+                  </Button>
+                </div>
+              </fieldset>
+            </form>
+          </PanelCard>
+        )}
+
+        {lists === undefined ? (
+          <Spinner />
+        ) : rows.length === 0 ? (
+          <Card className="cli-empty px-6 py-12 text-center text-slate-500">{t('cli.none')}</Card>
+        ) : (
+          <Card className="p-4">
+            <div className="mb-4 flex flex-wrap items-end gap-3">
+              <SelectField
+                className="w-48"
+                aria-label={t('cli.status')}
+                name="cli-status"
+                value={status}
+                onChange={(v) => setStatus(v as ClientStatusFilter)}
+                options={[
+                  { value: 'all', label: t('cli.status_all') },
+                  { value: 'restant', label: t('cli.status_remaining') },
+                  { value: 'solde', label: t('cli.status_settled') },
+                ]}
+              />
+              <SearchField
+                className="min-w-64 flex-1"
+                name="cli-search"
+                label={t('cli.search')}
+                placeholder={t('cli.search')}
+                value={search}
+                onChange={setSearch}
+              />
+            </div>
+            <div className="overflow-x-auto" dir={dir}>
+              <DataTable
+                columns={columns}
+                rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
+                rowKey={(row) => row.client.id}
+                dense
+                empty={<span className="cli-none">{t(status !== 'all' ? 'cli.none_filter' : 'cli.none_match')}</span>}
+              />
+              {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
+            </div>
+          </Card>
+        )}
+      </div>
+    </section>
+  );
+}
