@@ -5,6 +5,7 @@ import type { Adapter, Id, Row, SqlConn } from './types';
 
 export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
+  listWhere(table: string, column: string, value: string | number): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
   remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
@@ -23,6 +24,9 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
 
   return {
     list: (table) => conn.select(`SELECT * FROM ${quoteIdent(table)} ORDER BY id`),
+
+    listWhere: (table, column, value) =>
+      conn.select(`SELECT * FROM ${quoteIdent(table)} WHERE ${quoteIdent(column)} = $1 ORDER BY id`, [value]),
 
     async create(table, row) {
       const fields = withoutId(row);
@@ -83,6 +87,7 @@ export async function sqlSeed(conn: SqlConn, table: string, rows: Row[]): Promis
 /** The desktop adapter: every operation on the page's single database handle. */
 export const sqlAdapter: Adapter = {
   list: async (table) => sqlRowOps(await getDatabase()).list(table),
+  listWhere: async (table, column, value) => sqlRowOps(await getDatabase()).listWhere(table, column, value),
   create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),
   update: async (table, id, fields) => sqlRowOps(await getDatabase()).update(table, id, fields),
   remove: async (table, id) => {

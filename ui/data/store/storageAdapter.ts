@@ -45,6 +45,22 @@ export function storageRowOps(storage: () => StorageLike) {
   const ops = {
     list: async (table: string): Promise<Row[]> => read(table),
 
+    /** As the database compares: a number against a number-like text counts as that number. */
+    async listWhere(table: string, column: string, value: string | number): Promise<Row[]> {
+      const wanted = Number(value);
+      const numeric = typeof value === 'number' || (value.trim() !== '' && !Number.isNaN(wanted));
+      const matches = (stored: unknown) =>
+        stored === value ||
+        (numeric &&
+          (typeof stored === 'number' || (typeof stored === 'string' && stored.trim() !== '')) &&
+          Number(stored) === wanted);
+      return read(table)
+        .filter((r) => r !== null && typeof r === 'object' && matches(r[column]))
+        .map((r, i) => ({ r, i }))
+        .sort((a, b) => asNumber(a.r.id) - asNumber(b.r.id) || a.i - b.i)
+        .map((x) => x.r);
+    },
+
     async create(table: string, row: Row): Promise<Row> {
       const rows = read(table);
       const id = row.id !== undefined && row.id !== null ? row.id : nextId(rows);
@@ -120,6 +136,7 @@ const pageOps = storageRowOps(pageStorage);
 /** The browser adapter: each table a JSON array under "__vorn_entity_<table>" in local storage. */
 export const storageAdapter: Adapter = {
   list: pageOps.list,
+  listWhere: pageOps.listWhere,
   create: pageOps.create,
   update: pageOps.update,
   remove: async (table, id) => {
