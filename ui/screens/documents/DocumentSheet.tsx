@@ -1,3 +1,4 @@
+import './texts';
 import './sheet.css';
 import { documentSheetModel, isInlineImage, type SheetSources } from '../../data/rules/documentSheet';
 import type { DocumentKind } from '../../data/rules/documents';
