@@ -380,8 +380,8 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
   const char* direct = g_getenv("TAVRUNE_PRINT_DIR");
   const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
   std::string folder = direct != nullptr && *direct != '\0' ? direct
-                       : documents != nullptr                ? documents
-                                                             : g_get_home_dir();
+                       : documents != nullptr               ? documents
+                                                            : g_get_home_dir();
   gchar* path = g_build_filename(folder.c_str(), file.c_str(), nullptr);
   gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
 

@@ -157,8 +157,8 @@ inline std::string print_file_name(std::string_view title) {
   std::string name;
   for (char c : title) {
     auto u = static_cast<unsigned char>(c);
-    bool refused = u < 0x20 || u == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                   c == '"' || c == '<' || c == '>' || c == '|';
+    bool refused = u < 0x20 || u == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+                   c == '<' || c == '>' || c == '|';
     name.push_back(refused ? '-' : c);
   }
   auto trimmed = [](char c) { return c == ' ' || c == '.' || c == '-'; };

@@ -2,16 +2,16 @@ import type { BusinessInfoKey } from './fr';
 
 // Arabic texts of the business information screen, with the keys of the French ones.
 export const businessInfoAr: Record<BusinessInfoKey, string> = {
-  'biz.title': 'معلومات المقاولة',
+  'biz.title': 'معلومات الشركة',
   'biz.subtitle': 'معلومات تظهر تلقائيًا على فواتيركم',
-  'biz.company_info': 'معلومات المقاولة',
+  'biz.company_info': 'معلومات الشركة',
   'biz.company_info_hint': 'تظهر هذه المعلومات تلقائيًا على فواتيركم.',
-  'biz.logo': 'شعار المقاولة',
+  'biz.logo': 'شعار الشركة',
   'biz.change_logo': 'تغيير الشعار',
   'biz.upload_logo': 'استيراد شعار',
   'biz.remove': 'إزالة',
   'biz.logo_hint': 'صيغة صورة (.png، .jpg). يظهر الشعار على فواتيركم.',
-  'biz.company_name': 'اسم المقاولة',
+  'biz.company_name': 'اسم الشركة',
   'biz.legal_form': 'الشكل القانوني',
   'biz.capital': 'رأس المال الاجتماعي',
   'biz.patente': 'رقم الباتنتا',
