@@ -70,7 +70,7 @@ describe('InvoiceView', () => {
     expect(await screen.findByRole('heading', { level: 1, name: 'FA-2026-007' })).toBeTruthy();
     expect(screen.getByText('Facture pour Amal')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Imprimer' }));
-    expect(print).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(print).toHaveBeenCalledTimes(1));
     expect(seen).toEqual(['FA-2026-007']);
     expect(document.title).toBe('Tavrune Manager');
   });

@@ -88,7 +88,7 @@ export default function InvoiceView() {
           <button
             type="button"
             className="print-button inline-flex h-10 items-center gap-2 rounded-lg bg-[#1E293B] px-4 text-sm font-semibold text-white hover:brightness-110"
-            onClick={() => printDocument(number)}
+            onClick={() => void printDocument(number)}
           >
             <Printer size={16} aria-hidden />
             {t('invv.print')}
