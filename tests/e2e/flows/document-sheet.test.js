@@ -100,15 +100,26 @@ after(async () => {
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
 
-/** The page printed to PDF with its own @page size; its text and page info when poppler is there. */
+/** The page printed to PDF with its own @page size: its bytes, and its page info and text when poppler is there. */
 async function printed(name) {
   const file = path.join(tmp, `${name}.pdf`);
-  writeFileSync(file, await page.pdf({ preferCSSPageSize: true, printBackground: false }));
+  const bytes = await page.pdf({ preferCSSPageSize: true, printBackground: false });
+  writeFileSync(file, bytes);
+  if (!poppler) return { bytes };
   return {
+    bytes,
     info: execFileSync('pdfinfo', [file], { encoding: 'utf8' }),
     text: execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' }),
   };
 }
+
+/** The page boxes of a PDF, read from its page objects (written uncompressed). */
+const pageBoxes = (bytes) =>
+  [
+    ...Buffer.from(bytes)
+      .toString('latin1')
+      .matchAll(/\/Type\s*\/Page\b[^]*?\/MediaBox\s*\[([^\]]*)\]/g),
+  ].map((m) => m[1].trim().split(/\s+/).map(Number));
 
 test('the invoice screen shows the sheet, stores a new status, and prints only the sheet on A4 pages', async () => {
   await go('#/invoices/1', 'invoice-sheet');
@@ -139,6 +150,16 @@ test('the invoice screen shows the sheet, stores a new status, and prints only t
   }
   assert.equal((await select(page, 'SELECT status FROM invoices WHERE id = 1'))[0].status, 'paid');
   assert.deepEqual(page.errors, []);
+});
+
+test('the printed PDF is on A4 pages, at least two for 60 lines', async () => {
+  await go('#/invoices/1', 'invoice-sheet');
+  await page.waitForSelector('.doc');
+  const boxes = pageBoxes((await printed('pages')).bytes);
+  assert.ok(boxes.length >= 2, `${boxes.length} pages`);
+  for (const [x0, y0, x1, y1] of boxes) {
+    assert.ok(Math.abs(x1 - x0 - 595.3) < 1.5 && Math.abs(y1 - y0 - 841.9) < 1.5, `page box ${x1 - x0} x ${y1 - y0}`);
+  }
 });
 
 test(
