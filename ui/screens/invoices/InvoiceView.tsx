@@ -23,7 +23,7 @@ export default function InvoiceView() {
       to="/invoices"
       className="back-link inline-flex h-9 items-center gap-1.5 rounded-lg border border-line bg-white px-3.5 text-sm font-semibold text-slate-700 hover:bg-surface"
     >
-      <ArrowLeft size={16} aria-hidden />
+      <ArrowLeft size={16} className="rtl:-scale-x-100" aria-hidden />
       {t('invv.back')}
     </Link>
   );
