@@ -149,5 +149,25 @@ TEST(WebviewScripts, TransportNamesTheWindowAndTheChannel) {
   EXPECT_NE(odd.find(R"("a\"b</script>")"), std::string::npos);
 }
 
+TEST(WebviewPrint, FileNameIsTheTitleMadeSafeForAFolder) {
+  struct Case {
+    const char* title;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"FA-2026-001", "FA-2026-001.pdf"},
+      {"../../etc/passwd", "etc-passwd.pdf"},
+      {"a/b\\c:d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j.pdf"},
+      {"  .hidden ", "hidden.pdf"},
+      {"", "document.pdf"},
+      {"line\nbreak", "line-break.pdf"},
+      {"Facture é", "Facture é.pdf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(print_file_name(c.title), c.file) << c.title;
+  std::string long_title(118, 'x');
+  long_title += "\xc3\xa9\xc3\xa9";  // two two-byte characters across the limit
+  EXPECT_EQ(print_file_name(long_title), std::string(118, 'x') + "\xc3\xa9.pdf");
+}
+
 }  // namespace
 }  // namespace tavrune::shell::webview

@@ -9,8 +9,13 @@
 #   - the window "Tavrune Manager" opens centred at 1280 x 800 with a 1000 x 700 minimum;
 #   - the page boots: the database file appears and the page draws something;
 #   - a screenshot is saved as <build-dir>/desktop-smoke.png;
+#   - an invoice's sheet prints through the window's real print path, without
+#     a dialog (TAVRUNE_PRINT_DIR), to a PDF file named after its number:
+#     A4, the number in its text (read with poppler's pdfinfo and pdftotext);
 #   - a termination request stops the program cleanly (exit 0, database closed).
-# Needs Xvfb, xdotool, xwininfo and xprop (x11-utils), ImageMagick's import and identify.
+# Needs Xvfb, xdotool, xwininfo and xprop (x11-utils), ImageMagick's import and identify,
+# and sqlite3; the printed file is read with pdfinfo and pdftotext (poppler-utils)
+# when they are installed, else only its page boxes are checked.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -20,7 +25,7 @@ fi
 exe=$(realpath "$1")
 out_dir=$(realpath "$2")
 [[ -x "$exe" ]] || { echo "desktop smoke: $exe is not an executable" >&2; exit 2; }
-for tool in Xvfb xdotool xwininfo xprop import identify; do
+for tool in Xvfb xdotool xwininfo xprop import identify sqlite3; do
   command -v "$tool" >/dev/null || { echo "desktop smoke: $tool is missing" >&2; exit 2; }
 done
 
@@ -81,8 +86,10 @@ done
 [[ -s "$work/display" ]] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-# 3. Start the program and find its window.
-"$exe" >"$work/app.stdout" 2>"$work/app.stderr" &
+# 3. Start the program and find its window; what it prints goes to a folder of its own.
+print_dir="$work/printed"
+mkdir -p "$print_dir"
+TAVRUNE_PRINT_DIR="$print_dir" "$exe" >"$work/app.stdout" 2>"$work/app.stderr" &
 app_pid=$!
 wid=""
 for _ in $(seq 120); do
@@ -131,7 +138,59 @@ done
 [[ "$colours" -gt 16 ]] || fail "the page drew nothing ($colours colours in $shot)"
 pass "page drawn ($colours colours), screenshot saved as $shot"
 
-# 5. A termination request ends the program cleanly: exit 0, database closed.
+# 5. Printing: log in, open an invoice and press its print button; the
+# window prints the sheet to <number>.pdf in the print folder, no dialog.
+# The positions are those of the 1280 x 800 window: the login form's first
+# field has the focus, "Factures" in the sidebar, the list's first number,
+# and the print button of the invoice screen.
+sqlite3 "$data_dir/ormatis.db" \
+  "INSERT INTO clients (name) VALUES ('Client Smoke');
+   INSERT INTO invoices (invoice_number, client_id, issue_date, status, line_items, total_amount)
+   VALUES ('FA-SMOKE-001', (SELECT MAX(id) FROM clients), '2026-02-03', 'pending',
+           '[{\"description\":\"Cafe\",\"quantity\":1,\"unit_price\":10,\"amount\":10,\"article_id\":1,\"article_name\":\"Cafe\"}]', 10);" ||
+  fail "could not seed the invoice to print"
+credentials="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/config/default-credentials.json"
+user=$(sed -n 's/.*"username": *"\([^"]*\)".*/\1/p' "$credentials")
+password=$(sed -n 's/.*"password": *"\([^"]*\)".*/\1/p' "$credentials")
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool type --delay 20 "$user"
+xdotool key Tab
+xdotool type --delay 20 "$password"
+xdotool key Return
+sleep 3
+xdotool mousemove --window "$wid" 82 601 click 1
+sleep 2
+xdotool mousemove --window "$wid" 350 318 click 1
+sleep 2
+xdotool mousemove --window "$wid" 1190 187 click 1
+pdf="$print_dir/FA-SMOKE-001.pdf"
+poppler=""
+command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null && poppler=yes
+for _ in $(seq 60); do
+  # Complete once its trailer is written.
+  [[ -s "$pdf" ]] && tail -c 64 "$pdf" | grep -q '%%EOF' && break
+  sleep 0.5
+done
+if [[ ! -s "$pdf" ]]; then
+  import -display "$DISPLAY" -window "$wid" "$out_dir/desktop-smoke-print.png" 2>/dev/null || true
+  fail "no $pdf printed within 30 s (printed: $(ls "$print_dir"); screen in $out_dir/desktop-smoke-print.png)"
+fi
+if [[ -n "$poppler" ]]; then
+  grep -Eq "Page size: +59[45](\.[0-9]+)? x 84[12](\.[0-9]+)? pts" <<<"$(pdfinfo "$pdf")" ||
+    fail "the printed page is not A4: $(pdfinfo "$pdf" | grep 'Page size')"
+  printed_text=$(pdftotext "$pdf" -)
+  grep -q "FA-SMOKE-001" <<<"$printed_text" || fail "the printed sheet does not show its number"
+  grep -q "FACTURE" <<<"$printed_text" || fail "the printed sheet has no FACTURE title"
+else
+  # Without poppler: every page box is A4 (595 x 842 pt, rounded or not); the file's name carries the number.
+  boxes=$(grep -aoE '/MediaBox *\[ *0 0 [0-9.]+ [0-9.]+ *\]' "$pdf" | sort -u)
+  [[ -n "$boxes" ]] || fail "the printed file has no page box"
+  grep -vqE '0 0 59[45](\.[0-9]+)? 84[12](\.[0-9]+)? *\]' <<<"$boxes" && fail "the printed page is not A4: $boxes"
+  echo "desktop smoke: note: pdfinfo/pdftotext missing, the printed text was not read"
+fi
+pass "printed $pdf: A4, with its number"
+
+# 6. A termination request ends the program cleanly: exit 0, database closed.
 kill -TERM "$app_pid"
 rc=""
 for _ in $(seq 60); do

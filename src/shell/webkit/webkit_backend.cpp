@@ -354,6 +354,61 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED && ctx->impl->app != nullptr) ctx->impl->app->page_reset(ctx->label);
 }
 
+// Printing (window.print() in the page): A4 portrait with 8 mm margins at the
+// top and sides and none at the bottom, set here because the page's own
+// @page rule is not honoured by every print path, and a PDF file named after
+// the page's title (the document's number) as the file the print-to-file
+// choice proposes. The dialog lets the user pick a printer or that file;
+// with TAVRUNE_PRINT_DIR set (the desktop smoke test) the page is printed
+// straight to that folder, without a dialog.
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) {
+  std::fprintf(stderr, "[shell] printing failed: %s\n", error != nullptr ? error->message : "unknown error");
+}
+
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(setup, a4);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(setup, 8, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup, 8, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup, 8, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_MM);
+
+  const gchar* title = webkit_web_view_get_title(view);
+  std::string file = webview::print_file_name(title != nullptr ? title : "");
+  const char* direct = g_getenv("TAVRUNE_PRINT_DIR");
+  const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  std::string folder = direct != nullptr && *direct != '\0' ? direct
+                       : documents != nullptr               ? documents
+                                                            : g_get_home_dir();
+  gchar* path = g_build_filename(folder.c_str(), file.c_str(), nullptr);
+  gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_paper_size(settings, a4);
+  gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  if (uri != nullptr) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  if (direct != nullptr && *direct != '\0') gtk_print_settings_set_printer(settings, "Print to File");
+
+  webkit_print_operation_set_page_setup(operation, setup);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
+  if (direct != nullptr && *direct != '\0') {
+    webkit_print_operation_print(operation);
+  } else {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+  }
+  g_object_unref(settings);
+  g_free(uri);
+  g_free(path);
+  gtk_paper_size_free(a4);
+  g_object_unref(setup);
+  return TRUE;
+}
+
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
   std::fprintf(stderr, "[shell] the page of window %s stopped (%s)\n", ctx->label.c_str(),
@@ -520,6 +575,8 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Sheets print their coloured headers and totals even where a rule forgets to ask for exact colours.
+  webkit_settings_set_print_backgrounds(settings, TRUE);
   if (draw_without_compositing()) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
@@ -534,6 +591,7 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
   connect(view, "create", G_CALLBACK(on_create));
   connect(view, "load-changed", G_CALLBACK(on_load_changed));
   connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated));
+  g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
   connect(widget, "delete-event", G_CALLBACK(on_delete_event));
   connect(widget, "destroy", G_CALLBACK(on_window_destroy));
 

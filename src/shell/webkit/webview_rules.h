@@ -149,4 +149,29 @@ inline Result<PageMessage> decode_message(std::string_view text) {
   return out;
 }
 
+// The name of the PDF file a printed page goes to: the page's title (a
+// document's number) with everything a file system or a shell could read as
+// a path, a device or a control taken out, never empty, never hidden, and at
+// most 120 bytes before ".pdf" (cut between UTF-8 characters).
+inline std::string print_file_name(std::string_view title) {
+  std::string name;
+  for (char c : title) {
+    auto u = static_cast<unsigned char>(c);
+    bool refused = u < 0x20 || u == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+                   c == '<' || c == '>' || c == '|';
+    name.push_back(refused ? '-' : c);
+  }
+  auto trimmed = [](char c) { return c == ' ' || c == '.' || c == '-'; };
+  while (!name.empty() && trimmed(name.front())) name.erase(name.begin());
+  while (!name.empty() && trimmed(name.back())) name.pop_back();
+  constexpr std::size_t kMaxBytes = 120;
+  if (name.size() > kMaxBytes) {
+    std::size_t cut = kMaxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  if (name.empty()) name = "document";
+  return name + ".pdf";
+}
+
 }  // namespace tavrune::shell::webview

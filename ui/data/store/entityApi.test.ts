@@ -64,6 +64,24 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
     expect(rowsOf('clients')).toEqual([]);
   });
 
+  it('lists the rows whose column holds a value, by id, without counting a change', async () => {
+    await entityApi.create('clients', { name: 'A' });
+    await entityApi.create('clients', { name: 'B' });
+    await entityApi.create('clients', { name: 'C' });
+    const a = await entityApi.create('invoices', { invoice_number: 'FA-1', client_id: 2 });
+    await entityApi.create('invoices', { invoice_number: 'FA-2', client_id: 3 });
+    const c = await entityApi.create('invoices', { invoice_number: 'FA-3', client_id: 2 });
+    await entityApi.create('invoice_meta', { invoice_id: c.id, payment_terms: 'x' });
+    expect(await changesDuring(() => entityApi.listWhere('invoices', 'client_id', 2))).toBe(false);
+    expect((await entityApi.listWhere('invoices', 'client_id', 2)).map((r) => r.id)).toEqual([a.id, c.id]);
+    expect((await entityApi.listWhere('invoices', 'id', String(c.id))).map((r) => r.invoice_number)).toEqual(['FA-3']);
+    expect(await entityApi.listWhere('invoice_meta', 'invoice_id', c.id as number)).toMatchObject([
+      { invoice_id: c.id, payment_terms: 'x' },
+    ]);
+    expect(await entityApi.listWhere('invoices', 'invoice_number', 'FA-2')).toMatchObject([{ client_id: 3 }]);
+    expect(await entityApi.listWhere('invoices', 'client_id', 9)).toEqual([]);
+  });
+
   it('removes a client after its dependents, depth first', async () => {
     const client = await entityApi.create('clients', { name: 'C' });
     const other = await entityApi.create('clients', { name: 'Other' });

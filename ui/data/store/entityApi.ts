@@ -24,6 +24,16 @@ export const entityApi = {
     const adapter = currentAdapter();
     return exclusive(() => adapter.list(table)) as Promise<RowOf<T>[]>;
   },
+  /** The rows whose column holds the value, ordered by id: a document's own rows without reading whole tables. */
+  listWhere<T extends TableName>(
+    table: T,
+    column: keyof RowOf<T> & string,
+    value: string | number,
+  ): Promise<RowOf<T>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listWhere(table, column, [value])) as Promise<RowOf<T>[]>;
+  },
   create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();

@@ -92,6 +92,7 @@ export async function sqlSeed(conn: SqlConn, table: string, rows: Row[]): Promis
 /** The desktop adapter: every operation on the page's single database handle. */
 export const sqlAdapter: Adapter = {
   list: async (table) => sqlRowOps(await getDatabase()).list(table),
+  listWhere: async (table, column, values) => sqlRowOps(await getDatabase()).listWhere(table, column, values),
   create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),
   update: async (table, id, fields) => sqlRowOps(await getDatabase()).update(table, id, fields),
   remove: async (table, id) => {

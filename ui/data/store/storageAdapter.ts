@@ -45,12 +45,29 @@ export function storageRowOps(storage: () => StorageLike) {
   const ops = {
     list: async (table: string): Promise<Row[]> => read(table),
 
-    /** The rows whose column holds one of the values (compared as text, as the database compares a number column with "3"); null matches nothing. */
-    listWhere: async (table: string, column: string, values: readonly unknown[]): Promise<Row[]> => {
-      const wanted = new Set(values.filter((v) => v !== null && v !== undefined).map(String));
-      return read(table).filter(
-        (r) => r?.[column] !== null && r?.[column] !== undefined && wanted.has(String(r[column])),
-      );
+    /**
+     * The rows whose column holds one of the values, by id, compared as the
+     * database compares: a number against a number-like text counts as that
+     * number; null matches nothing.
+     */
+    async listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]> {
+      const matchers = values
+        .filter((v): v is string | number => typeof v === 'string' || typeof v === 'number')
+        .map((value) => {
+          const wanted = Number(value);
+          const numeric = typeof value === 'number' || (value.trim() !== '' && !Number.isNaN(wanted));
+          return (stored: unknown) =>
+            stored === value ||
+            (numeric &&
+              (typeof stored === 'number' || (typeof stored === 'string' && stored.trim() !== '')) &&
+              Number(stored) === wanted);
+        });
+      if (matchers.length === 0) return [];
+      return read(table)
+        .filter((r) => r !== null && typeof r === 'object' && matchers.some((matches) => matches(r[column])))
+        .map((r, i) => ({ r, i }))
+        .sort((a, b) => asNumber(a.r.id) - asNumber(b.r.id) || a.i - b.i)
+        .map((x) => x.r);
     },
 
     async create(table: string, row: Row): Promise<Row> {
@@ -128,6 +145,7 @@ const pageOps = storageRowOps(pageStorage);
 /** The browser adapter: each table a JSON array under "__vorn_entity_<table>" in local storage. */
 export const storageAdapter: Adapter = {
   list: pageOps.list,
+  listWhere: pageOps.listWhere,
   create: pageOps.create,
   update: pageOps.update,
   remove: async (table, id) => {

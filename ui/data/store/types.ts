@@ -10,9 +10,11 @@ export type RowOf<T extends TableName> = TableRows[T];
 /** What a write gives for a row of the table: some of its columns. */
 export type RowInput<T extends TableName> = Partial<TableRows[T]>;
 
-/** The five row operations that both storage adapters offer. */
+/** The row operations that both storage adapters offer. */
 export interface Adapter {
   list(table: TableName): Promise<Row[]>;
+  /** The rows whose column holds one of the values (ids and numbers compared as numbers), ordered by id. */
+  listWhere(table: TableName, column: string, values: readonly unknown[]): Promise<Row[]>;
   create(table: TableName, row: Row): Promise<Row>;
   update(table: TableName, id: Id, fields: Row): Promise<Row>;
   remove(table: TableName, id: Id): Promise<void>;

@@ -1,0 +1,278 @@
+// The invoice screen and its printed sheet, and the business information
+// screen, through the real host. A seeded 60-line invoice printed to PDF with
+// the page's own A4 size: at least two A4 pages holding every line, the title
+// and the total, none of the screen's controls or sidebar, the same in French
+// and with the interface in Arabic. An invoice with no frozen identities
+// prints today's business and client. The status select stores the status.
+// The business form saves its four tables, and a save made to fail on its
+// third table by a temporary trigger writes nothing. Screenshots:
+// invoice-sheet-{fr,ar,en}.png and business-info-{fr,ar}.png in build/screenshots/.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { startBridge } from '../lib/bridge.js';
+import { launchBrowser } from '../lib/browser.js';
+import { clearToasts, execute, loggedInPage, select, shots, snapshot, waitForToast } from '../lib/shop.js';
+
+let bridge;
+let browser;
+let page;
+let tmp;
+
+const hasTool = (name) => {
+  try {
+    execFileSync('which', [name], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+};
+const poppler = hasTool('pdftotext') && hasTool('pdfinfo');
+
+const go = async (hash, screen) => {
+  await page.evaluate((h) => (window.location.hash = h), hash);
+  await page.waitForSelector(`[data-screen="${screen}"]`);
+};
+
+const lines = Array.from({ length: 60 }, (_, i) => ({
+  description: `Article numéro ${String(i + 1).padStart(2, '0')}`,
+  quantity: 1,
+  unit_price: 10,
+  amount: 10,
+  article_id: i + 1,
+  article_name: `Article ${i + 1}`,
+}));
+
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  tmp = mkdtempSync(path.join(os.tmpdir(), 'tavrune-sheet-'));
+  bridge = await startBridge();
+  browser = await launchBrowser();
+  page = await loggedInPage(browser, bridge, { context: { viewport: { width: 1280, height: 1100 } } });
+
+  await execute(page, `INSERT INTO clients (name, address, phone) VALUES ('Amal Benali', 'Rue 5, Fès', '0611')`);
+  await execute(
+    page,
+    `INSERT INTO business_info (name, address, phone, email, tax_id) VALUES ('Atlas Live', 'Av. Hassan II', '0522', 'atlas@shop.ma', 'IF-LIVE')`,
+  );
+  await execute(page, `INSERT INTO company_info (patente, rc) VALUES ('PAT-LIVE', 'RC-LIVE')`);
+  await execute(
+    page,
+    `INSERT INTO delivery_notes (delivery_number, client_id, issue_date, status, line_items, total_amount)
+     VALUES ('BL-2026-009', 1, '2026-02-01', 'invoiced', '[]', 0)`,
+  );
+  // Invoice 1: the long one, with its frozen identities, a discount and notes.
+  await execute(
+    page,
+    `INSERT INTO invoices (invoice_number, client_id, issue_date, due_date, status, line_items, total_amount, delivery_note_id)
+     VALUES ('FA-2026-042', 1, '2026-02-03', '2026-02-18', 'pending', $1, 684, 1)`,
+    [JSON.stringify(lines)],
+  );
+  await execute(
+    page,
+    `INSERT INTO invoice_meta (invoice_id, company_json, client_json, payment_terms) VALUES (1, $1, $2, 'Sous 15 jours')`,
+    [
+      JSON.stringify({ name: 'Atlas Copie', ice: '001122', tax_id: 'IF-COPY', rib: '011 780 000', tva_rate: 20 }),
+      JSON.stringify({ id: 1, name: 'Amal (copie)', ice: 'C-ICE' }),
+    ],
+  );
+  await execute(
+    page,
+    `INSERT INTO invoice_remise (invoice_id, remise_type, remise_value, remise_amount) VALUES (1, 'fixed', 30, 30)`,
+  );
+  await execute(page, `INSERT INTO invoice_note (invoice_id, notes) VALUES (1, 'Livraison au dépôt')`);
+  // Invoice 2: as a document without frozen identities nor discount row.
+  await execute(
+    page,
+    `INSERT INTO invoices (invoice_number, client_id, issue_date, status, line_items, total_amount)
+     VALUES ('FA-2026-043', 1, '2026-02-04', 'draft', $1, 25)`,
+    [JSON.stringify(lines.slice(0, 1))],
+  );
+});
+
+after(async () => {
+  await browser?.close();
+  await bridge?.stop();
+  if (tmp) rmSync(tmp, { recursive: true, force: true });
+});
+
+/** The page printed to PDF with its own @page size: its bytes, and its page info and text when poppler is there. */
+async function printed(name) {
+  const file = path.join(tmp, `${name}.pdf`);
+  const bytes = await page.pdf({ preferCSSPageSize: true, printBackground: false });
+  writeFileSync(file, bytes);
+  if (!poppler) return { bytes };
+  return {
+    bytes,
+    info: execFileSync('pdfinfo', [file], { encoding: 'utf8' }),
+    text: execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' }),
+  };
+}
+
+/** The page boxes of a PDF, read from its page objects (written uncompressed). */
+const pageBoxes = (bytes) =>
+  [
+    ...Buffer.from(bytes)
+      .toString('latin1')
+      .matchAll(/\/Type\s*\/Page\b[^]*?\/MediaBox\s*\[([^\]]*)\]/g),
+  ].map((m) => m[1].trim().split(/\s+/).map(Number));
+
+test('the invoice screen shows the sheet, stores a new status, and prints only the sheet on A4 pages', async () => {
+  await go('#/invoices/1', 'invoice-sheet');
+  await page.waitForSelector('.doc');
+  assert.equal(await page.textContent('.page-header h1'), 'FA-2026-042');
+  const sheet = await page.textContent('.doc');
+  for (const text of [
+    'FACTURE',
+    'Atlas Copie',
+    'Amal (copie)',
+    'Bon de livraison : BL-2026-009',
+    'Livraison au dépôt',
+  ]) {
+    assert.ok(sheet.includes(text), text);
+  }
+  assert.ok(sheet.includes('Sous 15 jours'));
+  assert.equal(await page.$$eval('.doc table.lines tbody tr', (rows) => rows.length), 60);
+  await page.screenshot({ path: path.join(shots, 'invoice-sheet-fr.png'), fullPage: false });
+
+  await page.selectOption('.status-select', 'paid');
+  await page.waitForFunction(() => document.querySelector('.status-select').value === 'paid');
+  for (
+    let i = 0;
+    i < 50 && (await select(page, 'SELECT status FROM invoices WHERE id = 1'))[0].status !== 'paid';
+    i++
+  ) {
+    await page.waitForTimeout(50);
+  }
+  assert.equal((await select(page, 'SELECT status FROM invoices WHERE id = 1'))[0].status, 'paid');
+  assert.deepEqual(page.errors, []);
+});
+
+test('the printed PDF is on A4 pages, at least two for 60 lines', async () => {
+  await go('#/invoices/1', 'invoice-sheet');
+  await page.waitForSelector('.doc');
+  const boxes = pageBoxes((await printed('pages')).bytes);
+  assert.ok(boxes.length >= 2, `${boxes.length} pages`);
+  for (const [x0, y0, x1, y1] of boxes) {
+    assert.ok(Math.abs(x1 - x0 - 595.3) < 1.5 && Math.abs(y1 - y0 - 841.9) < 1.5, `page box ${x1 - x0} x ${y1 - y0}`);
+  }
+});
+
+test(
+  'the printed PDF: A4, several pages, every line and the total, no screen controls',
+  { skip: !poppler && 'pdfinfo/pdftotext missing (poppler-utils)' },
+  async () => {
+    await go('#/invoices/1', 'invoice-sheet');
+    await page.waitForSelector('.doc');
+    const { info, text } = await printed('fr');
+    assert.match(info, /Page size:\s+595(\.\d+)? x 841\.\d+ pts \(A4\)|Page size:\s+595(\.\d+)? x 842 pts/);
+    assert.ok(Number(/Pages:\s+(\d+)/.exec(info)[1]) >= 2);
+    for (const line of lines) assert.ok(text.includes(line.description), line.description);
+    assert.ok(text.includes('FACTURE'));
+    assert.match(text, /684,00/);
+    for (const absent of ['Imprimer', 'Statut', 'Retour aux factures', 'Tableau de bord']) {
+      assert.ok(!text.includes(absent), absent);
+    }
+    await page.selectOption('header select.lang-select', 'ar');
+    await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+    const arabic = await printed('ar');
+    for (const line of lines) assert.ok(arabic.text.includes(line.description));
+    assert.ok(arabic.text.includes('FACTURE') && /684,00/.test(arabic.text));
+    assert.ok(!arabic.text.includes('طباعة'));
+    await page.selectOption('header select.lang-select', 'fr');
+  },
+);
+
+test('an invoice without frozen identities prints today’s business and client, and no discount row', async () => {
+  await go('#/invoices/2', 'invoice-sheet');
+  await page.waitForSelector('.doc');
+  const sheet = await page.textContent('.doc');
+  for (const text of [
+    'Atlas Live',
+    'Av. Hassan II',
+    '0522',
+    'atlas@shop.ma',
+    'IF-LIVE',
+    'PAT-LIVE',
+    'RC-LIVE',
+    'Amal Benali',
+    'Rue 5, Fès',
+  ]) {
+    assert.ok(sheet.includes(text), text);
+  }
+  assert.equal(await page.$('.doc .totals .discount'), null);
+  assert.ok(sheet.includes('TVA 0%'));
+  assert.ok(sheet.includes('Espèces / Virement / Chèque — sous 30 jours.'));
+  assert.match(await page.textContent('.doc .totals .ttc'), /25,00/);
+});
+
+test('the invoice screen in Arabic and English keeps the sheet French and left to right', async () => {
+  await go('#/invoices/1', 'invoice-sheet');
+  await page.selectOption('header select.lang-select', 'ar');
+  await page.waitForSelector('text=طباعة');
+  assert.equal(await page.getAttribute('.doc', 'dir'), 'ltr');
+  assert.ok((await page.textContent('.doc')).includes('Arrêtée la présente facture'));
+  await page.screenshot({ path: path.join(shots, 'invoice-sheet-ar.png') });
+  await page.selectOption('header select.lang-select', 'en');
+  await page.waitForSelector('text=Print');
+  await page.screenshot({ path: path.join(shots, 'invoice-sheet-en.png') });
+  await page.selectOption('header select.lang-select', 'fr');
+});
+
+const BUSINESS_TABLES = ['business_info', 'business_logo', 'company_info', 'business_extra', 'business_tva'];
+
+test('the business screen saves its four tables; a failure on the third writes nothing', async () => {
+  await go('#/invoice-settings', 'business-info');
+  await page.waitForSelector('input[name="name"]');
+  assert.equal(await page.inputValue('input[name="name"]'), 'Atlas Live');
+  assert.ok((await page.textContent('.billable-clients')).includes('Amal Benali'));
+  await page.fill('input[name="ice"]', '0099');
+  await page.fill('input[name="patente"]', 'PAT-NEW');
+  await page.fill('input[name="city"]', 'Fès');
+  await page.setInputFiles('input[type="file"]', {
+    name: 'logo.png',
+    mimeType: 'image/png',
+    buffer: Buffer.from([0x89, 0x50, 0x4e, 0x47, 1, 2, 3]),
+  });
+  await page.waitForSelector('img.logo-preview');
+  await page.screenshot({ path: path.join(shots, 'business-info-fr.png') });
+
+  // A trigger makes the company_info write fail: nothing of the save stays.
+  const before = await snapshot(page, BUSINESS_TABLES);
+  await execute(
+    page,
+    `CREATE TRIGGER fail_company BEFORE UPDATE ON company_info BEGIN SELECT RAISE(ABORT, 'disk full'); END`,
+  );
+  await page.click('button.save-business');
+  await waitForToast(page, "Erreur lors de l'enregistrement.");
+  assert.deepEqual(await snapshot(page, BUSINESS_TABLES), before);
+  assert.equal(await page.inputValue('input[name="ice"]'), '0099');
+  await execute(page, 'DROP TRIGGER fail_company');
+  await clearToasts(page);
+
+  await page.click('button.save-business');
+  await waitForToast(page, 'Informations mises à jour.');
+  const after = await snapshot(page, BUSINESS_TABLES);
+  assert.equal(after.business_info.length, 1);
+  assert.equal(after.company_info.length, 1);
+  assert.equal(after.business_extra.length, 1);
+  assert.deepEqual(after.business_tva, []);
+  assert.equal(after.company_info[0].patente, 'PAT-NEW');
+  assert.equal(after.business_extra[0].ice, '0099');
+  assert.equal(
+    after.business_logo[0].logo,
+    `data:image/png;base64,${Buffer.from([0x89, 0x50, 0x4e, 0x47, 1, 2, 3]).toString('base64')}`,
+  );
+  await clearToasts(page);
+
+  await page.selectOption('header select.lang-select', 'ar');
+  await page.waitForSelector('text=حفظ المعلومات');
+  await page.$eval('[data-screen="business-info"]', (el) => el.scrollIntoView());
+  await page.screenshot({ path: path.join(shots, 'business-info-ar.png') });
+  await page.selectOption('header select.lang-select', 'fr');
+  assert.deepEqual(page.errors, []);
+});

@@ -1,0 +1,198 @@
+import './texts';
+import './sheet.css';
+import { documentSheetModel, isInlineImage, type SheetSources } from '../../data/rules/documentSheet';
+import type { DocumentKind } from '../../data/rules/documents';
+import { useI18n } from '../../i18n/I18nProvider';
+import { formatDate, formatMoney } from '../../shell/format';
+import { sheetTexts } from './sheetTexts';
+
+// The A4 sheet of an invoice, a quote or a delivery note, as printed. It
+// always speaks French and runs left to right, whatever the interface
+// language. Every stored value is put in as text, never as markup.
+
+const EMPTY = '—';
+
+export interface DocumentSheetProps {
+  kind: DocumentKind;
+  sources: SheetSources;
+  /** The document's number, as stored. */
+  number: string;
+}
+
+export function DocumentSheet({ kind, sources, number }: DocumentSheetProps) {
+  const { tf } = useI18n();
+  const x = sheetTexts(kind, tf);
+  const m = documentSheetModel(sources);
+  const { seller, client } = m;
+  const sellerName = seller.name ?? x.companyDefault;
+  const clientName = client.name ?? x.clientDefault(client.id);
+  const issueDate = formatDate(String(sources.document.issue_date ?? ''));
+  const validUntil = formatDate(String(sources.document.valid_until ?? ''));
+  const idCells: Array<[string, string]> = [
+    [x.ids[0], seller.ice],
+    [x.ids[1], seller.tax_id],
+    [x.ids[2], seller.rc],
+    [x.ids[3], seller.patente],
+    [x.ids[4], seller.cinss],
+    [x.ids[5], ''],
+  ];
+  const idRow = (cells: Array<[string, string]>) =>
+    cells.flatMap(([label, value]) => [
+      <td key={`${label}-l`} className="label">
+        {label}
+      </td>,
+      <td key={`${label}-v`}>{value === '' ? EMPTY : value}</td>,
+    ]);
+
+  return (
+    <div className="doc" dir="ltr" lang="fr" data-kind={kind}>
+      <div className="sheet">
+        <div className="header">
+          <div className="seller">
+            {isInlineImage(seller.logo) && <img className="seller-logo" src={seller.logo} alt={sellerName} />}
+            <h2 className="seller-name">{sellerName}</h2>
+            {(seller.address !== '' || seller.city !== '') && (
+              <p>
+                {seller.address}
+                {seller.city !== '' && `, ${seller.city}`}
+              </p>
+            )}
+            {(seller.phone !== '' || seller.email !== '') && (
+              <p>
+                {seller.phone !== '' && `${x.tel}${seller.phone}`}
+                {seller.phone !== '' && seller.email !== '' && ' | '}
+                {seller.email}
+              </p>
+            )}
+            {seller.website !== '' && <p>{`${x.website}${seller.website}`}</p>}
+            {seller.legal_form !== '' && (
+              <p>
+                {`${x.legalForm}${seller.legal_form}`}
+                {seller.capital !== '' && `${x.capital}${seller.capital}`}
+              </p>
+            )}
+            {seller.rib !== '' && <p>{`${x.rib}${seller.rib}`}</p>}
+          </div>
+          <div className="doc-box">
+            <h1>{x.title}</h1>
+            <p>{`${x.numberLabel}${number}`}</p>
+            <p>{`${x.dateLabel}${issueDate}`}</p>
+            {x.linkedNoteLabel && m.linkedNumber !== '' && <p>{`${x.linkedNoteLabel}${m.linkedNumber}`}</p>}
+            {x.validUntilLabel && validUntil !== '' && <p>{`${x.validUntilLabel}${validUntil}`}</p>}
+            {x.denomination && <p>{x.denomination}</p>}
+          </div>
+        </div>
+
+        <table className="ids">
+          <tbody>
+            <tr>{idRow(idCells.slice(0, 3))}</tr>
+            <tr>{idRow(idCells.slice(3))}</tr>
+          </tbody>
+        </table>
+
+        <div className="client">
+          <h3>{x.clientHeading}</h3>
+          <p>
+            <strong>{clientName}</strong>
+          </p>
+          <p>{client.address !== '' ? client.address : x.clientAddressDefault}</p>
+          {client.phone !== '' && <p>{client.phone}</p>}
+          {client.email !== '' && <p>{client.email}</p>}
+          {client.ice !== '' && <p>{`${x.clientIce}${client.ice}`}</p>}
+          {client.if_tax !== '' && <p>{`${x.clientIf}${client.if_tax}`}</p>}
+        </div>
+
+        <table className="lines">
+          <thead>
+            <tr>
+              <th style={{ width: '8%' }}>{x.columns[0]}</th>
+              <th>{x.columns[1]}</th>
+              <th className="num">{x.columns[2]}</th>
+              <th className="num">{x.columns[3]}</th>
+              <th className="num">{x.columns[4]}</th>
+              <th className="num">{x.columns[5]}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {m.lines.length === 0 ? (
+              <tr>
+                <td colSpan={6}>{x.noLines}</td>
+              </tr>
+            ) : (
+              m.lines.map((line, i) => (
+                <tr key={i}>
+                  <td>{EMPTY}</td>
+                  <td>{line.description}</td>
+                  <td className="num">{line.quantity}</td>
+                  <td className="num">{formatMoney(line.unitPrice)}</td>
+                  <td className="num">{EMPTY}</td>
+                  <td className="num">{formatMoney(line.amount)}</td>
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+
+        <table className="totals">
+          <tbody>
+            <tr>
+              <td>{x.totalHt}</td>
+              <td className="amount">{formatMoney(m.subtotal)}</td>
+            </tr>
+            {m.discount && m.discount.amount > 0 && (
+              <tr className="discount">
+                <td>{x.discount(m.discount.type, m.discount.value)}</td>
+                <td className="amount">{`- ${formatMoney(m.discount.amount)}`}</td>
+              </tr>
+            )}
+            <tr>
+              <td>{x.totalAfter}</td>
+              <td className="amount">{formatMoney(m.totalHt)}</td>
+            </tr>
+            <tr>
+              <td>{x.tva(m.rate)}</td>
+              <td className="amount">{formatMoney(m.tva)}</td>
+            </tr>
+            <tr className="ttc">
+              <td>{x.totalTtc}</td>
+              <td className="amount">{formatMoney(m.totalTtc)}</td>
+            </tr>
+          </tbody>
+        </table>
+
+        <div className="footer-info">
+          <p className="words">
+            {x.wordsPrefix}
+            <strong>{`${formatMoney(m.totalTtc)}${x.wordsSuffix}`}</strong>.
+          </p>
+          {x.validity && (
+            <p>
+              <strong>{x.validity.label}</strong> {x.validity.rest(validUntil)}
+            </p>
+          )}
+          <p>
+            <strong>{x.paymentTerms}</strong> {m.terms ?? x.defaultTerms}
+          </p>
+          {seller.rib !== '' && (
+            <p>
+              <strong>{x.transferTerms}</strong> {seller.rib}
+            </p>
+          )}
+          {x.notes && m.notes !== '' && (
+            <p className="notes">
+              <strong>{x.notes}</strong>
+              {m.notes}
+            </p>
+          )}
+        </div>
+
+        {x.signatures && (
+          <div className="signature">
+            <div className="sig-box">{x.signatures[0]}</div>
+            <div className="sig-box">{x.signatures[1]}</div>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,20 @@
+/** How long the window is given to hear of the new title before printing. */
+const TITLE_SETTLE_MS = 100;
+
+/**
+ * Prints the page through the web view's print function with the document's
+ * number as the page title, which names the printed file; the title is put
+ * back as soon as printing returns. The window learns of a title change a
+ * moment after the page makes it, and the print request would overtake it,
+ * so printing starts once the new title has had time to reach the window.
+ */
+export async function printDocument(number: string): Promise<void> {
+  const title = document.title;
+  document.title = number;
+  try {
+    await new Promise((resolve) => setTimeout(resolve, TITLE_SETTLE_MS));
+    window.print();
+  } finally {
+    document.title = title;
+  }
+}
