@@ -22,7 +22,9 @@ std::optional<std::string> env(const char* name) {
 // bridge never replaces or restarts itself.
 int main() {
   tavrune::shell::UpdaterOptions updater;
-  updater.endpoint = env("TAVRUNE_BRIDGE_UPDATE_ENDPOINT");
+  // Without a test server, the check started 5 s after every page load goes
+  // to a closed loopback port rather than to the maker's server.
+  updater.endpoint = env("TAVRUNE_BRIDGE_UPDATE_ENDPOINT").value_or("https://127.0.0.1:1/updates/latest.json");
   updater.ca_file = env("TAVRUNE_BRIDGE_UPDATE_CA");
   updater.pubkey = env("TAVRUNE_BRIDGE_UPDATE_PUBKEY");
   updater.install_target = env("TAVRUNE_BRIDGE_UPDATE_TARGET");
