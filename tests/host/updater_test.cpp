@@ -293,7 +293,7 @@ struct UpdaterHarness {
   UpdaterFacility* facility = nullptr;
   std::string exe = dir / "install/tavrune-manager";
 
-  explicit UpdaterHarness(std::size_t max_package = 1 << 20) {
+  explicit UpdaterHarness(std::size_t max_package = 1 << 20, bool restart = false) {
     ::mkdir((dir / "install").c_str(), 0755);
     EXPECT_FALSE(platform::write_file_atomic(exe, "old program", 0755));
     UpdaterOptions options;
@@ -301,7 +301,7 @@ struct UpdaterHarness {
     options.ca_file = server.ca_file();
     options.pubkey = key.configured_public_key();
     options.install_target = exe;
-    options.restart = false;
+    options.restart = restart;
     options.max_package_size = max_package;
     AppConfig config;
     config.package.version = "1.0.16";
@@ -473,6 +473,20 @@ TEST(UpdaterFacility, EveryRefusalLeavesTheProgramUntouched) {
     EXPECT_EQ(file_text(h.exe), "old program") << c.what;
     EXPECT_EQ(std::system(("test $(ls -A " + h.dir.path() + "/install | wc -l) -eq 1").c_str()), 0) << c.what;
   }
+}
+
+TEST(UpdaterFacility, AfterInstallingClosesTheWindowAndNamesTheProgramToStart) {
+  UpdaterHarness h(1 << 20, /*restart=*/true);
+  const std::string pkg = make_package({{"tavrune-manager", "new program"}});
+  h.publish(pkg, h.key.sign(pkg));
+  ASSERT_TRUE(h.call("plugin:updater|check", Json::object())["ok"].get<bool>());
+  EXPECT_EQ(h.call("plugin:updater|download_and_install", {{"channel", 1}}), envelope_ok(Json()));
+  // The page has its answer first; the window goes once the worker is done.
+  h.app->shutdown();
+  h.backend.drain();
+  EXPECT_EQ(h.backend.destroyed, std::vector<std::string>{"main"});
+  EXPECT_EQ(h.facility->restart_path(), h.exe);
+  EXPECT_EQ(file_text(h.exe), "new program");
 }
 
 TEST(UpdaterFacility, InstallsOnlyWhatItsOwnCheckFound) {
