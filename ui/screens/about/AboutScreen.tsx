@@ -149,15 +149,10 @@ export default function AboutScreen() {
                 {busy && result === null ? t('set.update.checking') : t('set.update.check')}
               </Button>
               {result?.status === 'available' && (
-                <button
-                  type="button"
-                  className="about-install inline-flex h-10 items-center justify-center gap-2 rounded-lg bg-ink px-4 text-sm font-semibold text-white hover:brightness-110 disabled:opacity-60"
-                  disabled={busy}
-                  onClick={() => void onInstall()}
-                >
+                <Button tone="dark" className="about-install" disabled={busy} onClick={() => void onInstall()}>
                   <Download className="h-4 w-4" aria-hidden="true" />
                   {t('set.update.install_version', { version: result.version })}
-                </button>
+                </Button>
               )}
             </div>
           )}
