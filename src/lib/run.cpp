@@ -1,7 +1,10 @@
 #include "lib/run.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -64,11 +67,13 @@ shell::AppConfig build_config_on_context_thread() {
 
 }  // namespace
 
-int run_with(std::unique_ptr<shell::Backend> backend) {
+int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater_options) {
   shell::Builder builder;
+  auto updater_facility = std::make_unique<shell::UpdaterFacility>(std::move(updater_options));
+  shell::UpdaterFacility* updater = updater_facility.get();
   builder.plugin(std::make_unique<shell::OpenerFacility>());
   builder.plugin(std::make_unique<shell::DialogFacility>());
-  builder.plugin(std::make_unique<shell::UpdaterFacility>());
+  builder.plugin(std::move(updater_facility));
   builder.plugin(std::make_unique<shell::SqlFacility>(
       shell::SqlFacility::MigrationMap{{store::kShopDatabaseAddress, store::schema_migrations()}},
       [] { return platform::app_data_dir(); }));
@@ -85,6 +90,16 @@ int run_with(std::unique_ptr<shell::Backend> backend) {
   }
   int code = backend->run(*app);
   app->shutdown();
+  auto restart = updater->restart_path();
+  if (restart) {
+    app.reset();
+    // The new program starts with the signal dispositions a fresh process has.
+    std::signal(SIGPIPE, SIG_DFL);
+    char* argv[] = {restart->data(), nullptr};
+    ::execv(restart->c_str(), argv);
+    std::fprintf(stderr, "the updated program could not be started: %s\n", platform::os_error_text(errno).c_str());
+    return 1;
+  }
   return code;
 }
 

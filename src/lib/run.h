@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "shell/facilities/updater.h"
+
 namespace tavrune::shell {
 class Backend;
 }
@@ -13,7 +15,9 @@ namespace tavrune {
 
 // The shared assembly: facilities, hooks, configuration (built on its own
 // 8 MiB thread), application, then the backend's event loop. Returns the
-// process exit code.
-int run_with(std::unique_ptr<shell::Backend> backend);
+// process exit code. When an installed update asks for it, the new program
+// is started in place of this process once the loop has ended and the
+// databases are closed.
+int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater = {});
 
 }  // namespace tavrune

@@ -49,12 +49,14 @@ describe('message tables', () => {
 
   it('Arabic texts are written in Arabic script, not copied from French or English', () => {
     const latinOnly = /^[^\u0600-\u06ff]*$/;
-    // Proper names, the language selector's own names, bare punctuation and the
-    // legal identifiers printed as initials are the same everywhere.
+    // Proper names, the language selector's own names, punctuation that every
+    // script writes alike and the legal identifiers printed as initials are the
+    // same everywhere.
     const sameEverywhere = new Set([
       'lang.fr',
       'lang.ar',
       'set.backup.desc_c',
+      'set.update.desc_b',
       'invv.ice',
       'invv.if',
       'invv.rc',

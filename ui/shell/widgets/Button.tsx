@@ -22,6 +22,8 @@ const TONES = {
   success: 'bg-ok-solid text-white hover:brightness-95 disabled:opacity-60',
   /** A screen's add button in its header: amber with dark text. */
   amber: 'bg-warn text-ink hover:brightness-95 disabled:opacity-60',
+  /** A weighty second action beside a primary one (install an update). */
+  dark: 'bg-ink text-white hover:brightness-110 disabled:opacity-60',
   /** The quiet second button of a form (cancel). */
   plain: 'border border-line bg-white text-slate-700 hover:bg-surface disabled:opacity-60',
 } as const;
