@@ -49,8 +49,8 @@ describe('message tables', () => {
 
   it('Arabic texts are written in Arabic script, not copied from French or English', () => {
     const latinOnly = /^[^\u0600-\u06ff]*$/;
-    // Proper names and the language selector's own names are the same everywhere.
-    const sameEverywhere = new Set(['lang.fr', 'lang.ar']);
+    // Proper names, the language selector's own names and bare punctuation are the same everywhere.
+    const sameEverywhere = new Set(['lang.fr', 'lang.ar', 'set.backup.desc_c']);
     for (const key of frKeys) {
       if (sameEverywhere.has(key)) continue;
       expect(messages.ar[key], key).not.toMatch(latinOnly);

@@ -1,12 +1,25 @@
+import './texts';
+import { useI18n } from '../i18n/I18nProvider';
 import { CredentialsCard } from '../shell/auth/CredentialsCard';
+import { PageHeader } from '../shell/frame/PageHeader';
 import { BackupCard } from './BackupCard';
 
-/** The Settings screen: the credentials card first, then the backup card; the other cards come with their features. */
+/**
+ * The Settings screen: a grid of cards, one column on narrow windows and two
+ * on wide ones. The credentials card and the backup card share a row; the
+ * cards that follow span both columns (`lg:col-span-2`).
+ */
 export default function SettingsScreen() {
+  const { t } = useI18n();
   return (
-    <section className="screen mx-auto max-w-4xl space-y-6 p-6" data-screen="settings">
-      <CredentialsCard />
-      <BackupCard />
+    <section className="screen" data-screen="settings">
+      <PageHeader title={t('set.title')} subtitle={t('set.subtitle')} />
+      <div className="settings-grid mx-auto grid w-full max-w-[72rem] grid-cols-1 items-start gap-6 p-6 lg:grid-cols-2">
+        <CredentialsCard />
+        <BackupCard />
+        {/* USB drives card: spans both columns. */}
+        {/* Phone consultation card: last, spans both columns. */}
+      </div>
     </section>
   );
 }

@@ -1,11 +1,47 @@
 import type { SettingsKey } from './fr';
 
-// English texts of the Settings screen's backup card.
+// English texts of the Settings screen's frame and backup card.
 export const settingsEn: Record<SettingsKey, string> = {
+  'set.title': 'Settings',
+  'set.subtitle': 'Credentials, remote server and security',
   'set.backup.title': 'Data backup',
+  'set.backup.desc_a':
+    'An automatic backup is saved as soon as a change is detected. By default it runs every 2 hours in the folder',
+  'set.backup.desc_b':
+    ' ; you can choose another folder and change the frequency below. You can also run a backup manually, or export/import all your data to a file',
+  'set.backup.desc_c': '.',
+  'set.backup.enable': 'Enable automatic backup',
+  'set.backup.freq': 'Backup frequency',
+  'set.backup.hour_one': '1 hour',
+  'set.backup.hours_n': '{n} hours',
+  'set.backup.custom': 'Custom',
+  'set.backup.interval': 'Interval (hours)',
+  'set.backup.apply': 'Apply',
+  'set.backup.status_on': 'Automatic backup {freq}.',
+  'set.backup.status_off': 'Automatic backup is disabled.',
+  'set.backup.folder': 'Backup folder',
+  'set.backup.folder_custom': 'Custom folder:',
+  'set.backup.folder_default': 'Default folder (no custom folder):',
+  'set.backup.choose_folder': 'Choose a folder',
+  'set.backup.reset': 'Reset',
+  'set.backup.now': 'Back up now',
   'set.backup.export': 'Export',
   'set.backup.import': 'Import',
   'set.backup.busy': 'Processing…',
+  'set.every_min': 'every {n} min',
+  'set.every_hour': 'every hour',
+  'set.every_hours': 'every {n} hours',
+  'set.autosave.set_to': 'Automatic backup set to {freq}.',
+  'set.autosave.disabled': 'Automatic backup disabled.',
+  'set.autosave.local_created': 'Local backup created: {path}',
+  'set.autosave.remote_pushed': 'Data synced to the remote server.',
+  'set.autosave.none': 'No backup could be written.',
+  'set.autosave.error': 'Error during automatic backup.',
+  'set.folder.desktop_only': 'Folder selection is available in the desktop application.',
+  'set.folder.dialog_title': 'Choose the automatic backup folder',
+  'set.folder.set': 'Backup folder set: {dir}',
+  'set.folder.select_fail': 'Unable to select the folder.',
+  'set.folder.reset_ok': 'Backup folder reset (default).',
   'set.import.title': 'Import data',
   'set.import.msg':
     'The import will MERGE the file data with your current data:\n- Your existing data will be kept.\n- Only new records will be added.\n\nDo you want to continue?',
