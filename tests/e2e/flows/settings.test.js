@@ -171,6 +171,8 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
 
 test('screenshots in French and Arabic', async () => {
   await clearToasts(page);
+  // Tall enough for both cards whole: the screen scrolls inside the frame.
+  await page.setViewportSize({ width: 1280, height: 1250 });
   await page.screenshot({ path: path.join(shots, 'settings-fr.png'), fullPage: true });
   await page.selectOption('header select.lang-select', 'ar');
   await page.waitForSelector('.backup-card >> text=النسخ الاحتياطي التلقائي كل 1.5 ساعات.');

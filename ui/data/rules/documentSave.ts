@@ -70,8 +70,18 @@ export async function insertDocumentHeaderOn<K extends DocumentKind>(
     numbering.proposedNumber !== undefined &&
     number === numbering.proposedNumber
   ) {
-    const rows = (await tx.list(table)) as Array<Record<string, unknown>>;
-    if (rows.some((row) => row[numberColumn] === number)) number = nextDocumentNumber(prefix, rows, numbering.now);
+    // Only the documents of that number are read; the whole table only when it is taken.
+    // The kind is known only when called: its number column is a column of its table.
+    const listWhere = tx.listWhere as (
+      table: TableName,
+      column: string,
+      values: readonly unknown[],
+    ) => Promise<Array<Record<string, unknown>>>;
+    const same = await listWhere(table, numberColumn, [number]);
+    if (same.some((row) => row[numberColumn] === number)) {
+      const rows = (await tx.list(table)) as Array<Record<string, unknown>>;
+      number = nextDocumentNumber(prefix, rows, numbering.now);
+    }
   }
   const fields: Record<string, unknown> = { [numberColumn]: number, ...header };
   fields[numberColumn] = number;

@@ -5,6 +5,7 @@ import type { Adapter, Id, Row, SqlConn } from './types';
 
 export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
+  listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
   remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
@@ -23,6 +24,14 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
 
   return {
     list: (table) => conn.select(`SELECT * FROM ${quoteIdent(table)} ORDER BY id`),
+
+    async listWhere(table, column, values) {
+      if (values.length === 0) return [];
+      const marks = values.map((_, i) => `$${i + 1}`).join(', ');
+      return conn.select(`SELECT * FROM ${quoteIdent(table)} WHERE ${quoteIdent(column)} IN (${marks}) ORDER BY id`, [
+        ...values,
+      ]);
+    },
 
     async create(table, row) {
       const fields = withoutId(row);

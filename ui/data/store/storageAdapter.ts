@@ -45,6 +45,14 @@ export function storageRowOps(storage: () => StorageLike) {
   const ops = {
     list: async (table: string): Promise<Row[]> => read(table),
 
+    /** The rows whose column holds one of the values (compared as text, as the database compares a number column with "3"); null matches nothing. */
+    listWhere: async (table: string, column: string, values: readonly unknown[]): Promise<Row[]> => {
+      const wanted = new Set(values.filter((v) => v !== null && v !== undefined).map(String));
+      return read(table).filter(
+        (r) => r?.[column] !== null && r?.[column] !== undefined && wanted.has(String(r[column])),
+      );
+    },
+
     async create(table: string, row: Row): Promise<Row> {
       const rows = read(table);
       const id = row.id !== undefined && row.id !== null ? row.id : nextId(rows);

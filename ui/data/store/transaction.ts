@@ -17,6 +17,16 @@ import type { Id, Row, RowInput, RowOf, SqlConn, TableName } from './types';
 /** What a transaction's work may do; valid only until the work's promise settles. */
 export interface Tx {
   list<T extends TableName>(table: T): Promise<RowOf<T>[]>;
+  /**
+   * The rows whose column holds one of the values, by id: a few rows of a
+   * large table (the products of a sale, the documents of one number)
+   * without reading the rest. No values, no rows.
+   */
+  listWhere<T extends TableName>(
+    table: T,
+    column: keyof RowOf<T> & string,
+    values: readonly unknown[],
+  ): Promise<RowOf<T>[]>;
   /** Like `entityApi.create`: the database assigns the id; counts one change. */
   create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>>;
   /** Like `entityApi.update`; counts one change. */
@@ -51,6 +61,7 @@ export type NumericColumn<T extends TableName> = {
 /** The operations behind a Tx, on rows of any shape. */
 interface RowTx {
   list(table: string): Promise<Row[]>;
+  listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
   remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
@@ -91,6 +102,7 @@ function guarded(tx: RowTx) {
     };
   const rows: RowTx = {
     list: wrap(tx.list),
+    listWhere: wrap(tx.listWhere),
     create: wrap(tx.create),
     update: wrap(tx.update),
     remove: wrap(tx.remove),
@@ -129,7 +141,7 @@ async function runWork<T>(tx: RowTx, work: (tx: Tx) => Promise<T>): Promise<T> {
 }
 
 /** The row operations of a unit; every write counts one change, as through `entityApi`. */
-type RowWrites = Pick<RowTx, 'list' | 'create' | 'update' | 'remove' | 'adjustNumber'>;
+type RowWrites = Pick<RowTx, 'list' | 'listWhere' | 'create' | 'update' | 'remove' | 'adjustNumber'>;
 
 interface RowOps extends Omit<RowWrites, 'adjustNumber'> {
   adjustNumber(table: string, id: Id, column: string, delta: number, atLeastZero: boolean): Promise<boolean>;
@@ -138,6 +150,7 @@ interface RowOps extends Omit<RowWrites, 'adjustNumber'> {
 function countedWrites(ops: RowOps): RowWrites {
   return {
     list: ops.list,
+    listWhere: ops.listWhere,
     create: (table, row) => {
       markChanged();
       return ops.create(table, row);

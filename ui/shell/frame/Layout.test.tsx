@@ -19,6 +19,9 @@ afterEach(() => {
   delete w.__SHELL_IPC__;
 });
 
+/** A cart that holds `count` units for the badge and does nothing else. */
+const noCart = { lines: [], add() {}, remove() {}, setQty() {}, clear() {}, total: 0 };
+
 function Where() {
   return <output data-testid="where">{useLocation().pathname}</output>;
 }
@@ -28,7 +31,7 @@ async function mount(path: string, { count = 0, onLogout = () => {} }: { count?:
     <I18nProvider>
       <PopupProvider>
         <MemoryRouter initialEntries={[path]}>
-          <CartContext.Provider value={{ count }}>
+          <CartContext.Provider value={{ ...noCart, count }}>
             <LoggedInRoutes onLogout={onLogout} />
             <Where />
           </CartContext.Provider>

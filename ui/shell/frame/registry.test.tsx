@@ -31,10 +31,8 @@ describe('route registry', () => {
     expect([...areas].sort()).toEqual(
       [
         'about',
-        'alerts',
         'business-info',
         'cart',
-        'catalogue',
         'cheques',
         'clients',
         'dashboard',

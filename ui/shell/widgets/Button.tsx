@@ -16,6 +16,8 @@ const SHAPES = {
 
 const TONES = {
   primary: 'bg-primary text-white shadow-primary/25 hover:brightness-95 disabled:opacity-60',
+  /** Blue: the counter sale's buttons and links (add to cart, checkout). */
+  info: 'bg-info text-white hover:brightness-95 disabled:opacity-60',
   danger: 'bg-danger text-white hover:brightness-95 disabled:opacity-60',
   success: 'bg-ok-solid text-white hover:brightness-95 disabled:opacity-60',
   /** A screen's add button in its header: amber with dark text. */

@@ -1,0 +1,36 @@
+import { toNumber } from '../../data/rules/numbers';
+import type { RowOf } from '../../data/store/types';
+
+// What the catalogue shows: the products that have stock, newest first, and
+// those of them that the search text finds.
+
+type Product = RowOf<'inventory_items'>;
+
+/** A product on sale, with its name and SKU lower-cased once for the searches. */
+export interface CatalogueEntry {
+  product: Product;
+  name: string;
+  /** Empty when the product has no SKU: it is then found by its name alone. */
+  sku: string;
+}
+
+const lower = (value: unknown) => (value === null || value === undefined ? '' : String(value)).toLowerCase();
+
+/** The products whose quantity, as a number, is above 0, highest id first. */
+export function catalogueEntries(products: readonly Product[]): CatalogueEntry[] {
+  return products
+    .filter((p) => toNumber(p.quantity) > 0)
+    .sort((a, b) => toNumber(b.id) - toNumber(a.id))
+    .map((product) => ({ product, name: lower(product.name), sku: lower(product.sku) }));
+}
+
+/**
+ * The entries the search keeps: all of them when the text, lower-cased and
+ * trimmed, is empty; otherwise those whose name or SKU holds it. Accents are
+ * compared as written.
+ */
+export function filterCatalogue(entries: readonly CatalogueEntry[], search: string): CatalogueEntry[] {
+  const q = search.toLowerCase().trim();
+  if (q === '') return [...entries];
+  return entries.filter((e) => e.name.includes(q) || (e.sku !== '' && e.sku.includes(q)));
+}
