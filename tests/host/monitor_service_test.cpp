@@ -435,3 +435,17 @@ TEST(MonitorLanIp, Probe) {
 
 }  // namespace
 }  // namespace tavrune::monitor
+
+// The page the phones load is carried whole: one document with its style and
+// script inline, nothing to fetch, and CRLF line ends only.
+TEST(ConsultationPage, IsOneSelfContainedDocumentWithCrlfLineEnds) {
+  std::string_view page = tavrune::monitor::consultation_page();
+  ASSERT_TRUE(page.starts_with("<!doctype html>\r\n")) << page.substr(0, 40);
+  EXPECT_NE(page.find("<title>Tavrune Manager — Consultation</title>"), std::string_view::npos);
+  EXPECT_NE(page.find("<script type=\"module\""), std::string_view::npos);
+  EXPECT_NE(page.find("<style"), std::string_view::npos);
+  for (std::string_view outside : {"<script type=\"module\" crossorigin src=", " src=\"", "<link rel=\"stylesheet\""})
+    EXPECT_EQ(page.find(outside), std::string_view::npos) << outside;
+  for (std::size_t i = page.find('\n'); i != std::string_view::npos; i = page.find('\n', i + 1))
+    ASSERT_TRUE(i > 0 && page[i - 1] == '\r') << "bare line feed at byte " << i;
+}

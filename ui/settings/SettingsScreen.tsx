@@ -3,6 +3,7 @@ import { useI18n } from '../i18n/I18nProvider';
 import { CredentialsCard } from '../shell/auth/CredentialsCard';
 import { PageHeader } from '../shell/frame/PageHeader';
 import { BackupCard } from './BackupCard';
+import { ConsultationCard } from './ConsultationCard';
 
 /**
  * The Settings screen: a grid of cards, one column on narrow windows and two
@@ -18,7 +19,7 @@ export default function SettingsScreen() {
         <CredentialsCard />
         <BackupCard />
         {/* USB drives card: spans both columns. */}
-        {/* Phone consultation card: last, spans both columns. */}
+        <ConsultationCard />
       </div>
     </section>
   );

@@ -1,0 +1,4 @@
+import './style.css';
+import { createPage } from './page';
+
+void createPage().boot();
