@@ -6,6 +6,7 @@ export const ar: MessageTable = {
 
   'common.save': 'حفظ',
   'common.cancel': 'إلغاء',
+  'cli.search': 'ابحث عن عميل',
   'common.close': 'إغلاق',
   'common.delete': 'حذف',
   'common.edit': 'تعديل',

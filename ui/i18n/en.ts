@@ -6,6 +6,7 @@ export const en: MessageTable & { 'lang.en': string } = {
 
   'common.save': 'Save',
   'common.cancel': 'Cancel',
+  'cli.search': 'Search for a client',
   'common.close': 'Close',
   'common.delete': 'Delete',
   'common.edit': 'Edit',

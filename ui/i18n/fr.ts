@@ -5,6 +5,7 @@ export const fr = {
 
   'common.save': 'Enregistrer',
   'common.cancel': 'Annuler',
+  'cli.search': 'Rechercher un client',
   'common.close': 'Fermer',
   'common.delete': 'Supprimer',
   'common.edit': 'Modifier',

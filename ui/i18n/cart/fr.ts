@@ -61,8 +61,6 @@ export const cartFr = {
   'bl.stock_error_line': '• {name} : demandé {requested}, disponible {available}',
   'bl.stock_error_suffix': '\n\nRéduisez la quantité au stock disponible pour enregistrer.',
   'bl.stock_deduct_err': 'Le bon a été enregistré, mais la déduction du stock a échoué.',
-
-  'cli.search': 'Rechercher un client',
 } as const satisfies Record<string, string>;
 
 export type CartKey = keyof typeof cartFr;

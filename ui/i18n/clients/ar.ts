@@ -25,7 +25,6 @@ export const clientsAr: Record<ClientsKey, string> = {
   'cli.added_date': 'تاريخ الإضافة',
   'cli.paid_date': 'تاريخ السداد الكامل',
   'cli.none': 'لا يوجد أي عميل مسجل. أضف عميلك الأول.',
-  'cli.search': 'البحث عن عميل (الاسم، البريد، الهاتف، المنتجات)',
   'cli.status': 'الحالة',
   'cli.status_all': 'الكل',
   'cli.status_remaining': 'متبقٍ',

@@ -25,7 +25,6 @@ export const clientsEn: Record<ClientsKey, string> = {
   'cli.added_date': 'Date added',
   'cli.paid_date': 'Date fully paid',
   'cli.none': 'No client recorded. Add your first client.',
-  'cli.search': 'Search a client (name, email, phone, products)',
   'cli.status': 'Status',
   'cli.status_all': 'All',
   'cli.status_remaining': 'Remaining',

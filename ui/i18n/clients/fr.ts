@@ -1,6 +1,7 @@
 // French texts of the clients' screens: the list and its form (cli.*), a
-// client's invoice history (ch.*) and its payments (cp.*). The cheques screen
-// also shows `cli.search`, and the invoices `cli.col_client`.
+// client's invoice history (ch.*) and its payments (cp.*). The invoices show
+// `cli.col_client` too; `cli.search`, shown by every client picker, is in the
+// core tables.
 export const clientsFr = {
   'cli.title': 'Clients',
   'cli.subtitle': 'Suivi des clients et de leurs paiements',
@@ -25,7 +26,6 @@ export const clientsFr = {
   'cli.added_date': "Date d'ajout",
   'cli.paid_date': 'Date de paiement complet',
   'cli.none': 'Aucun client enregistré. Ajoutez votre premier client.',
-  'cli.search': 'Rechercher un client (nom, email, téléphone, produits)',
   'cli.status': 'Statut',
   'cli.status_all': 'Tous',
   'cli.status_remaining': 'Restant',
