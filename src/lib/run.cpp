@@ -64,7 +64,7 @@ shell::AppConfig build_config_on_context_thread() {
 
 }  // namespace
 
-int run_with(std::unique_ptr<shell::Backend> backend) {
+int run_with(std::unique_ptr<shell::Backend> backend, const backup::ProbeRoots& drive_roots) {
   shell::Builder builder;
   builder.plugin(std::make_unique<shell::OpenerFacility>());
   builder.plugin(std::make_unique<shell::DialogFacility>());
@@ -72,7 +72,7 @@ int run_with(std::unique_ptr<shell::Backend> backend) {
   builder.plugin(std::make_unique<shell::SqlFacility>(
       shell::SqlFacility::MigrationMap{{store::kShopDatabaseAddress, store::schema_migrations()}},
       [] { return platform::app_data_dir(); }));
-  builder.setup([](shell::App& app) { return setup(app); });
+  builder.setup([drive_roots](shell::App& app) { return setup(app, drive_roots); });
   builder.invoke_handler([](shell::App& app, shell::Call& call) { return invoke_handler(app, call); });
 
   shell::AppConfig config = build_config_on_context_thread();

@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "backup/usb_drives.h"
+
 namespace tavrune::shell {
 class Backend;
 }
@@ -12,8 +14,8 @@ namespace tavrune {
 [[noreturn]] void run();
 
 // The shared assembly: facilities, hooks, configuration (built on its own
-// 8 MiB thread), application, then the backend's event loop. Returns the
-// process exit code.
-int run_with(std::unique_ptr<shell::Backend> backend);
+// 8 MiB thread), application, then the backend's event loop. The USB drives
+// are looked for under `drive_roots`. Returns the process exit code.
+int run_with(std::unique_ptr<shell::Backend> backend, const backup::ProbeRoots& drive_roots = {});
 
 }  // namespace tavrune
