@@ -20,7 +20,8 @@ const START_GUARD_MS = 60_000;
  * or, with `root`, in that folder's home/ and data/ (made when missing), so
  * that a second start finds the first one's data; such a folder belongs to
  * the caller and is never removed here. `env` adds variables to the
- * bridge's environment. Resolves once the bridge has printed its BRIDGE_URL
+ * bridge's environment; without TAVRUNE_BRIDGE_DRIVES in it the bridge sees
+ * no removable drive. Resolves once the bridge has printed its BRIDGE_URL
  * line.
  */
 export async function startBridge({ root: givenRoot, env: extraEnv = {} } = {}) {
@@ -32,7 +33,15 @@ export async function startBridge({ root: givenRoot, env: extraEnv = {} } = {}) 
   await mkdir(dataHome, { recursive: true });
 
   const child = spawn(bridgeBin, [], {
-    env: { ...process.env, ...extraEnv, HOME: home, XDG_DATA_HOME: dataHome },
+    env: {
+      ...process.env,
+      // No flow looks at the machine's own drives: a folder with no system
+      // tree in it stands for a machine without removable drives.
+      TAVRUNE_BRIDGE_DRIVES: path.join(root, 'no-drives'),
+      ...extraEnv,
+      HOME: home,
+      XDG_DATA_HOME: dataHome,
+    },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
