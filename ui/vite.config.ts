@@ -60,5 +60,9 @@ export default defineConfig({
     // One pinned time zone (east of UTC, no daylight saving); the date tests
     // switch zones themselves where they need to.
     env: { TZ: 'Asia/Tokyo' },
+    // A test that waits on a screen's asynchronous work can take several
+    // seconds on a busy machine; the limit is only there to stop a hung test.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

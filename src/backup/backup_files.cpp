@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/atomic_file.h"
@@ -37,7 +39,51 @@ class OpenFile {
   int fd_;
 };
 
+// The path with symbolic links and "." / ".." resolved; empty when it cannot be.
+std::string resolved(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return {};
+  return buf;
+}
+
+bool inside(const std::string& path, const std::string& area) {
+  if (area == "/") return true;
+  return path == area ||
+         (path.size() > area.size() && path.compare(0, area.size(), area) == 0 && path[area.size()] == '/');
+}
+
+// True when `dir` is missing and would be created on the filesystem of a
+// mount area, that is where a removable drive should have been mounted.
+bool on_unmounted_drive(const std::string& dir, const std::vector<std::string>& mount_areas) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) == 0 || errno != ENOENT) return false;
+  // The nearest part of the path that exists.
+  std::string existing = dir;
+  for (;;) {
+    while (existing.size() > 1 && existing.back() == '/') existing.pop_back();
+    auto slash = existing.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    existing = slash == 0 ? "/" : existing.substr(0, slash);
+    if (::stat(existing.c_str(), &st) == 0) break;
+    if (existing == "/") return false;
+  }
+  std::string real = resolved(existing);
+  if (real.empty()) return false;
+  for (const auto& area : mount_areas) {
+    std::string area_real = resolved(area);
+    struct stat area_st {};
+    if (area_real.empty() || ::stat(area_real.c_str(), &area_st) != 0) continue;
+    if (inside(real, area_real) && st.st_dev == area_st.st_dev) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+const std::vector<std::string>& default_mount_areas() {
+  static const std::vector<std::string> areas{"/media", "/run/media", "/mnt"};
+  return areas;
+}
 
 bool is_blank(const std::string& text) {
   std::size_t i = 0;
@@ -93,7 +139,8 @@ Result<std::string> default_autosave_folder() {
   return platform::join_path(*docs, kBackupFolderName);
 }
 
-Result<std::string> write_autosave_backup(const std::string& content, const std::optional<std::string>& folder) {
+Result<std::string> write_autosave_backup(const std::string& content, const std::optional<std::string>& folder,
+                                          const std::vector<std::string>& mount_areas) {
   std::string dir;
   if (folder && !is_blank(*folder)) {
     dir = *folder;
@@ -102,6 +149,7 @@ Result<std::string> write_autosave_backup(const std::string& content, const std:
     if (!def.ok()) return def;
     dir = def.value();
   }
+  if (on_unmounted_drive(dir, mount_areas)) return Error{platform::os_error_text(ENODEV)};
   if (auto err = platform::create_dir_all(dir)) return Error{*err};
 
   struct timespec ts {};

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -20,10 +21,19 @@ Result<Nothing> write_backup_file(const std::string& path, const std::string& co
 // Not created here.
 Result<std::string> default_autosave_folder();
 
+// The folders where removable drives get mounted: /media, /run/media, /mnt.
+const std::vector<std::string>& default_mount_areas();
+
 // Writes `content` to a new "autosave-<ms>.json" in `folder` (or the default
 // folder when it is absent or blank), creating the folder first. Gives the
 // full path written.
-Result<std::string> write_autosave_backup(const std::string& content, const std::optional<std::string>& folder);
+//
+// A missing folder whose nearest existing parent is one of `mount_areas` (or
+// inside one, on that area's own filesystem) belongs to a drive that is not
+// mounted: it is refused with ENODEV instead of being created on the
+// internal disk, so the caller can fall back to the default folder.
+Result<std::string> write_autosave_backup(const std::string& content, const std::optional<std::string>& folder,
+                                          const std::vector<std::string>& mount_areas = default_mount_areas());
 
 // True when every character of the UTF-8 text is Unicode white space.
 bool is_blank(const std::string& text);

@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using tavrune::backup::kMaxBackupFileBytes;
@@ -76,4 +79,56 @@ TEST_F(BackupFiles, WritesReplaceTheFileOwnerOnlyAndNeverMakeFolders) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(at("no")));
+}
+
+TEST_F(BackupFiles, AutosaveNamesEachFileByTheMillisecondAndCreatesMissingFolders) {
+  auto written = tavrune::backup::write_autosave_backup("{}", at("a/b/c"), {});
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(fs::path(written.value()).parent_path(), at("a/b/c"));
+  EXPECT_TRUE(std::regex_match(fs::path(written.value()).filename().string(), std::regex(R"(autosave-\d{13}\.json)")));
+  EXPECT_EQ(slurp(written.value()), "{}");
+  EXPECT_EQ(fs::status(written.value()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(BackupFiles, AutosaveRefusesToCreateTheFolderOfAnUnmountedDrive) {
+  // Two mount areas: the drive's folders under them are gone, as after the
+  // drive was pulled out; creating them would fill the internal disk.
+  fs::create_directories(at("media/user"));
+  fs::create_directories(at("mnt"));
+  fs::create_directories(at("home/user"));
+  std::vector<std::string> areas{at("media"), at("mnt")};
+
+  for (const std::string& gone :
+       {at("media/user/KEY/Tavrune Manager Backup"), at("mnt/KEY"), at("mnt/KEY/"), at("media/user/../user/KEY/x")}) {
+    auto r = tavrune::backup::write_autosave_backup("{}", gone, areas);
+    EXPECT_EQ(error_of(r), "No such device (os error 19)") << gone;
+  }
+  EXPECT_FALSE(fs::exists(at("media/user/KEY")));
+  EXPECT_FALSE(fs::exists(at("mnt/KEY")));
+
+  // A link elsewhere that leads into an area is judged where it leads.
+  fs::create_directory_symlink(at("media/user"), at("home/user/usb"));
+  EXPECT_EQ(error_of(tavrune::backup::write_autosave_backup("{}", at("home/user/usb/KEY"), areas)),
+            "No such device (os error 19)");
+
+  // An existing folder in an area is written; missing folders elsewhere are created.
+  EXPECT_TRUE(tavrune::backup::write_autosave_backup("{}", at("media/user"), areas).ok());
+  EXPECT_TRUE(tavrune::backup::write_autosave_backup("{}", at("home/user/Backup"), areas).ok());
+  // Without the areas the same folder is created like any other.
+  EXPECT_TRUE(tavrune::backup::write_autosave_backup("{}", at("mnt/KEY"), {}).ok());
+}
+
+TEST_F(BackupFiles, AutosaveCreatesFoldersOnADriveMountedInsideAnArea) {
+  // /dev/shm is a filesystem of its own inside /dev: a drive mounted in the area.
+  struct stat area {
+  }, shm{};
+  if (::stat("/dev", &area) != 0 || ::stat("/dev/shm", &shm) != 0 || area.st_dev == shm.st_dev ||
+      ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no separate writable /dev/shm";
+  char name[] = "/dev/shm/tavrune-autosave-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  std::string drive = name;
+  auto r = tavrune::backup::write_autosave_backup("{}", drive + "/Tavrune Manager Backup", {"/dev"});
+  EXPECT_TRUE(r.ok()) << error_of(r);
+  fs::remove_all(drive);
 }

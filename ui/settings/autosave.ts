@@ -1,5 +1,4 @@
 import { useEffect } from 'react';
-import { buildSnapshot } from '../data/ops/backup';
 import { changeCount, hasUnsavedChanges, resetChanges } from '../data/store/changes';
 import { syncEntities } from '../shell/auth/remoteBackend';
 import { invoke, isDesktop } from '../shell/host/native';
@@ -169,6 +168,8 @@ async function snapshotNow(): Promise<SnapshotOutcome> {
   const counted = changeCount();
   let snapshot;
   try {
+    // Loaded on the first backup, so the scheduler adds little to the first page load.
+    const { buildSnapshot } = await import('../data/ops/backup');
     snapshot = await buildSnapshot();
   } catch (err) {
     console.error('[autosave] failed to build snapshot', err);

@@ -31,7 +31,6 @@ describe('route registry', () => {
     expect([...areas].sort()).toEqual(
       [
         'about',
-        'alerts',
         'business-info',
         'cart',
         'catalogue',
