@@ -252,6 +252,20 @@ describe('USB watcher', () => {
     expect(FALLBACK_TOAST_MS).toBe(10_000);
   });
 
+  it('shows "—" for the default folder when the host cannot name it', async () => {
+    installHost([]);
+    const w = window as unknown as { __SHELL__: { core: { invoke: (name: string) => Promise<unknown> } } };
+    w.__SHELL__.core.invoke = (name: string) => Promise.reject(`Command ${name} not found`);
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { deps, toasts } = popups();
+    stop = watchUsbDrives(deps);
+    notifyAutosaveFallback('/media/shop/A/Tavrune Manager Backup');
+    await settle();
+    expect(toasts.map((t) => t.message)).toEqual([
+      `usb.fallback ${JSON.stringify({ folder: '/media/shop/A/Tavrune Manager Backup', default: '—' })}`,
+    ]);
+  });
+
   it('names a drive by its label and path, or its path alone', () => {
     expect(driveText(A)).toBe('BACKUP (/media/shop/A/)');
     expect(driveText(B)).toBe('/media/shop/B/');
