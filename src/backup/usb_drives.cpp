@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
 #include "backup/backup_files.h"
 #include "platform/os_error.h"
@@ -190,24 +192,19 @@ std::string base_name(const std::string& path) {
 
 // The name of the link in <dev_disk>/<folder> that points at the device.
 std::optional<std::string> link_to(const std::string& folder, const std::string& device) {
-  DIR* d = ::opendir(folder.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> found;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(folder.c_str()), ::closedir);
+  if (!d) return std::nullopt;
   std::string want = base_name(device);
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     char target[4096];
     ssize_t n = ::readlink((folder + "/" + name).c_str(), target, sizeof target - 1);
     if (n <= 0) continue;
     target[n] = '\0';
-    if (base_name(target) == want) {
-      found = name;
-      break;
-    }
+    if (base_name(target) == want) return name;
   }
-  ::closedir(d);
-  return found;
+  return std::nullopt;
 }
 
 VolumeInfo from_links(const ProbeRoots& roots, const std::string& device) {
@@ -220,18 +217,17 @@ VolumeInfo from_links(const ProbeRoots& roots, const std::string& device) {
 
 VolumeInfo from_blkid(const std::string& device) {
   VolumeInfo v;
-  blkid_probe pr = blkid_new_probe_from_filename(device.c_str());
-  if (pr == nullptr) return v;
-  blkid_probe_enable_superblocks(pr, 1);
-  blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
-  if (blkid_do_safeprobe(pr) == 0) {
-    const char* value = nullptr;
-    if (blkid_probe_lookup_value(pr, "LABEL", &value, nullptr) == 0 && value) v.label = value;
-    if (blkid_probe_lookup_value(pr, "UUID", &value, nullptr) == 0 && value) v.uuid = value;
-    if (blkid_probe_lookup_value(pr, "TYPE", &value, nullptr) == 0 && value) v.type = value;
-    v.found = true;
-  }
-  blkid_free_probe(pr);
+  std::unique_ptr<std::remove_pointer_t<blkid_probe>, void (*)(blkid_probe)> pr(
+      blkid_new_probe_from_filename(device.c_str()), blkid_free_probe);
+  if (!pr) return v;
+  blkid_probe_enable_superblocks(pr.get(), 1);
+  blkid_probe_set_superblocks_flags(pr.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE);
+  if (blkid_do_safeprobe(pr.get()) != 0) return v;
+  const char* value = nullptr;
+  if (blkid_probe_lookup_value(pr.get(), "LABEL", &value, nullptr) == 0 && value) v.label = value;
+  if (blkid_probe_lookup_value(pr.get(), "UUID", &value, nullptr) == 0 && value) v.uuid = value;
+  if (blkid_probe_lookup_value(pr.get(), "TYPE", &value, nullptr) == 0 && value) v.type = value;
+  v.found = true;
   return v;
 }
 

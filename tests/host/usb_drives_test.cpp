@@ -323,13 +323,25 @@ class LoopStick : public ::testing::Test {
   }
 
   // Empty when the stick is mounted, else why not.
-  std::string attach() {
-    if (::geteuid() != 0) return "mounting needs root";
+  // Empty when the image is formatted and on a loop device, else why not.
+  std::string attach_image() {
+    if (::geteuid() != 0) return "loop devices need root";
     if (sh("command -v mkfs.vfat") != 0) return "mkfs.vfat (dosfstools) is not installed";
     if (sh("truncate -s 8M '" + image + "'") != 0) return "cannot make the image file";
     if (sh("mkfs.vfat -n BACKUP -i 1A2B3C4D '" + image + "'") != 0) return "mkfs.vfat failed";
     loop = sh_out("losetup --find --show '" + image + "' 2>/dev/null");
     if (loop.rfind("/dev/loop", 0) != 0) return "no loop device could be attached";
+    return "";
+  }
+
+  std::string loop_dev() {
+    struct stat st {};
+    if (::stat(loop.c_str(), &st) != 0) return "";
+    return std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+  }
+
+  std::string attach() {
+    if (std::string why = attach_image(); !why.empty()) return why;
     fs::create_directories(mnt);
     std::string refused = sh_out("mount -t vfat -o rw '" + loop + "' '" + mnt + "' 2>&1 || echo '(refused)'");
     if (!refused.empty()) return "mounting " + loop + " was refused: " + refused;
@@ -343,12 +355,27 @@ class LoopStick : public ::testing::Test {
   }
 };
 
+// Without mounting: a fake mountinfo line names the loop device, so the
+// label and serial can only come from libblkid reading the FAT image.
+TEST_F(LoopStick, LabelAndSerialComeFromTheFilesystemWithoutUdev) {
+  std::string why = attach_image();
+  if (!why.empty()) GTEST_SKIP() << "loop-device test skipped: " << why;
+  std::string dev = loop_dev();
+  ASSERT_FALSE(dev.empty());
+  backup::ProbeRoots roots{dir / "mountinfo", dir / "sys", dir / "udev", dir / "disk"};
+  write_file(roots.sys + "/dev/block/" + dev + "/removable", "1\n");
+  fs::create_directories(mnt);
+  write_file(roots.mountinfo, "90 25 " + dev + " / " + mnt + " rw - vfat " + loop + " rw\n");
+  EXPECT_EQ(dump(backup::usb_list_drives(roots)), R"({"path":")" + mnt +
+                                                      R"(/","label":"BACKUP","volume_id":"1A2B3C4D","writable":true})"
+                                                      "\n");
+}
+
 TEST_F(LoopStick, FatImageIsListedWritableThenReadOnly) {
   std::string why = attach();
   if (!why.empty()) GTEST_SKIP() << "loop-device test skipped: " << why;
-  struct stat st {};
-  ASSERT_EQ(::stat(loop.c_str(), &st), 0);
-  std::string dev = std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+  std::string dev = loop_dev();
+  ASSERT_FALSE(dev.empty());
   backup::ProbeRoots roots{"/proc/self/mountinfo", dir / "sys", dir / "udev", dir / "disk"};
   write_file(roots.sys + "/dev/block/" + dev + "/removable", "1\n");
 
