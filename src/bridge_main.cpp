@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/usb_drives.h"
 #include "bridge/bridge_backend.h"
 #include "lib/run.h"
 
@@ -19,7 +20,9 @@ std::optional<std::string> env(const char* name) {
 // The program under test: the desktop program's assembly with the loopback
 // bridge in place of the window. The updater can be pointed at a test
 // server, its certificate and key, and a scratch file to replace; the
-// bridge never replaces or restarts itself.
+// bridge never replaces or restarts itself. TAVRUNE_BRIDGE_DRIVES names a
+// folder that stands in for the system when looking for USB drives: its
+// "mountinfo" file and its "sys", "udev" and "disk" folders.
 int main() {
   tavrune::shell::UpdaterOptions updater;
   // Without a test server, the check started 5 s after every page load goes
@@ -30,5 +33,12 @@ int main() {
   updater.install_target = env("TAVRUNE_BRIDGE_UPDATE_TARGET");
   if (!updater.install_target) updater.install_target = "/dev/null/tavrune-manager";
   updater.restart = false;
-  return tavrune::run_with(std::make_unique<tavrune::bridge::BridgeBackend>(), std::move(updater));
+  tavrune::backup::ProbeRoots roots;
+  if (auto fake = env("TAVRUNE_BRIDGE_DRIVES")) {
+    roots.mountinfo = *fake + "/mountinfo";
+    roots.sys = *fake + "/sys";
+    roots.udev = *fake + "/udev";
+    roots.dev_disk = *fake + "/disk";
+  }
+  return tavrune::run_with(std::make_unique<tavrune::bridge::BridgeBackend>(), std::move(updater), roots);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "backup/backup_files.h"
+#include "backup/usb_drives.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_service.h"
 #include "shell/app.h"
@@ -60,6 +61,25 @@ void write_autosave_backup_cmd(shell::App&, Call& call) {
 }
 
 void default_autosave_folder_cmd(shell::App&, Call& call) { answer(call, backup::default_autosave_folder()); }
+
+// The drive probe's roots, as the setup step handed them over; the running
+// system's own before that.
+backup::ProbeRoots probe_roots(shell::App& app) {
+  auto roots = app.state().get<backup::ProbeRoots>();
+  return roots ? *roots : backup::ProbeRoots{};
+}
+
+void usb_list_drives_cmd(shell::App& app, Call& call) {
+  Json list = Json::array();
+  for (const auto& d : backup::usb_list_drives(probe_roots(app))) list.push_back(backup::to_json(d));
+  call.reply.resolve(list);
+}
+
+void usb_prepare_folder_cmd(shell::App&, Call& call) {
+  std::string drive;
+  if (!take(call, shell::take_text(call.payload, "usb_prepare_folder", "drive"), drive)) return;
+  answer(call, backup::usb_prepare_folder(drive));
+}
 
 void ensure_schema_cmd(shell::App&, Call& call) {
   if (auto err = store::ensure_schema_cmd()) call.reply.reject(*err);
@@ -134,6 +154,8 @@ const Command kCommands[] = {
     {"write_backup_file", write_backup_file_cmd},
     {"write_autosave_backup", write_autosave_backup_cmd},
     {"default_autosave_folder", default_autosave_folder_cmd},
+    {"usb_list_drives", usb_list_drives_cmd},
+    {"usb_prepare_folder", usb_prepare_folder_cmd},
     {"monitor_save", monitor_save_cmd},
     {"monitor_get_status", monitor_get_status_cmd},
     {"monitor_lan_ip", monitor_lan_ip_cmd},

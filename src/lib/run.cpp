@@ -67,7 +67,8 @@ shell::AppConfig build_config_on_context_thread() {
 
 }  // namespace
 
-int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater_options) {
+int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater_options,
+             const backup::ProbeRoots& drive_roots) {
   shell::Builder builder;
   auto updater_facility = std::make_unique<shell::UpdaterFacility>(std::move(updater_options));
   shell::UpdaterFacility* updater = updater_facility.get();
@@ -77,7 +78,7 @@ int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions upda
   builder.plugin(std::make_unique<shell::SqlFacility>(
       shell::SqlFacility::MigrationMap{{store::kShopDatabaseAddress, store::schema_migrations()}},
       [] { return platform::app_data_dir(); }));
-  builder.setup([](shell::App& app) { return setup(app); });
+  builder.setup([drive_roots](shell::App& app) { return setup(app, drive_roots); });
   builder.invoke_handler([](shell::App& app, shell::Call& call) { return invoke_handler(app, call); });
 
   shell::AppConfig config = build_config_on_context_thread();

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "shell/facilities/updater.h"
+#include "backup/usb_drives.h"
 
 namespace tavrune::shell {
 class Backend;
@@ -14,10 +15,11 @@ namespace tavrune {
 [[noreturn]] void run();
 
 // The shared assembly: facilities, hooks, configuration (built on its own
-// 8 MiB thread), application, then the backend's event loop. Returns the
-// process exit code. When an installed update asks for it, the new program
-// is started in place of this process once the loop has ended and the
-// databases are closed.
-int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater = {});
+// 8 MiB thread), application, then the backend's event loop. The USB drives
+// are looked for under `drive_roots`. Returns the process exit code. When an
+// installed update asks for it, the new program is started in place of this
+// process once the loop has ended and the databases are closed.
+int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater = {},
+             const backup::ProbeRoots& drive_roots = {});
 
 }  // namespace tavrune

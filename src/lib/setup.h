@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "backup/usb_drives.h"
+
 namespace tavrune::shell {
 class App;
 }
@@ -9,8 +11,9 @@ class App;
 namespace tavrune {
 
 // The host's one-time preparation: the application data folder, the database
-// path and the shared state handed to the shell. Returns the error text that
-// ends start-up.
-std::optional<std::string> setup(shell::App& app);
+// path and the shared state handed to the shell, the consultation server when
+// enabled and, last, the USB watcher thread, which looks for drives under
+// `drive_roots`. Returns the error text that ends start-up.
+std::optional<std::string> setup(shell::App& app, const backup::ProbeRoots& drive_roots = {});
 
 }  // namespace tavrune

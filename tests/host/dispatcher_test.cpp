@@ -38,7 +38,7 @@ struct Host {
 
   Host() {
     shell::Builder b;
-    b.setup([](shell::App& a) { return setup(a); });
+    b.setup([](shell::App& a) { return setup(a, test_support::no_drive_roots()); });
     b.invoke_handler([](shell::App& a, shell::Call& c) { return invoke_handler(a, c); });
     app = b.build(config::build_app_config(shell::embedded_assets()), backend);
     app->on_ready();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/usb_drives.h"
 #include "shell/app.h"
 #include "shell/backend.h"
 
@@ -122,6 +123,12 @@ struct FacilityHarness {
     return *p.envelope;
   }
 };
+
+// Drive-probe roots that lead nowhere: the setup step's watcher then sees no
+// drive, and no test touches a real one.
+inline backup::ProbeRoots no_drive_roots() {
+  return {"/nonexistent/mountinfo", "/nonexistent/sys", "/nonexistent/udev", "/nonexistent/disk"};
+}
 
 // Scoped environment variable for tests that redirect the user's folders.
 class ScopedEnv {

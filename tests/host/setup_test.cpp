@@ -24,7 +24,7 @@ using test_support::TempDir;
 namespace {
 std::unique_ptr<shell::App> make_app(FakeBackend& backend) {
   shell::Builder b;
-  b.setup([](shell::App& a) { return setup(a); });
+  b.setup([](shell::App& a) { return setup(a, test_support::no_drive_roots()); });
   return b.build(config::build_app_config(shell::embedded_assets()), backend);
 }
 }  // namespace
@@ -35,7 +35,7 @@ TEST(SetupStep, FirstStartCreatesTheFolderAndTheState) {
   ScopedEnv data("XDG_DATA_HOME", root / "share/deep");
   FakeBackend backend;
   auto app = make_app(backend);
-  EXPECT_EQ(setup(*app), std::nullopt);
+  EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::nullopt);
   std::string dir = root / "share/deep/com.tavrunemanager.stock";
   struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
@@ -62,7 +62,7 @@ TEST(SetupStep, ExistingFolderIsLeftAsItIs) {
   std::ofstream(dir + "/ormatis.db") << "keep";
   FakeBackend backend;
   auto app = make_app(backend);
-  EXPECT_EQ(setup(*app), std::nullopt);
+  EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::nullopt);
   std::ifstream in(dir + "/ormatis.db");
   std::string s;
   in >> s;
@@ -79,7 +79,7 @@ TEST(SetupStep, ExistingLooseFolderIsTightenedToOwnerOnly) {
   std::ofstream(dir + "/ormatis.db") << "keep";
   FakeBackend backend;
   auto app = make_app(backend);
-  EXPECT_EQ(setup(*app), std::nullopt);
+  EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::nullopt);
   struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -91,7 +91,7 @@ TEST(SetupStep, WithoutAnyHomeThePathIsUnknown) {
   ScopedEnv data("XDG_DATA_HOME", "");
   FakeBackend backend;
   auto app = make_app(backend);
-  EXPECT_EQ(setup(*app), std::string("unknown path"));
+  EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::string("unknown path"));
 }
 
 TEST(SetupStep, APlainFileOnThePathGivesTheSystemsOwnError) {
@@ -105,7 +105,7 @@ TEST(SetupStep, APlainFileOnThePathGivesTheSystemsOwnError) {
     std::ofstream(root / "file") << "a plain file";
     FakeBackend backend;
     auto app = make_app(backend);
-    EXPECT_EQ(setup(*app), std::string("Not a directory (os error 20)"));
+    EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::string("Not a directory (os error 20)"));
     std::ifstream in(root / "file");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "a plain file");
@@ -119,7 +119,7 @@ TEST(SetupStepDeathTest, APlainFileInPlaceOfTheFolderEndsTheProcess) {
   std::ofstream(root / "com.tavrunemanager.stock") << "not a folder";
   FakeBackend backend;
   auto app = make_app(backend);
-  EXPECT_EQ(setup(*app), std::string("File exists (os error 17)"));
+  EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::string("File exists (os error 17)"));
   EXPECT_EXIT(app->on_ready(), ::testing::ExitedWithCode(101),
               "Failed to setup app: error encountered during setup hook: File exists \\(os error 17\\)");
 }
@@ -143,7 +143,7 @@ TEST(SetupStep, StartsTheConsultationServerWhenTheSettingsSaySo) {
   std::ofstream(dir + "/monitor-config.json") << text;
   FakeBackend backend;
   auto app = make_app(backend);
-  EXPECT_EQ(setup(*app), std::nullopt);
+  EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::nullopt);
   auto state = app->state().get<monitor::MonitorState>();
   ASSERT_NE(state, nullptr);
   EXPECT_TRUE(monitor::monitor_is_running(*state));
@@ -163,7 +163,7 @@ TEST(SetupStep, ASettingsFileThatIsNoObjectLeavesTheServiceOff) {
   std::ofstream(dir + "/monitor-config.json") << R"({"enabled":true,"port":9,"pin":"","pin":"x"})";
   FakeBackend backend;
   auto app = make_app(backend);
-  EXPECT_EQ(setup(*app), std::nullopt);
+  EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::nullopt);
   auto state = app->state().get<monitor::MonitorState>();
   EXPECT_FALSE(monitor::monitor_is_running(*state));
   EXPECT_EQ(monitor::monitor_config_snapshot(*state).port, 8787);

@@ -31,7 +31,7 @@ const NOT_CHOSEN = 'border-line bg-white text-slate-700 hover:bg-surface';
  * The export, import and immediate backup run one at a time, each ending
  * with a toast of its outcome.
  */
-export function BackupCard() {
+export function BackupCard({ folderVersion = 0 }: { folderVersion?: number } = {}) {
   const { t } = useI18n();
   const { confirm, toast } = usePopups();
   const [initial] = useState(readAutosaveSettings);
@@ -63,6 +63,15 @@ export function BackupCard() {
       removeListener();
     };
   }, []);
+
+  // Another card (the USB card) changed the folder setting: show it anew.
+  useEffect(() => {
+    if (folderVersion === 0) return;
+    setFolderSetting(readAutosaveSettings().folder);
+    void effectiveAutosaveFolder().then((shown) => {
+      if (live.current) setShownFolder(shown);
+    });
+  }, [folderVersion]);
 
   function apply(nextEnabled: boolean, nextHours: number) {
     const stored = saveAutosaveSettings({ enabled: nextEnabled, hours: nextHours });

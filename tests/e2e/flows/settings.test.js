@@ -159,6 +159,15 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
   assert.deepEqual(await toast(), success(`Dossier de sauvegarde défini : ${broken}`));
   assert.equal(await folderBox(), broken);
   await card().locator('button[name="backup-now"]').click();
+  // The USB watcher tells for ten seconds that the backup left the missing folder.
+  const notice = page.locator('[data-toast-id][data-kind="error"]', { hasText: 'introuvable' });
+  await notice.waitFor();
+  assert.equal(
+    (await notice.textContent()).trim(),
+    `Dossier de sauvegarde ${broken} introuvable (clé USB retirée ?). La sauvegarde a été enregistrée dans : ${defaultFolder}`,
+  );
+  await notice.click();
+  await notice.waitFor({ state: 'detached' });
   const fallback = await toast();
   assert.match(fallback.text, /^Sauvegarde locale créée : .*autosave-\d{13}\.json$/);
   assert.equal(path.dirname(fallback.text.replace('Sauvegarde locale créée : ', '')), defaultFolder);

@@ -19,11 +19,12 @@ const START_GUARD_MS = 60_000;
  * Starts the bridge with XDG_DATA_HOME and HOME in a new temporary folder,
  * or, with `root`, in that folder's home/ and data/ (made when missing), so
  * that a second start finds the first one's data; such a folder belongs to
- * the caller and is never removed here. `env` adds environment variables
- * (the bridge-only settings). Resolves once the bridge has printed its
- * BRIDGE_URL line.
+ * the caller and is never removed here. `env` adds variables to the
+ * bridge's environment; without TAVRUNE_BRIDGE_DRIVES in it the bridge sees
+ * no removable drive. Resolves once the bridge has printed its BRIDGE_URL
+ * line.
  */
-export async function startBridge({ root: givenRoot, env = {} } = {}) {
+export async function startBridge({ root: givenRoot, env: extraEnv = {} } = {}) {
   const root = givenRoot ?? (await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-')));
   const ownsRoot = givenRoot === undefined;
   const home = path.join(root, 'home');
@@ -32,7 +33,15 @@ export async function startBridge({ root: givenRoot, env = {} } = {}) {
   await mkdir(dataHome, { recursive: true });
 
   const child = spawn(bridgeBin, [], {
-    env: { ...process.env, ...env, HOME: home, XDG_DATA_HOME: dataHome },
+    env: {
+      ...process.env,
+      // No flow looks at the machine's own drives: a folder with no system
+      // tree in it stands for a machine without removable drives.
+      TAVRUNE_BRIDGE_DRIVES: path.join(root, 'no-drives'),
+      ...extraEnv,
+      HOME: home,
+      XDG_DATA_HOME: dataHome,
+    },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';

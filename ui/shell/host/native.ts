@@ -196,6 +196,39 @@ export class Database {
   }
 }
 
+/** A removable drive as the host lists and announces it. */
+export interface UsbDrive {
+  /** The drive's root, ending with a path separator. */
+  path: string;
+  label: string;
+  /** Eight upper-case hexadecimal digits, or "" when the volume could not be read. */
+  volume_id: string;
+  writable: boolean;
+}
+
+/** The removable drives; an empty list outside the desktop or when the host fails to list them. */
+export async function listUsbDrives(): Promise<UsbDrive[]> {
+  if (!isDesktop()) return [];
+  try {
+    const drives = await invoke<UsbDrive[]>('usb_list_drives');
+    return Array.isArray(drives) ? drives : [];
+  } catch (err) {
+    console.error('[usb] failed to list drives', err);
+    return [];
+  }
+}
+
+/** Makes the backup folder at the drive's root and gives its path; rejects with the host's text. */
+export function prepareUsbFolder(drive: string): Promise<string> {
+  return invoke<string>('usb_prepare_folder', { drive });
+}
+
+/** Calls `callback` with every drive the host announces; outside the desktop it listens to nothing. */
+export async function onUsbDetected(callback: (drive: UsbDrive) => void): Promise<UnlistenFn> {
+  if (!isDesktop()) return () => {};
+  return listen<UsbDrive>('usb-detected', (event) => callback(event.payload));
+}
+
 /** The text of a failure, whether the host handed back a plain string or an Error. */
 export function errorText(err: unknown): string {
   if (typeof err === 'string') return err;
