@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "shell/facilities/updater.h"
 #include "backup/usb_drives.h"
+#include "shell/facilities/updater.h"
 
 namespace tavrune::shell {
 class Backend;
