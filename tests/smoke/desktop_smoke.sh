@@ -180,7 +180,8 @@ if [[ -n "$poppler" ]]; then
     fail "the printed page is not A4: $(pdfinfo "$pdf" | grep 'Page size')"
   printed_text=$(pdftotext "$pdf" -)
   grep -q "FA-SMOKE-001" <<<"$printed_text" || fail "the printed sheet does not show its number"
-  grep -q "FACTURE" <<<"$printed_text" || fail "the printed sheet has no FACTURE title"
+  # The title is drawn letter-spaced, which the text extraction reads as spaces.
+  grep -q "FACTURE" <<<"${printed_text//[[:space:]]/}" || fail "the printed sheet has no FACTURE title"
 else
   # Without poppler: every page box is A4 (595 x 842 pt, rounded or not); the file's name carries the number.
   boxes=$(grep -aoE '/MediaBox *\[ *0 0 [0-9.]+ [0-9.]+ *\]' "$pdf" | sort -u)

@@ -165,19 +165,24 @@ test('a check finds 1.0.17 with its notes; the install is confirmed, shows its p
   await page.screenshot({ path: path.join(shots, 'about-fr.png') });
 
   await page.click('.about-install');
+  // Every percentage the page draws is noted as it is drawn: polling from
+  // here could miss them all on a busy machine.
+  await page.evaluate(() => {
+    const seen = (window.__percentsSeen = []);
+    new MutationObserver(() => {
+      const shown = document.querySelector('.about-percent')?.textContent;
+      if (shown && seen[seen.length - 1] !== shown) seen.push(shown);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
   await page.click('button:has-text("Installer maintenant")');
   await page.waitForSelector('.about-progress');
   assert.equal(await page.$('.about-check'), null);
-  const seen = new Set();
-  while (!(await page.$('[data-toast-id]'))) {
-    seen.add(await text('.about-percent').catch(() => ''));
-    await page.waitForTimeout(50);
-  }
   await waitForToast(page, 'Mise à jour installée. Redémarrage…');
   await page.waitForFunction(() => document.querySelector('.about-percent')?.textContent === '100%');
+  const seen = await page.evaluate(() => window.__percentsSeen);
   assert.ok(
-    [...seen].some((p) => p !== '0%' && p !== '100%'),
-    `progress seen: ${[...seen].join(' ')}`,
+    seen.some((p) => p !== '0%' && p !== '100%'),
+    `progress seen: ${seen.join(' ')}`,
   );
   assert.equal(readFileSync(target, 'utf8'), newProgram);
   assert.equal(statSync(target).mode & 0o777, 0o755);

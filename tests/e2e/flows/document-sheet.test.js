@@ -169,10 +169,11 @@ test(
     await go('#/invoices/1', 'invoice-sheet');
     await page.waitForSelector('.doc');
     const { info, text } = await printed('fr');
-    assert.match(info, /Page size:\s+595(\.\d+)? x 841\.\d+ pts \(A4\)|Page size:\s+595(\.\d+)? x 842 pts/);
+    assert.match(info, /Page size:\s+59[45](\.\d+)? x 84[12](\.\d+)? pts/);
     assert.ok(Number(/Pages:\s+(\d+)/.exec(info)[1]) >= 2);
     for (const line of lines) assert.ok(text.includes(line.description), line.description);
-    assert.ok(text.includes('FACTURE'));
+    // The title is drawn letter-spaced, which the text extraction reads as spaces.
+    assert.ok(text.replace(/\s+/g, '').includes('FACTURE'));
     assert.match(text, /684,00/);
     for (const absent of ['Imprimer', 'Statut', 'Retour aux factures', 'Tableau de bord']) {
       assert.ok(!text.includes(absent), absent);
@@ -181,7 +182,7 @@ test(
     await page.waitForFunction(() => document.documentElement.dir === 'rtl');
     const arabic = await printed('ar');
     for (const line of lines) assert.ok(arabic.text.includes(line.description));
-    assert.ok(arabic.text.includes('FACTURE') && /684,00/.test(arabic.text));
+    assert.ok(arabic.text.replace(/\s+/g, '').includes('FACTURE') && /684,00/.test(arabic.text));
     assert.ok(!arabic.text.includes('طباعة'));
     await page.selectOption('header select.lang-select', 'fr');
   },

@@ -14,6 +14,10 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
+  // A screen whose code was still loading when its test ended finishes later;
+  // React must not report that against a test that is over (on a busy machine
+  // the report can even come after the test file's workers have closed).
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
   localStorage.clear();
   delete w.__SHELL__;
   delete w.__SHELL_IPC__;
