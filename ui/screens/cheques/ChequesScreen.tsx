@@ -435,6 +435,7 @@ export default function ChequesScreen() {
                   columns={columns}
                   rows={shown}
                   rowKey={(c) => c.id}
+                  dense
                   empty={<p className="chq-none-match py-6 text-center text-slate-500">{t('chq.none_match')}</p>}
                 />
               </div>
