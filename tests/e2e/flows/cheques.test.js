@@ -121,11 +121,14 @@ test('versements of 400 and 600 encash the cheque; 600.01 is refused; deleting t
   );
   assert.equal(await count('cheque_payments'), 1);
 
-  await addVersement('600');
+  // A double click records one versement.
+  await panel().locator('input[name="versement_amount"]').fill('600');
+  await panel().locator('.chq-versement-save').dblclick();
   await waitForToast(page, 'Versement enregistré.');
   await panel().locator('.chq-box-status .chq-status:has-text("encaissé")').waitFor();
   assert.equal(await panel().locator('.chq-versement-form').count(), 0);
   assert.equal(await paidOf(amina), 1000);
+  assert.equal(await count('cheque_payments'), 2);
   assert.equal((await select(page, 'SELECT status FROM cheques'))[0].status, 'encaissé');
 
   await panel().locator('button[aria-label="Fermer"]').click();

@@ -1,6 +1,6 @@
 import './texts';
 import { Pencil, Plus, Trash2, UserPlus } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { addChequePayment, removeCheque, removeChequePayment, saveCheque } from '../../data/ops/cheques';
 import {
   chequePaidSum,
@@ -72,6 +72,8 @@ export default function ChequesScreen() {
   const [saving, setSaving] = useState(false);
   const [addingVersement, setAddingVersement] = useState(false);
   const [deletingId, setDeletingId] = useState<number | null>(null);
+  // Set at once, before the next render disables the buttons: a double click starts one write.
+  const writing = useRef(false);
   const now = new Date();
 
   const cheques = useMemo(() => lists?.cheques ?? [], [lists]);
@@ -118,6 +120,8 @@ export default function ChequesScreen() {
       return false;
     }
     const editing = form?.editing ?? null;
+    if (writing.current) return false;
+    writing.current = true;
     setSaving(true);
     try {
       await saveCheque({ editingId: editing ? editing.id : null, fields });
@@ -126,6 +130,7 @@ export default function ChequesScreen() {
       popups.toast({ kind: 'error', message: t('chq.save_err') });
       return false;
     } finally {
+      writing.current = false;
       setSaving(false);
     }
     setForm(null);
@@ -143,7 +148,8 @@ export default function ChequesScreen() {
       confirmLabel: t('common.delete'),
       cancelLabel: t('common.cancel'),
     });
-    if (!confirmed) return;
+    if (!confirmed || writing.current) return;
+    writing.current = true;
     setDeletingId(c.id);
     try {
       await removeCheque(c.id);
@@ -152,6 +158,7 @@ export default function ChequesScreen() {
       popups.toast({ kind: 'error', message: t('chq.delete_err') });
       return;
     } finally {
+      writing.current = false;
       setDeletingId(null);
     }
     await reload();
@@ -185,6 +192,8 @@ export default function ChequesScreen() {
       setVersement((v) => ({ ...v, error }));
       return;
     }
+    if (writing.current) return;
+    writing.current = true;
     setAddingVersement(true);
     let status: string | undefined;
     try {
@@ -206,6 +215,7 @@ export default function ChequesScreen() {
       await reloadVersements();
       return;
     } finally {
+      writing.current = false;
       setAddingVersement(false);
     }
     await reloadVersements();
@@ -222,7 +232,8 @@ export default function ChequesScreen() {
       confirmLabel: t('common.delete'),
       cancelLabel: t('common.cancel'),
     });
-    if (!confirmed) return;
+    if (!confirmed || writing.current) return;
+    writing.current = true;
     let status: string | undefined;
     try {
       status = await removeChequePayment(v.id);
@@ -230,6 +241,8 @@ export default function ChequesScreen() {
       console.error('[VORN] remove cheque payment failed', err);
       popups.toast({ kind: 'error', message: t('chq.versement_err') });
       return;
+    } finally {
+      writing.current = false;
     }
     await reloadVersements();
     if (status !== undefined) setDetail((d) => (d && sameId(d.id, v.cheque_id) ? { ...d, status } : d));
