@@ -176,7 +176,14 @@ test('a due cheque is announced at login', async () => {
   );
   const second = await loggedInPage(browser, bridge);
   try {
-    await waitForToast(second, 'Le délai de paiement du chèque "OLD-7" est atteint (échéance : 2020-01-11).');
+    // The number and the date keep their order inside Arabic text: they come isolated.
+    await second.waitForFunction(
+      (t) =>
+        [...document.querySelectorAll('[role="status"][data-toast-id]')].some(
+          (el) => el.textContent.replace(/[\u2066-\u2069]/g, '') === t,
+        ),
+      'Le délai de paiement du chèque "OLD-7" est atteint (échéance : 2020-01-11).',
+    );
     assert.deepEqual(second.errors, []);
   } finally {
     await second.context().close();
@@ -199,6 +206,10 @@ test('screenshots of the screen and the detail panel in French and in Arabic, ri
   await panel().locator('button[aria-label="إغلاق"]').click();
   await page.mouse.move(0, 0);
   await page.screenshot({ path: path.join(shots, 'cheques-ar.png'), fullPage: true });
+  assert.equal(
+    await page.textContent('.chq-due-line'),
+    'OLD-7 — انتهت مهلة دفع الشيك "\u2066OLD-7\u2069" (تاريخ الاستحقاق: \u20662020-01-11\u2069).',
+  );
   await page.selectOption('header select.lang-select', 'fr');
 });
 

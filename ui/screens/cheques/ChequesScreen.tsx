@@ -19,7 +19,7 @@ import { entityApi } from '../../data/store/entityApi';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatMoney } from '../../shell/format';
+import { formatMoney, ltrIsolate } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { DataTable, type Column } from '../../shell/widgets/DataTable';
@@ -143,7 +143,7 @@ export default function ChequesScreen() {
     if (deletingId !== null) return;
     const confirmed = await popups.confirm({
       title: t('chq.delete_title'),
-      message: t('chq.delete_msg', { num: String(c.cheque_number ?? '') }),
+      message: t('chq.delete_msg', { num: ltrIsolate(String(c.cheque_number ?? '')) }),
       danger: true,
       confirmLabel: t('common.delete'),
       cancelLabel: t('common.cancel'),
@@ -345,7 +345,8 @@ export default function ChequesScreen() {
             <Button
               tone="plain"
               shape="compact"
-              className="chq-add-client border-[#3B82F6] text-[#3B82F6]"
+              className="chq-add-client"
+              style={{ borderColor: '#3B82F6', color: '#3B82F6' }}
               onClick={() => {
                 setForm(null);
                 setQuickClient((open) => !open);
@@ -409,7 +410,10 @@ export default function ChequesScreen() {
                     {c.cheque_number}
                   </button>
                   {' — '}
-                  {t('chq.due_notice_msg', { num: String(c.cheque_number ?? ''), date: chequeDueDate(c) ?? '' })}
+                  {t('chq.due_notice_msg', {
+                    num: ltrIsolate(String(c.cheque_number ?? '')),
+                    date: ltrIsolate(chequeDueDate(c) ?? ''),
+                  })}
                 </li>
               ))}
             </ul>

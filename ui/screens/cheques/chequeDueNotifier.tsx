@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'react';
 import { entityApi } from '../../data/store/entityApi';
 import { useI18n } from '../../i18n/I18nProvider';
 import { usePopups } from '../../shell/frame/popups';
+import { ltrIsolate } from '../../shell/format';
 import { DUE_NOTICE_MS, watchDueCheques, type DueNotice } from './dueNotices';
 
 /**
@@ -24,7 +25,7 @@ export function ChequeDueNotifier() {
       const { t: tr, popups: p } = latest.current;
       const message =
         notice.kind === 'one'
-          ? tr('chq.due_notice_msg', { num: notice.num, date: notice.date })
+          ? tr('chq.due_notice_msg', { num: ltrIsolate(notice.num), date: ltrIsolate(notice.date) })
           : tr('chq.due_notice_count', { count: notice.count });
       p.toast({ kind: 'error', message, duration: DUE_NOTICE_MS });
     };
