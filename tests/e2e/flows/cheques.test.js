@@ -108,6 +108,10 @@ test('the empty list, a quick client, and a cheque of 1000 to La Banque', async 
 test('versements of 400 and 600 encash the cheque; 600.01 is refused; deleting the 600 puts it back', async () => {
   await page.click('.chq-number button:has-text("CH-1000")');
   await panel().waitFor();
+  for (const typed of ['', '0', '-5']) {
+    await addVersement(typed);
+    await panel().locator('.chq-versement-error:has-text("Saisissez un montant supérieur à 0.")').waitFor();
+  }
   await addVersement('400');
   await waitForToast(page, 'Versement enregistré.');
   assert.equal(plain(await panel().locator('.chq-paid').textContent()), '400,00 Dhs');

@@ -210,9 +210,9 @@ export function ChequeDetail({
                     label={t('chq.versement_amount')}
                     name="versement_amount"
                     type="number"
-                    min={0}
-                    step={0.01}
-                    required
+                    // No browser check on the amount: an empty, zero or negative amount gets the screen's own
+                    // message, and a fraction of a cent above the remaining is let through to the screen's check.
+                    step="any"
                     dir="ltr"
                     value={typed.amount}
                     onChange={(e) => onType({ amount: e.target.value, error: '' })}
