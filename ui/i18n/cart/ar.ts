@@ -61,6 +61,4 @@ export const cartAr: Record<CartKey, string> = {
   'bl.stock_error_line': '• {name}: المطلوب {requested}، المتوفر {available}',
   'bl.stock_error_suffix': '\n\nخفّض الكمية إلى المخزون المتوفر لتتمكن من الحفظ.',
   'bl.stock_deduct_err': 'تم حفظ الوصل، لكن خصم المخزون فشل.',
-
-  'cli.search': 'ابحث عن عميل',
 };

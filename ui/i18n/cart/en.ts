@@ -61,6 +61,4 @@ export const cartEn: Record<CartKey, string> = {
   'bl.stock_error_line': '• {name}: requested {requested}, available {available}',
   'bl.stock_error_suffix': '\n\nReduce the quantity to the available stock to save.',
   'bl.stock_deduct_err': 'The note was saved, but stock deduction failed.',
-
-  'cli.search': 'Search for a client',
 };

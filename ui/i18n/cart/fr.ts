@@ -1,5 +1,5 @@
 // French texts of the counter sale: the catalogue (cat.*), the cart (cart.*)
-// and the checkout (ck.*), with the delivery-note and client texts it shows.
+// and the checkout (ck.*), with the delivery-note texts it shows.
 export const cartFr = {
   'cat.title': 'Catalogue produits',
   'cat.subtitle': 'Produits disponibles à la vente',
@@ -61,8 +61,6 @@ export const cartFr = {
   'bl.stock_error_line': '• {name} : demandé {requested}, disponible {available}',
   'bl.stock_error_suffix': '\n\nRéduisez la quantité au stock disponible pour enregistrer.',
   'bl.stock_deduct_err': 'Le bon a été enregistré, mais la déduction du stock a échoué.',
-
-  'cli.search': 'Rechercher un client',
 } as const satisfies Record<string, string>;
 
 export type CartKey = keyof typeof cartFr;
