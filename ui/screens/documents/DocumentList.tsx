@@ -1,4 +1,4 @@
-import { FileText, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
+import { FilePlus, FileText, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link } from 'react-router';
 import { todayUtc } from '../../data/rules/dates';
@@ -34,16 +34,20 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
   const popups = usePopups();
   const [rows, setRows] = useState<R[] | null>(null);
   const [clients, setClients] = useState<Client[]>([]);
+  const [referenced, setReferenced] = useState<ReadonlySet<number>>(() => new Set());
   const [search, setSearch] = useState('');
   const [status, setStatus] = useState('all');
   const texts = kind.texts;
   const { dueAlerts, dueOn } = texts;
+  const dueColours = kind.dueColours ?? { colour: '#DC2626', border: '#DC26264d', background: '#DC26260d' };
 
   const reload = useCallback(async () => {
     const docs = await kind.load().catch(() => [] as R[]);
     const people = await entityApi.list('clients').catch(() => [] as Client[]);
+    const refs = kind.loadReferences ? await kind.loadReferences().catch(() => new Set<number>()) : new Set<number>();
     setRows(docs);
     setClients(people);
+    setReferenced(refs);
   }, [kind]);
 
   useEffect(() => {
@@ -61,19 +65,29 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
 
   const remove = async (row: R) => {
     const message = kind.linked?.(row) && texts.deleteLinkedMsg ? texts.deleteLinkedMsg : texts.deleteMsg;
+    const plan = kind.deletePlan?.(row, referenced) ?? { message, confirm: 'common.delete' };
+    if ('refuse' in plan) {
+      popups.toast({ kind: 'error', message: t(plan.refuse) });
+      return;
+    }
     const yes = await popups.confirm({
       danger: true,
       title: t(texts.deleteTitle),
-      message: t(message, { num: kind.numberOf(row) }),
-      confirmLabel: t('common.delete'),
+      message: t(plan.message, { num: kind.numberOf(row) }),
+      confirmLabel: t(plan.confirm),
       cancelLabel: t('common.cancel'),
     });
     if (!yes) return;
     try {
       await kind.remove(row);
     } catch (error) {
-      console.error(kind.removeFailedLog, error);
-      popups.toast({ kind: 'error', message: t(texts.deleteErr) });
+      const refused = kind.removeRefused?.(error);
+      if (refused) {
+        popups.toast({ kind: 'error', message: t(refused) });
+      } else {
+        console.error(kind.removeFailedLog, error);
+        popups.toast({ kind: 'error', message: t(texts.deleteErr) });
+      }
     }
     await reload();
   };
@@ -133,6 +147,16 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
       align: 'end',
       cell: (row) => (
         <div className="inline-flex items-center gap-1">
+          {kind.makeFrom?.applies(row, referenced) && (
+            <Link
+              to={kind.makeFrom.path(row)}
+              title={t(kind.makeFrom.title)}
+              aria-label={t(kind.makeFrom.title)}
+              className="make-from inline-flex size-8 items-center justify-center rounded-md text-[#10B981] hover:bg-[#10B981]/10"
+            >
+              <FilePlus size={16} aria-hidden />
+            </Link>
+          )}
           <Link
             to={sheet(row)}
             title={t(texts.view)}
@@ -173,8 +197,11 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
       />
       <div className="mx-auto max-w-7xl space-y-5 p-6">
         {due.length > 0 && dueAlerts && dueOn && (
-          <div className="due-panel rounded-xl border border-[#DC2626]/30 bg-[#DC2626]/5 p-4">
-            <div className="flex items-center gap-2 font-bold text-[#DC2626]">
+          <div
+            className="due-panel rounded-xl border p-4"
+            style={{ borderColor: dueColours.border, background: dueColours.background }}
+          >
+            <div className="flex items-center gap-2 font-bold" style={{ color: dueColours.colour }}>
               <TriangleAlert size={18} aria-hidden />
               {t(dueAlerts, { n: due.length })}
             </div>
@@ -188,10 +215,12 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
                       {client ? ` · ${client.name ?? ''}` : ''}
                     </Link>
                     <span className="text-slate-600">
-                      {t(dueOn, {
-                        date: formatDate(kind.extraDate?.(row)),
-                        amount: formatMoney(row.total_amount),
-                      })}
+                      {kind.dueText
+                        ? kind.dueText(t, formatDate(kind.extraDate?.(row)), formatMoney(row.total_amount))
+                        : t(dueOn, {
+                            date: formatDate(kind.extraDate?.(row)),
+                            amount: formatMoney(row.total_amount),
+                          })}
                     </span>
                   </li>
                 );
