@@ -98,6 +98,7 @@ export const deliveryNoteEditorKind: DocumentEditorKind = {
   limitToStock: true,
   listPath: '/bons-livraison',
   accent: '#3B82F6',
+  saveTone: 'info',
   statuses: ['delivered', 'draft'],
   loadNumberProposal: async () => nextDocumentNumber('BL-', await entityApi.list('delivery_notes')),
   save: (form) => saveDeliveryNote(deliveryNoteSave(form)),

@@ -556,7 +556,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
           >
             {t('common.cancel')}
           </Link>
-          <Button type="submit" tone="primary" className="save-doc" disabled={saving}>
+          <Button type="submit" tone={kind.saveTone ?? 'primary'} className="save-doc" disabled={saving}>
             <Check size={16} aria-hidden />
             {t(k(saving ? 'saving' : 'save'))}
           </Button>

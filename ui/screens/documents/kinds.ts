@@ -132,6 +132,8 @@ export interface DocumentEditorKind {
   listPath: string;
   /** TOTAL TTC band's colour. */
   accent: string;
+  /** The save button's tone: the program's primary by default, blue ("info") for quotes and delivery notes. */
+  saveTone?: 'primary' | 'info';
   /** The statuses a new document may take, the first being the default. */
   statuses: readonly string[];
   /** The proposed second date (an invoice's due date, a quote's validity), if the kind has one. */

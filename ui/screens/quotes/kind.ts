@@ -91,6 +91,7 @@ export const quoteEditorKind: DocumentEditorKind = {
   showStock: false,
   listPath: '/devis',
   accent: '#3B82F6',
+  saveTone: 'info',
   statuses: ['draft', 'pending', 'accepted', 'rejected'],
   proposeExtraDate: proposedValidUntil,
   loadNumberProposal: async () => nextDocumentNumber('DEV-', await entityApi.list('quotes')),
