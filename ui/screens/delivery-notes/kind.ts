@@ -51,6 +51,7 @@ export const deliveryNoteListKind: DocumentListKind<RowOf<'delivery_notes'>> = {
   statusLabel: deliveryStatusLabel,
   statusClass: deliveryStatusClass,
   numberOf: (row) => row.delivery_number ?? '',
+  columnWidths: { number: '18%', client: '23%', issue: '14%', amount: '14%', status: '14%', actions: '17%' },
   listRows: deliveryListRows,
   load: () => entityApi.list('delivery_notes'),
   loadReferences: async () => referencedNoteIds(await entityApi.list('invoices')),

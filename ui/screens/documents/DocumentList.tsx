@@ -25,6 +25,17 @@ type Row = Record<string, unknown> & {
 };
 type Client = RowOf<'clients'>;
 
+/** The columns' widths of a kind with a second date (invoices, quotes). */
+const DEFAULT_WIDTHS = {
+  number: '15%',
+  client: '22%',
+  issue: '13%',
+  extraDate: '13%',
+  amount: '13%',
+  status: '12%',
+  actions: '12%',
+};
+
 /** How many fallen-due documents the red panel names. */
 const DUE_SHOWN = 6;
 
@@ -93,10 +104,11 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
   };
 
   const sheet = (row: R) => `${kind.basePath}/${row.id}`;
+  const w = { ...DEFAULT_WIDTHS, ...kind.columnWidths };
   const columns: Column<R>[] = [
     {
       header: t(texts.colNumber),
-      width: '15%',
+      width: w.number,
       cell: (row) => (
         <Link
           to={sheet(row)}
@@ -109,7 +121,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     },
     {
       header: t(texts.colClient),
-      width: '22%',
+      width: w.client,
       cell: (row) => {
         const client = clientById.get(Number(row.client_id));
         if (!client) return t(texts.clientN, { id: String(row.client_id ?? '') });
@@ -121,14 +133,14 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
         );
       },
     },
-    { header: t(texts.colIssue), width: '13%', cell: (row) => formatDate(row.issue_date) },
+    { header: t(texts.colIssue), width: w.issue, cell: (row) => formatDate(row.issue_date) },
     ...(kind.extraDate && texts.colExtraDate
-      ? [{ header: t(texts.colExtraDate), width: '13%', cell: (row: R) => formatDate(kind.extraDate!(row)) }]
+      ? [{ header: t(texts.colExtraDate), width: w.extraDate, cell: (row: R) => formatDate(kind.extraDate!(row)) }]
       : []),
-    { header: t(texts.colAmount), width: '13%', cell: (row) => formatMoney(row.total_amount) },
+    { header: t(texts.colAmount), width: w.amount, cell: (row) => formatMoney(row.total_amount) },
     {
       header: t(texts.colStatus),
-      width: '12%',
+      width: w.status,
       cell: (row) => {
         const colours = kind.statusClass(row.status);
         return (
@@ -143,7 +155,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     },
     {
       header: '',
-      width: '12%',
+      width: w.actions,
       align: 'end',
       cell: (row) => (
         <div className="inline-flex items-center gap-1">

@@ -51,6 +51,8 @@ export interface DocumentListKind<R extends Row> {
   statusLabel: (status: unknown) => string;
   statusClass: (status: unknown) => BadgeColours;
   numberOf: (row: R) => string;
+  /** The table's column widths where they differ from the invoices' ("15%"…). */
+  columnWidths?: Partial<Record<'number' | 'client' | 'issue' | 'extraDate' | 'amount' | 'status' | 'actions', string>>;
   /** The second date column (the due date of an invoice), if the kind has one. */
   extraDate?: (row: R) => string | null | undefined;
   /** The list's rows for the search and the status filter, in order. */
