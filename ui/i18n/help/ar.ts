@@ -373,7 +373,4 @@ export const helpAr: Record<HelpKey, string> = {
   'help.s16.i1.q': 'ما هو إصدار التطبيق؟',
   'help.s16.i1.a1': 'أنت تستخدم **Tavrune Manager** الإصدار {version}.',
   'help.s16.i1.k': 'الإصدار حول رقم البرنامج',
-
-  'bl.title': 'سندات التسليم',
-  'bl.new': 'سند تسليم جديد',
 };

@@ -377,7 +377,4 @@ export const helpEn: Record<HelpKey, string> = {
   'help.s16.i1.q': 'What is the application version?',
   'help.s16.i1.a1': 'You are using **Tavrune Manager** version {version}.',
   'help.s16.i1.k': 'version about number software',
-
-  'bl.title': 'Delivery notes',
-  'bl.new': 'New delivery note',
 };

@@ -386,10 +386,6 @@ export const helpFr = {
   'help.s16.i1.q': "Quelle est la version de l'application ?",
   'help.s16.i1.a1': 'Vous utilisez **Tavrune Manager** version {version}.',
   'help.s16.i1.k': 'version à propos numéro logiciel',
-
-  // Labels of the delivery-note links above, owned by the delivery notes screen.
-  'bl.title': 'Bons de livraison',
-  'bl.new': 'Nouveau bon de livraison',
 } as const satisfies Record<string, string>;
 
 export type HelpKey = keyof typeof helpFr;

@@ -3,9 +3,9 @@ import type { Area } from '../../shell/frame/area';
 
 export const area: Area = {
   routes: [
-    { path: '/bons-livraison', screen: 'delivery-notes' },
-    { path: '/bons-livraison/new', screen: 'delivery-note-editor' },
-    { path: '/bons-livraison/:id', screen: 'delivery-note-sheet' },
+    { path: '/bons-livraison', screen: 'delivery-notes', load: () => import('./DeliveryNoteList') },
+    { path: '/bons-livraison/new', screen: 'delivery-note-editor', load: () => import('./DeliveryNoteEditor') },
+    { path: '/bons-livraison/:id', screen: 'delivery-note-sheet', load: () => import('./DeliveryNoteView') },
   ],
   nav: [
     { to: '/bons-livraison', key: 'nav.delivery_notes', icon: Truck, group: 'invoice', order: 0 },

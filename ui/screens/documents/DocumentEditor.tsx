@@ -16,6 +16,7 @@ import {
   type DiscountMessage,
   type EditorRow,
 } from '../../data/rules/documentEditor';
+import { stockShortMessage, StockShortage } from '../../data/rules/deliveryNotes';
 import { computeDocumentTotals } from '../../data/rules/documents';
 import { sameId, toNumber } from '../../data/rules/numbers';
 import { entityApi } from '../../data/store/entityApi';
@@ -49,14 +50,15 @@ export function DocumentEditor({ kind }: { kind: DocumentEditorKind }) {
 
 function Editor({ kind }: { kind: DocumentEditorKind }) {
   const { t } = useI18n();
-  const k = (name: string) => `${kind.family}.${name}`;
+  const k = (name: string) => kind.keys?.[name] ?? `${kind.family}.${name}`;
   const popups = usePopups();
   const navigate = useNavigate();
   const [params] = useSearchParams();
 
   const [clients, setClients] = useState<Client[]>([]);
   const [items, setItems] = useState<Item[]>([]);
-  const [clientId, setClientId] = useState(() => queryId(params.get('client')) ?? 0);
+  const clientQuery = kind.clientQuery !== false;
+  const [clientId, setClientId] = useState(() => (clientQuery ? (queryId(params.get('client')) ?? 0) : 0));
   const [clientSearch, setClientSearch] = useState('');
   const [clientOpen, setClientOpen] = useState(false);
   const [number, setNumber] = useState('');
@@ -72,11 +74,13 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
   const [vatRate, setVatRate] = useState('0');
   const [note, setNote] = useState<LinkedNote | null>(null);
   const [saving, setSaving] = useState(false);
+  /** Rows refused for lack of stock at the last save: position → the quantity then available. */
+  const [marks, setMarks] = useState<ReadonlyMap<number, number>>(() => new Map());
   const locked = note !== null;
 
   useEffect(() => {
     let live = true;
-    const preselected = queryId(params.get('client'));
+    const preselected = clientQuery ? queryId(params.get('client')) : undefined;
     const noteId = kind.note ? queryId(params.get(kind.note.queryKey)) : undefined;
     void (async () => {
       try {
@@ -130,13 +134,20 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
     setPickers((all) => [...all, { open: false, search: '' }]);
   };
   /** A row's quantity or unit price; a change recomputes the amount. Frozen rows are not checked by the form. */
-  const rowNumber = (index: number, field: 'quantity' | 'unit_price', step: number, label: string) => (
+  const rowNumber = (
+    index: number,
+    field: 'quantity' | 'unit_price',
+    step: number,
+    label: string,
+    limit?: { max: number; over: boolean },
+  ) => (
     <input
       type="number"
       name={field}
-      className={INPUT}
+      className={`${INPUT} ${limit?.over ? 'over-stock border-[#EF4444]' : ''}`}
       aria-label={label}
       min={0}
+      max={limit?.max}
       step={step}
       disabled={locked}
       value={rows[index][field]}
@@ -146,6 +157,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
   const deleteRow = (index: number) => {
     setRows((all) => all.filter((_, i) => i !== index));
     setPickers((all) => all.filter((_, i) => i !== index));
+    setMarks(new Map());
   };
 
   const onDiscount = (text: string) => {
@@ -177,6 +189,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
     }
     setSaving(true);
     try {
+      setMarks(new Map());
       await kind.save({
         number,
         proposedNumber,
@@ -190,13 +203,28 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
         noteId: note?.id,
       });
     } catch (error) {
+      setSaving(false);
+      if (kind.limitToStock && error instanceof StockShortage) {
+        refuseShort(error);
+        return;
+      }
       console.error(kind.saveFailedLog, error);
       popups.toast({ kind: 'error', message: t(k('save_err')) });
-      setSaving(false);
       return;
     }
     popups.toast({ kind: 'success', message: t(k(note ? 'save_ok_linked' : 'save_ok')) });
     void navigate(kind.listPath);
+  };
+
+  /** A save refused for lack of stock: the short rows marked, the screen back at its top, the toast. */
+  const refuseShort = (error: StockShortage) => {
+    // The refusal counts the stored rows (those with a product); the marks name the screen's rows.
+    const positions = rows.flatMap((r, i) => (r.article_id > 0 ? [i] : []));
+    setMarks(new Map(error.short.map((s) => [positions[s.index] ?? s.index, s.available])));
+    const area = document.querySelector('main.app-content');
+    if (area) area.scrollTo({ top: 0, behavior: 'smooth' });
+    else window.scrollTo({ top: 0, behavior: 'smooth' });
+    popups.toast({ kind: 'error', message: stockShortMessage(t, error.short) });
   };
 
   const cancelLink = (
@@ -236,7 +264,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
               >
                 {client ? client.name : <span className="text-slate-400">{t(k('client'))}</span>}
               </button>
-              {clients.length === 0 && (
+              {clients.length === 0 && k('no_clients_prefix') !== '' && (
                 <p className="mt-1 text-xs text-slate-500">
                   {t(k('no_clients_prefix'))}
                   <Link to="/clients" className="font-semibold text-primary underline">
@@ -255,28 +283,28 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                     onChange={(e) => setClientSearch(e.target.value)}
                   />
                   <ul className="mt-2 max-h-60 overflow-y-auto">
-                    {shownClients.length === 0 ? (
-                      <li className="px-2 py-2 text-sm text-slate-500">{t(k('no_client'))}</li>
-                    ) : (
-                      shownClients.map((c) => (
-                        <li key={c.id}>
-                          <button
-                            type="button"
-                            className={`client-option w-full rounded-md px-2 py-1.5 text-start text-sm hover:bg-surface ${
-                              sameId(c.id, clientId) ? 'bg-primary/10 font-semibold' : ''
-                            }`}
-                            onClick={() => {
-                              setClientId(c.id);
-                              setClientSearch('');
-                              setClientOpen(false);
-                            }}
-                          >
-                            <span className="block">{c.name}</span>
-                            {c.email && <span className="block text-xs text-slate-500">{c.email}</span>}
-                          </button>
-                        </li>
-                      ))
-                    )}
+                    {shownClients.length === 0
+                      ? k('no_client') !== '' && (
+                          <li className="px-2 py-2 text-sm text-slate-500">{t(k('no_client'))}</li>
+                        )
+                      : shownClients.map((c) => (
+                          <li key={c.id}>
+                            <button
+                              type="button"
+                              className={`client-option w-full rounded-md px-2 py-1.5 text-start text-sm hover:bg-surface ${
+                                sameId(c.id, clientId) ? 'bg-primary/10 font-semibold' : ''
+                              }`}
+                              onClick={() => {
+                                setClientId(c.id);
+                                setClientSearch('');
+                                setClientOpen(false);
+                              }}
+                            >
+                              <span className="block">{c.name}</span>
+                              {c.email && <span className="block text-xs text-slate-500">{c.email}</span>}
+                            </button>
+                          </li>
+                        ))}
                   </ul>
                 </div>
               )}
@@ -342,7 +370,12 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
               {rows.map((row, index) => {
                 const picker = pickers[index] ?? { open: false, search: '' };
                 const hasProduct = row.article_id > 0;
-                const shownItems = picker.open ? filterPickerItems(items, picker.search) : [];
+                const offered = kind.limitToStock ? items.filter((i) => toNumber(i.quantity) > 0) : items;
+                const shownItems = picker.open ? filterPickerItems(offered, picker.search) : [];
+                const available = hasProduct ? stockOf(row.article_id) : 0;
+                const limited = kind.limitToStock && hasProduct && !locked;
+                const over = limited && toNumber(row.quantity) > available;
+                const mark = marks.get(index);
                 return (
                   <tr key={index} className="doc-line border-b border-line align-top last:border-0">
                     <td className="px-2 py-2">
@@ -398,7 +431,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                                     >
                                       <span>{item.name}</span>
                                       <span className="text-xs text-slate-500">
-                                        {t(k('in_stock'), { n: toNumber(item.quantity) })}
+                                        {t(kind.keys?.picker_in_stock ?? k('in_stock'), { n: toNumber(item.quantity) })}
                                       </span>
                                     </button>
                                   </li>
@@ -410,10 +443,24 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                       </div>
                     </td>
                     <td className="px-2 py-2">
-                      {rowNumber(index, 'quantity', 1, t(k('col_qty')))}
-                      {hasProduct && !locked && (
-                        <span className="mt-1 block text-xs text-slate-500">
-                          {t(k('in_stock'), { n: stockOf(row.article_id) })}
+                      {rowNumber(
+                        index,
+                        'quantity',
+                        1,
+                        t(k('col_qty')),
+                        limited ? { max: available, over: Boolean(over) } : undefined,
+                      )}
+                      {hasProduct && !locked && kind.showStock !== false && (
+                        <span
+                          className={`stock-line mt-1 block text-xs ${over ? 'font-bold text-[#EF4444]' : 'text-slate-500'}`}
+                        >
+                          {mark !== undefined
+                            ? t('bl.stock_error_line', {
+                                name: row.article_name || row.description,
+                                requested: toNumber(row.quantity),
+                                available: mark,
+                              })
+                            : t(k('in_stock'), { n: available })}
                         </span>
                       )}
                     </td>
@@ -487,7 +534,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                 <dd className="font-semibold">{formatMoney(totals.totalHt)}</dd>
               </div>
               <div className="flex justify-between gap-3">
-                <dt>{t(k('tva_n'), { n: toNumber(vatRate) })}</dt>
+                <dt>{t(k('tva_n'), { n: toNumber(vatRate), rate: toNumber(vatRate) })}</dt>
                 <dd className="font-semibold">{formatMoney(totals.tva)}</dd>
               </div>
               <div
@@ -509,7 +556,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
           >
             {t('common.cancel')}
           </Link>
-          <Button type="submit" tone="primary" className="save-doc" disabled={saving}>
+          <Button type="submit" tone={kind.saveTone ?? 'primary'} className="save-doc" disabled={saving}>
             <Check size={16} aria-hidden />
             {t(k(saving ? 'saving' : 'save'))}
           </Button>

@@ -1,4 +1,4 @@
-import { FileText, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
+import { FilePlus, FileText, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Link } from 'react-router';
 import { todayUtc } from '../../data/rules/dates';
@@ -25,6 +25,17 @@ type Row = Record<string, unknown> & {
 };
 type Client = RowOf<'clients'>;
 
+/** The columns' widths of a kind with a second date (invoices, quotes). */
+const DEFAULT_WIDTHS = {
+  number: '15%',
+  client: '22%',
+  issue: '13%',
+  extraDate: '13%',
+  amount: '13%',
+  status: '12%',
+  actions: '12%',
+};
+
 /** How many fallen-due documents the red panel names. */
 const DUE_SHOWN = 6;
 
@@ -34,16 +45,20 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
   const popups = usePopups();
   const [rows, setRows] = useState<R[] | null>(null);
   const [clients, setClients] = useState<Client[]>([]);
+  const [referenced, setReferenced] = useState<ReadonlySet<number>>(() => new Set());
   const [search, setSearch] = useState('');
   const [status, setStatus] = useState('all');
   const texts = kind.texts;
   const { dueAlerts, dueOn } = texts;
+  const dueColours = kind.dueColours ?? { colour: '#DC2626', border: '#DC26264d', background: '#DC26260d' };
 
   const reload = useCallback(async () => {
     const docs = await kind.load().catch(() => [] as R[]);
     const people = await entityApi.list('clients').catch(() => [] as Client[]);
+    const refs = kind.loadReferences ? await kind.loadReferences().catch(() => new Set<number>()) : new Set<number>();
     setRows(docs);
     setClients(people);
+    setReferenced(refs);
   }, [kind]);
 
   useEffect(() => {
@@ -61,28 +76,39 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
 
   const remove = async (row: R) => {
     const message = kind.linked?.(row) && texts.deleteLinkedMsg ? texts.deleteLinkedMsg : texts.deleteMsg;
+    const plan = kind.deletePlan?.(row, referenced) ?? { message, confirm: 'common.delete' };
+    if ('refuse' in plan) {
+      popups.toast({ kind: 'error', message: t(plan.refuse) });
+      return;
+    }
     const yes = await popups.confirm({
       danger: true,
       title: t(texts.deleteTitle),
-      message: t(message, { num: kind.numberOf(row) }),
-      confirmLabel: t('common.delete'),
+      message: t(plan.message, { num: kind.numberOf(row) }),
+      confirmLabel: t(plan.confirm),
       cancelLabel: t('common.cancel'),
     });
     if (!yes) return;
     try {
       await kind.remove(row);
     } catch (error) {
-      console.error(kind.removeFailedLog, error);
-      popups.toast({ kind: 'error', message: t(texts.deleteErr) });
+      const refused = kind.removeRefused?.(error);
+      if (refused) {
+        popups.toast({ kind: 'error', message: t(refused) });
+      } else {
+        console.error(kind.removeFailedLog, error);
+        popups.toast({ kind: 'error', message: t(texts.deleteErr) });
+      }
     }
     await reload();
   };
 
   const sheet = (row: R) => `${kind.basePath}/${row.id}`;
+  const w = { ...DEFAULT_WIDTHS, ...kind.columnWidths };
   const columns: Column<R>[] = [
     {
       header: t(texts.colNumber),
-      width: '15%',
+      width: w.number,
       cell: (row) => (
         <Link
           to={sheet(row)}
@@ -95,7 +121,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     },
     {
       header: t(texts.colClient),
-      width: '22%',
+      width: w.client,
       cell: (row) => {
         const client = clientById.get(Number(row.client_id));
         if (!client) return t(texts.clientN, { id: String(row.client_id ?? '') });
@@ -107,14 +133,14 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
         );
       },
     },
-    { header: t(texts.colIssue), width: '13%', cell: (row) => formatDate(row.issue_date) },
+    { header: t(texts.colIssue), width: w.issue, cell: (row) => formatDate(row.issue_date) },
     ...(kind.extraDate && texts.colExtraDate
-      ? [{ header: t(texts.colExtraDate), width: '13%', cell: (row: R) => formatDate(kind.extraDate!(row)) }]
+      ? [{ header: t(texts.colExtraDate), width: w.extraDate, cell: (row: R) => formatDate(kind.extraDate!(row)) }]
       : []),
-    { header: t(texts.colAmount), width: '13%', cell: (row) => formatMoney(row.total_amount) },
+    { header: t(texts.colAmount), width: w.amount, cell: (row) => formatMoney(row.total_amount) },
     {
       header: t(texts.colStatus),
-      width: '12%',
+      width: w.status,
       cell: (row) => {
         const colours = kind.statusClass(row.status);
         return (
@@ -129,10 +155,20 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     },
     {
       header: '',
-      width: '12%',
+      width: w.actions,
       align: 'end',
       cell: (row) => (
         <div className="inline-flex items-center gap-1">
+          {kind.makeFrom?.applies(row, referenced) && (
+            <Link
+              to={kind.makeFrom.path(row)}
+              title={t(kind.makeFrom.title)}
+              aria-label={t(kind.makeFrom.title)}
+              className="make-from inline-flex size-8 items-center justify-center rounded-md text-[#10B981] hover:bg-[#10B981]/10"
+            >
+              <FilePlus size={16} aria-hidden />
+            </Link>
+          )}
           <Link
             to={sheet(row)}
             title={t(texts.view)}
@@ -173,8 +209,11 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
       />
       <div className="mx-auto max-w-7xl space-y-5 p-6">
         {due.length > 0 && dueAlerts && dueOn && (
-          <div className="due-panel rounded-xl border border-[#DC2626]/30 bg-[#DC2626]/5 p-4">
-            <div className="flex items-center gap-2 font-bold text-[#DC2626]">
+          <div
+            className="due-panel rounded-xl border p-4"
+            style={{ borderColor: dueColours.border, background: dueColours.background }}
+          >
+            <div className="flex items-center gap-2 font-bold" style={{ color: dueColours.colour }}>
               <TriangleAlert size={18} aria-hidden />
               {t(dueAlerts, { n: due.length })}
             </div>
@@ -188,10 +227,12 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
                       {client ? ` · ${client.name ?? ''}` : ''}
                     </Link>
                     <span className="text-slate-600">
-                      {t(dueOn, {
-                        date: formatDate(kind.extraDate?.(row)),
-                        amount: formatMoney(row.total_amount),
-                      })}
+                      {kind.dueText
+                        ? kind.dueText(t, formatDate(kind.extraDate?.(row)), formatMoney(row.total_amount))
+                        : t(dueOn, {
+                            date: formatDate(kind.extraDate?.(row)),
+                            amount: formatMoney(row.total_amount),
+                          })}
                     </span>
                   </li>
                 );

@@ -51,18 +51,39 @@ export interface DocumentListKind<R extends Row> {
   statusLabel: (status: unknown) => string;
   statusClass: (status: unknown) => BadgeColours;
   numberOf: (row: R) => string;
+  /** The table's column widths where they differ from the invoices' ("15%"…). */
+  columnWidths?: Partial<Record<'number' | 'client' | 'issue' | 'extraDate' | 'amount' | 'status' | 'actions', string>>;
   /** The second date column (the due date of an invoice), if the kind has one. */
   extraDate?: (row: R) => string | null | undefined;
   /** The list's rows for the search and the status filter, in order. */
   listRows: (rows: readonly R[], clients: readonly Client[], search: string, status: string) => R[];
   /** The documents fallen due on `today`, for the red panel; kinds without one leave it out. */
   due?: (rows: readonly R[], today: string) => R[];
+  /** The fallen-due panel's colours: heading and icon, border, background (red by default). */
+  dueColours?: { colour: string; border: string; background: string };
+  /** One fallen-due document's line after its number, given its formatted date and amount; `texts.dueOn` by default. */
+  dueText?: (t: Translate, date: string, amount: string) => string;
   /** True when deleting the document also changes the note it is linked to. */
   linked?: (row: R) => boolean;
   load: () => Promise<R[]>;
+  /** The ids of the kind's documents that another document refers to, loaded after the clients. */
+  loadReferences?: () => Promise<Set<number>>;
+  /** A link making another document from this one, shown on the rows it applies to. */
+  makeFrom?: { title: string; path: (row: R) => string; applies: (row: R, referenced: ReadonlySet<number>) => boolean };
+  /**
+   * What deleting asks: refused with a message key, or confirmed with a
+   * message and a confirm button; the list's delete message by default.
+   */
+  deletePlan?: (row: R, referenced: ReadonlySet<number>) => DeletePlan;
   /** Deletes the document as one unit. */
   remove: (row: R) => Promise<void>;
+  /** The message key of a delete refused inside its unit (linked meanwhile), if the error is one. */
+  removeRefused?: (error: unknown) => string | undefined;
 }
+
+type Translate = (key: string, vars?: Record<string, string | number>) => string;
+
+export type DeletePlan = { refuse: string } | { message: string; confirm: string };
 
 /** What a linked note brings to a new document: the note, its client, rows, discount and rate. */
 export interface LinkedNote {
@@ -94,13 +115,30 @@ export interface DocumentEditorKind {
   screen: string;
   /** The message family of the editor's texts ("invf" for invoices); every key is the family, "." and its name. */
   family: string;
+  /**
+   * Texts taken from elsewhere: the editor's name of a text → its key. An
+   * empty key leaves that text out (a kind without the "no client" hint).
+   */
+  keys?: Readonly<Record<string, string>>;
+  /** Whether `?client=` preselects a client (true by default). */
+  clientQuery?: boolean;
+  /** Whether each row shows its product's stock under the quantity (true by default). */
+  showStock?: boolean;
+  /**
+   * The delivery note's stock limits: only products in stock are offered, a
+   * row's quantity may not pass its stock as loaded, and a save refused for
+   * lack of stock (`StockShortage`) marks the short rows.
+   */
+  limitToStock?: boolean;
   /** Where the editor goes after saving or leaving. */
   listPath: string;
   /** TOTAL TTC band's colour. */
   accent: string;
+  /** The save button's tone: the program's primary by default, blue ("info") for quotes and delivery notes. */
+  saveTone?: 'primary' | 'info';
   /** The statuses a new document may take, the first being the default. */
   statuses: readonly string[];
-  /** The proposed second date (an invoice's due date), if the kind has one. */
+  /** The proposed second date (an invoice's due date, a quote's validity), if the kind has one. */
   proposeExtraDate?: (now: Date) => string;
   /** The number proposed from the stored documents of the kind. */
   loadNumberProposal: () => Promise<string>;

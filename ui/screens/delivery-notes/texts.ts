@@ -1,0 +1,13 @@
+import { cartMessages } from '../../i18n/cart';
+import { deliveryNotesMessages } from '../../i18n/delivery-notes';
+import { documentsMessages } from '../../i18n/documents';
+import { inventoryMessages } from '../../i18n/inventory';
+import { addMessages } from '../../i18n/tables';
+
+// The delivery-note texts come with its screens' code, with the shared texts
+// they show: the sale's field labels and stock messages (cart), the product
+// search (inventory) and the sheet's words.
+addMessages(deliveryNotesMessages);
+addMessages(cartMessages);
+addMessages(inventoryMessages);
+addMessages(documentsMessages);

@@ -1,0 +1,15 @@
+import { cartMessages } from '../../i18n/cart';
+import { deliveryNotesMessages } from '../../i18n/delivery-notes';
+import { documentsMessages } from '../../i18n/documents';
+import { inventoryMessages } from '../../i18n/inventory';
+import { quotesMessages } from '../../i18n/quotes';
+import { addMessages } from '../../i18n/tables';
+
+// The quote texts come with the quote screens' code, with the shared texts
+// they show: the sale's field labels (cart), the product search (inventory),
+// the list columns (delivery notes' volume) and the sheet's words.
+addMessages(quotesMessages);
+addMessages(cartMessages);
+addMessages(inventoryMessages);
+addMessages(deliveryNotesMessages);
+addMessages(documentsMessages);
