@@ -4,7 +4,11 @@ import type { RowOf } from '../../data/store/types';
 // What the catalogue shows: the products that have stock, newest first, and
 // those of them that the search text finds.
 
-type Product = RowOf<'inventory_items'>;
+/** The columns a card draws and the cart takes. */
+export const CATALOGUE_COLUMNS = ['id', 'name', 'sku', 'quantity', 'reorder_level', 'unit_price'] as const;
+
+/** A product as the catalogue reads it. */
+export type Product = Pick<RowOf<'inventory_items'>, (typeof CATALOGUE_COLUMNS)[number]>;
 
 /** A product on sale, with its name and SKU lower-cased once for the searches. */
 export interface CatalogueEntry {
