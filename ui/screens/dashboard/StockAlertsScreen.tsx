@@ -79,8 +79,8 @@ export default function StockAlertsScreen() {
   const counts = alertCounts(rows);
   // Each product's last movement, found in one pass when the movements arrive.
   const last = useMemo(() => lastMovements(movements), [movements]);
-  // A large shop draws its cards as they scroll near, a hundred at a time.
-  const reveal = useRevealMore(rows.length, undefined, 100);
+  // A large shop draws its cards as they scroll near, thirty at a time.
+  const reveal = useRevealMore(rows.length, undefined, 30);
 
   return (
     <section className="screen" data-screen="alerts">
