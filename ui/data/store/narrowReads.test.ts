@@ -33,6 +33,33 @@ describe.each(adapterEnvironments)('narrow reads: $name', (env) => {
     await expect(entityApi.listColumns('inventory_items', [])).rejects.toThrow(/no column/);
   });
 
+  it('listAtOrBelow: the rows whose value, as a number, is at or below their bound; none or text counts 0', async () => {
+    const rows: Array<[string, unknown, unknown]> = [
+      ['low', 2, 5],
+      ['at', 5, 5],
+      ['above', 6, 5],
+      ['none', null, null],
+      ['text', 'abc', 1],
+      ['text bound', 3, 'x'],
+      ['negative', -1, null],
+      ['fraction', 5.5, 5.25],
+    ];
+    for (const [name, quantity, reorder_level] of rows)
+      await entityApi.create('inventory_items', {
+        name,
+        quantity: quantity as number,
+        reorder_level: reorder_level as number,
+      });
+    const picked = await entityApi.listAtOrBelow('inventory_items', ['id', 'name'], 'quantity', 'reorder_level');
+    expect(picked).toEqual([
+      { id: 1, name: 'low' },
+      { id: 2, name: 'at' },
+      { id: 4, name: 'none' },
+      { id: 5, name: 'text' },
+      { id: 7, name: 'negative' },
+    ]);
+  });
+
   it('latestBy: greatest text first, equal texts in stored order, none as the smallest', async () => {
     await seedMoves([
       [1, 1, '2025-01-02'],

@@ -7,6 +7,7 @@ export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
   listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]>;
   listColumns(table: string, columns: readonly string[]): Promise<Row[]>;
+  listAtOrBelow(table: string, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
   latestBy(table: string, column: string, limit: number): Promise<Row[]>;
   latestPerGroup(table: string, groupColumn: string, column: string, groups: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
@@ -39,6 +40,12 @@ function distinctIds(ids: readonly Id[]): boolean {
   return true;
 }
 
+/** A stored value as a number; none or not a number counts 0. */
+function asNumber(value: unknown): number {
+  const n = Number(value);
+  return Number.isNaN(n) ? 0 : n;
+}
+
 function withoutId(row: Row): Row {
   const { id: _ignored, ...rest } = row ?? {};
   return rest;
@@ -63,6 +70,26 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
     async listColumns(table, columns) {
       if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
       return conn.select(`SELECT ${columns.map(quoteIdent).join(', ')} FROM ${quoteIdent(table)} ORDER BY id`);
+    },
+
+    async listAtOrBelow(table, columns, column, boundColumn) {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
+      const [c, b] = [quoteIdent(column), quoteIdent(boundColumn)];
+      const plain = (x: string) => `typeof(${x}) IN ('integer', 'real', 'null')`;
+      // The database leaves out only rows of plain numbers above their bound;
+      // the rest (texts among them) are read as numbers the page's way.
+      const rows = await conn.select(
+        `SELECT ${columns.map(quoteIdent).join(', ')}, ${c} AS "__value", ${b} AS "__bound" ` +
+          `FROM ${quoteIdent(table)} WHERE NOT (${plain(c)} AND ${plain(b)} AND COALESCE(${c}, 0) > COALESCE(${b}, 0)) ` +
+          `ORDER BY id`,
+      );
+      return rows
+        .filter((r) => asNumber(r.__value) <= asNumber(r.__bound))
+        .map((r) => {
+          const picked: Row = {};
+          for (const col of columns) picked[col] = r[col];
+          return picked;
+        });
     },
 
     async latestBy(table, column, limit) {
@@ -187,6 +214,8 @@ export const sqlAdapter: Adapter = {
   list: async (table) => sqlRowOps(await getDatabase()).list(table),
   listWhere: async (table, column, values) => sqlRowOps(await getDatabase()).listWhere(table, column, values),
   listColumns: async (table, columns) => sqlRowOps(await getDatabase()).listColumns(table, columns),
+  listAtOrBelow: async (table, columns, column, boundColumn) =>
+    sqlRowOps(await getDatabase()).listAtOrBelow(table, columns, column, boundColumn),
   latestBy: async (table, column, limit) => sqlRowOps(await getDatabase()).latestBy(table, column, limit),
   latestPerGroup: async (table, groupColumn, column, groups) =>
     sqlRowOps(await getDatabase()).latestPerGroup(table, groupColumn, column, groups),

@@ -99,6 +99,22 @@ export function storageRowOps(storage: () => StorageLike) {
       });
     },
 
+    async listAtOrBelow(
+      table: string,
+      columns: readonly string[],
+      column: string,
+      boundColumn: string,
+    ): Promise<Row[]> {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
+      return read(table)
+        .filter((r) => r !== null && typeof r === 'object' && asNumber(r[column]) <= asNumber(r[boundColumn]))
+        .map((r) => {
+          const picked: Row = {};
+          for (const c of columns) if (c in r) picked[c] = r[c];
+          return picked;
+        });
+    },
+
     async latestBy(table: string, column: string, limit: number): Promise<Row[]> {
       if (!(limit > 0)) return [];
       const rows = read(table).filter((r) => r !== null && typeof r === 'object');
@@ -223,6 +239,7 @@ export const storageAdapter: Adapter = {
   list: pageOps.list,
   listWhere: pageOps.listWhere,
   listColumns: pageOps.listColumns,
+  listAtOrBelow: pageOps.listAtOrBelow,
   latestBy: pageOps.latestBy,
   latestPerGroup: pageOps.latestPerGroup,
   create: pageOps.create,

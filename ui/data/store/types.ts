@@ -18,6 +18,11 @@ export interface Adapter {
   /** Only the named columns of every row, in the order `list` gives. */
   listColumns(table: TableName, columns: readonly string[]): Promise<Row[]>;
   /**
+   * Only the named columns of the rows whose `column`, as a number (none or
+   * not a number: 0), is at or below `boundColumn`'s, in the order `list` gives.
+   */
+  listAtOrBelow(table: TableName, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
+  /**
    * The `limit` rows whose column, read as text (none: ""), is greatest,
    * greatest first; rows of equal text keep the order `list` gives.
    */

@@ -46,7 +46,7 @@ export default function Catalogue() {
 
   const entries = useMemo(() => catalogueEntries(products ?? []), [products]);
   const shown = useMemo(() => filterCatalogue(entries, search), [entries, search]);
-  const reveal = useRevealMore(shown.length, shown, 48);
+  const reveal = useRevealMore(shown.length, shown, 24);
 
   const mark = (id: number, on: boolean) =>
     setAdded((all) => {

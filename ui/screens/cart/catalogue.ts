@@ -22,10 +22,14 @@ const lower = (value: unknown) => (value === null || value === undefined ? '' : 
 
 /** The products whose quantity, as a number, is above 0, highest id first. */
 export function catalogueEntries(products: readonly Product[]): CatalogueEntry[] {
-  return products
-    .filter((p) => toNumber(p.quantity) > 0)
-    .sort((a, b) => toNumber(b.id) - toNumber(a.id))
-    .map((product) => ({ product, name: lower(product.name), sku: lower(product.sku) }));
+  const onSale = products.filter((p) => toNumber(p.quantity) > 0);
+  // Read by id already: turned round, not sorted again.
+  let ascending = true;
+  for (let i = 1; i < onSale.length && ascending; i++)
+    ascending = toNumber(onSale[i - 1]!.id) < toNumber(onSale[i]!.id);
+  if (ascending) onSale.reverse();
+  else onSale.sort((a, b) => toNumber(b.id) - toNumber(a.id));
+  return onSale.map((product) => ({ product, name: lower(product.name), sku: lower(product.sku) }));
 }
 
 /**

@@ -45,7 +45,10 @@ function useAlertLists(): AlertLists {
   useEffect(() => {
     let open = true;
     void (async () => {
-      const items = await loadRows<Item>(() => entityApi.listColumns('inventory_items', PRODUCT_COLUMNS));
+      // Only the products at or below their threshold: the ones the screen shows.
+      const items = await loadRows<Item>(() =>
+        entityApi.listAtOrBelow('inventory_items', PRODUCT_COLUMNS, 'quantity', 'reorder_level'),
+      );
       if (!open) return;
       setLists((l) => ({ ...l, items: items.rows, itemsFailed: items.failed, failed: l.failed || items.failed }));
       const suppliers = await loadRows(() => entityApi.list('suppliers'));

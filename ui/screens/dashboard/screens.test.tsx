@@ -39,6 +39,7 @@ beforeEach(() => {
   // Whole lists, some of their columns, the latest rows: each table's load, settled by the test.
   vi.spyOn(entityApi, 'list').mockImplementation(load as typeof entityApi.list);
   vi.spyOn(entityApi, 'listColumns').mockImplementation(load as typeof entityApi.listColumns);
+  vi.spyOn(entityApi, 'listAtOrBelow').mockImplementation(load as typeof entityApi.listAtOrBelow);
   vi.spyOn(entityApi, 'latestBy').mockImplementation(load as typeof entityApi.latestBy);
   vi.spyOn(entityApi, 'latestPerGroup').mockImplementation(load as typeof entityApi.latestPerGroup);
 });

@@ -89,9 +89,9 @@ export default function InventoryScreen() {
   }, [reload]);
 
   const lines = useMemo(() => inventoryLines(lists?.items, lists?.suppliers, search), [lists, search]);
-  // A large shop draws its rows as they scroll near, sixty at a time: a screenful
+  // A large shop draws its rows as they scroll near, forty at a time: a screenful
   // and more, so opening and each keystroke draw little.
-  const reveal = useRevealMore(lines.length, search, 60);
+  const reveal = useRevealMore(lines.length, search, 40);
 
   const saveProduct = async (fields: ProductFormFields) => {
     if (!form || saving.current) return;
