@@ -138,7 +138,9 @@ export function storageRowOps(storage: () => StorageLike) {
       for (const r of read(table)) {
         if (r === null || typeof r !== 'object' || !matches(r[groupColumn])) continue;
         const group = r[groupColumn];
-        const key = typeof group === 'number' || String(group).trim() !== '' ? String(Number(group)) : String(group);
+        // A number-like value groups as its number (5 and "5" together), any other text as itself.
+        const asNum = typeof group === 'number' || String(group).trim() !== '' ? Number(group) : Number.NaN;
+        const key = Number.isNaN(asNum) ? `text:${String(group)}` : `number:${asNum}`;
         const current = best.get(key);
         if (!current || asText(r[column]) > asText(current[column])) best.set(key, r);
       }
