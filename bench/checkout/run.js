@@ -14,6 +14,8 @@ import { buildShop } from '../inventory/shop.js';
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
 const GOAL_MS = 300;
 const NOTES = 10_000;
+// BENCH_SETTLE=0 starts the clock as soon as the screen before is attached, its reads still running.
+const SETTLE = process.env.BENCH_SETTLE !== '0';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const bridge = await startBridge();
@@ -49,6 +51,8 @@ try {
   for (let run = 0; run < RUNS; run++) {
     await page.evaluate(() => (location.hash = '#/'));
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
+    // The dashboard's own reads done: the time is the catalogue's, not the tail of the screen before.
+    if (SETTLE) await page.waitForFunction(() => !document.querySelector('[data-screen="dashboard"] .spinner'));
     open.push(
       await page.evaluate(
         () =>

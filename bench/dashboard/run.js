@@ -10,6 +10,8 @@ import { loggedInPage } from '../../tests/e2e/lib/shop.js';
 import { buildShop } from '../inventory/shop.js';
 
 const RUNS = 5;
+// BENCH_SETTLE=0 starts the clock as soon as the screen before is attached, its reads still running.
+const SETTLE = process.env.BENCH_SETTLE !== '0';
 const GOAL_MS = 500;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -25,6 +27,8 @@ async function time(page, hash) {
     location.hash = '#/suppliers';
   });
   await page.waitForSelector('[data-screen="suppliers"]', { state: 'attached' });
+  // The suppliers' own reads done: the time is the screen's, not the tail of the screen before.
+  if (SETTLE) await page.waitForFunction(() => !document.querySelector('[data-screen="suppliers"] .spinner'));
   return page.evaluate(
     (h) =>
       new Promise((resolve) => {

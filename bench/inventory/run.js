@@ -8,6 +8,8 @@ import { loggedInPage } from '../../tests/e2e/lib/shop.js';
 import { buildShop } from './shop.js';
 
 const RUNS = 5;
+// BENCH_SETTLE=0 starts the clock as soon as the screen before is attached, its reads still running.
+const SETTLE = process.env.BENCH_SETTLE !== '0';
 const GOAL_MS = 300;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -23,6 +25,8 @@ try {
   for (let run = 0; run < RUNS; run++) {
     await page.click('aside a[href="#/"]');
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
+    // The dashboard's own reads done: the time is the inventory's, not the tail of the screen before.
+    if (SETTLE) await page.waitForFunction(() => !document.querySelector('[data-screen="dashboard"] .spinner'));
     open.push(
       await page.evaluate(
         () =>

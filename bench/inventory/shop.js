@@ -9,8 +9,21 @@ export const MOVEMENTS = 100_000;
 const WORDS = ['Café', 'Thé', 'Huile d’olive', 'Sucre', 'Farine', 'Crème', 'Pâtes', 'Épices', 'Riz', 'Lait'];
 const SIZES = ['250 g', '500 g', '1 kg', '1 L', '2 L'];
 
+/** BEGIN, once the screen's own start-up unit (the built-in counterparties) has ended. */
+async function begin(page) {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await execute(page, 'BEGIN');
+      return;
+    } catch (err) {
+      if (attempt >= 50 || !/within a transaction/.test(String(err?.message ?? err))) throw err;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
+
 export async function buildShop(page) {
-  await execute(page, 'BEGIN');
+  await begin(page);
   try {
     await execute(
       page,

@@ -39,22 +39,31 @@ export function inventoryLines<T extends InventoryItem>(
   suppliers: readonly NamedRow[] | null | undefined,
   query: string,
 ): InventoryLine<T>[] {
+  const names = supplierNames(suppliers);
+  return searchItems(items, query).map((item) => inventoryLine(item, names));
+}
+
+/** The suppliers' names by id as a number; the first row wins when two share an id. */
+export function supplierNames(suppliers: readonly NamedRow[] | null | undefined): Map<number, string> {
   const names = new Map<number, string>();
   for (const s of suppliers ?? []) {
     const id = Number(s.id);
     if (Number.isFinite(id) && !names.has(id)) names.set(id, String(s.name ?? ''));
   }
-  return searchItems(items, query).map((item) => {
-    const { low, out } = stockLevel(item.quantity, item.reorder_level);
-    const supplier = item.supplier_id === null || item.supplier_id === undefined ? NaN : Number(item.supplier_id);
-    return {
-      item,
-      supplierName: names.get(supplier) ?? '',
-      level: out ? 'out' : low ? 'low' : 'ok',
-      purchasePrice: toNumber(item.purchase_price ?? 0),
-      value: roundCents(toNumber(item.quantity) * toNumber(item.unit_price)),
-    };
-  });
+  return names;
+}
+
+/** One product's line, its supplier named from `supplierNames`: a long list builds only the lines it draws. */
+export function inventoryLine<T extends InventoryItem>(item: T, names: ReadonlyMap<number, string>): InventoryLine<T> {
+  const { low, out } = stockLevel(item.quantity, item.reorder_level);
+  const supplier = item.supplier_id === null || item.supplier_id === undefined ? NaN : Number(item.supplier_id);
+  return {
+    item,
+    supplierName: names.get(supplier) ?? '',
+    level: out ? 'out' : low ? 'low' : 'ok',
+    purchasePrice: toNumber(item.purchase_price ?? 0),
+    value: roundCents(toNumber(item.quantity) * toNumber(item.unit_price)),
+  };
 }
 
 /** The suppliers a product may be given: every row but the cheque counterparties, in stored order. */

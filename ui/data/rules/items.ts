@@ -43,7 +43,14 @@ export function searchItems<T extends SearchableItem>(
   const list = [...(items ?? [])];
   const matches =
     q === '' ? list : list.filter((it) => foldedText(it).name.includes(q) || foldedText(it).sku.includes(q));
-  return matches.sort((a, b) => Number(b.id) - Number(a.id));
+  return highestIdFirst(matches);
+}
+
+/** The items by id, highest first; a list already in ascending id order (as read) is only turned round. */
+function highestIdFirst<T extends SearchableItem>(items: T[]): T[] {
+  let ascending = true;
+  for (let i = 1; i < items.length && ascending; i++) ascending = Number(items[i - 1]!.id) < Number(items[i]!.id);
+  return ascending ? items.reverse() : items.sort((a, b) => Number(b.id) - Number(a.id));
 }
 
 export interface ItemForm {

@@ -25,22 +25,23 @@ async function moveLines(
   type: MovementType,
   sign: -1 | 1,
 ): Promise<void> {
-  for (const line of lines ?? []) {
-    const move = lineMove(line);
-    if (!move) continue;
-    const change = sign * move.quantity;
-    // Goods out stop at 0; the movement still records the whole quantity asked for.
-    const found = await tx.adjustNumber('inventory_items', move.itemId, 'quantity', change, {
-      atLeastZero: sign < 0,
-    });
-    if (!found) continue; // a product deleted since: nothing to move
-    await tx.create('stock_movements', {
-      item_id: move.itemId,
-      quantity_change: change,
-      movement_type: type,
-      date,
-    });
-  }
+  const moves = (lines ?? []).map(lineMove).filter((m): m is { itemId: number; quantity: number } => !!m);
+  if (moves.length === 0) return;
+  // Goods out stop at 0; the movement still records the whole quantity asked for.
+  // Every quantity in one statement, then the movements, none read back: a
+  // sale of ten lines is eleven writes, not thirty.
+  const found = await tx.adjustNumbers(
+    'inventory_items',
+    'quantity',
+    moves.map((m) => ({ id: m.itemId, delta: sign * m.quantity })),
+    { atLeastZero: sign < 0 },
+  );
+  // A product deleted since: nothing to move.
+  const moved = moves.filter((_, i) => found[i]);
+  await tx.createMany(
+    'stock_movements',
+    moved.map((m) => ({ item_id: m.itemId, quantity_change: sign * m.quantity, movement_type: type, date })),
+  );
 }
 
 /**

@@ -34,6 +34,55 @@ export const entityApi = {
     const adapter = currentAdapter();
     return exclusive(() => adapter.listWhere(table, column, [value])) as Promise<RowOf<T>[]>;
   },
+  /** Only the named columns of every row, as `list` orders them: what a screen draws, without the rest. */
+  listColumns<T extends TableName, C extends keyof RowOf<T> & string>(
+    table: T,
+    columns: readonly C[],
+  ): Promise<Pick<RowOf<T>, C>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listColumns(table, columns)) as Promise<Pick<RowOf<T>, C>[]>;
+  },
+  /**
+   * Only the named columns of the rows whose `column`, as a number (none or
+   * not a number: 0), is at or below `boundColumn`'s, as `list` orders them:
+   * the products at or below their threshold without reading the others.
+   */
+  listAtOrBelow<T extends TableName, C extends keyof RowOf<T> & string>(
+    table: T,
+    columns: readonly C[],
+    column: keyof RowOf<T> & string,
+    boundColumn: keyof RowOf<T> & string,
+  ): Promise<Pick<RowOf<T>, C>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listAtOrBelow(table, columns, column, boundColumn)) as Promise<Pick<RowOf<T>, C>[]>;
+  },
+  /**
+   * The `limit` rows whose column, read as text (none: ""), is greatest,
+   * greatest first; equal texts keep the order `list` gives (lowest id first).
+   * The latest few of a long history without reading it whole.
+   */
+  latestBy<T extends TableName>(table: T, column: keyof RowOf<T> & string, limit: number): Promise<RowOf<T>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.latestBy(table, column, limit)) as Promise<RowOf<T>[]>;
+  },
+  /**
+   * For each of the values held in `groupColumn` (the products of a list,
+   * say), the row whose `column`, read as text, is greatest, the first in
+   * `list` order on a tie; ordered by id. A value with no row gives none.
+   */
+  latestPerGroup<T extends TableName>(
+    table: T,
+    groupColumn: keyof RowOf<T> & string,
+    column: keyof RowOf<T> & string,
+    groups: readonly (string | number)[],
+  ): Promise<RowOf<T>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.latestPerGroup(table, groupColumn, column, groups)) as Promise<RowOf<T>[]>;
+  },
   create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();

@@ -6,10 +6,44 @@ import type { Adapter, Id, Row, SqlConn } from './types';
 export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
   listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]>;
+  listColumns(table: string, columns: readonly string[]): Promise<Row[]>;
+  listAtOrBelow(table: string, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
+  latestBy(table: string, column: string, limit: number): Promise<Row[]>;
+  latestPerGroup(table: string, groupColumn: string, column: string, groups: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
   remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
   adjustNumber(table: string, id: Id, column: string, delta: number, atLeastZero: boolean): Promise<boolean>;
+  adjustNumbers(
+    table: string,
+    column: string,
+    changes: readonly { id: Id; delta: number }[],
+    atLeastZero: boolean,
+  ): Promise<boolean[]>;
+  createMany(table: string, rows: readonly Row[]): Promise<void>;
+}
+
+/** Values bound at most this many to a statement, well under SQLite's limit on parameters. */
+const GROUPS_PER_STATEMENT = 5000;
+/** Rows changed at most this many by one statement. */
+const ROWS_PER_STATEMENT = 500;
+
+/** True when every id is a number-like value and no two are the same number. */
+function distinctIds(ids: readonly Id[]): boolean {
+  const seen = new Set<number>();
+  for (const id of ids) {
+    if (id === null || id === undefined || id === '') return false;
+    const n = Number(id);
+    if (!Number.isFinite(n) || seen.has(n)) return false;
+    seen.add(n);
+  }
+  return true;
+}
+
+/** A stored value as a number; none or not a number counts 0. */
+function asNumber(value: unknown): number {
+  const n = Number(value);
+  return Number.isNaN(n) ? 0 : n;
 }
 
 function withoutId(row: Row): Row {
@@ -22,7 +56,7 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
   const readOne = async (table: string, id: Id): Promise<Row | undefined> =>
     (await conn.select(`SELECT * FROM ${quoteIdent(table)} WHERE id = $1`, [id]))[0];
 
-  return {
+  const ops: SqlRowOps = {
     list: (table) => conn.select(`SELECT * FROM ${quoteIdent(table)} ORDER BY id`),
 
     async listWhere(table, column, values) {
@@ -31,6 +65,61 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       return conn.select(`SELECT * FROM ${quoteIdent(table)} WHERE ${quoteIdent(column)} IN (${marks}) ORDER BY id`, [
         ...values,
       ]);
+    },
+
+    async listColumns(table, columns) {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
+      return conn.select(`SELECT ${columns.map(quoteIdent).join(', ')} FROM ${quoteIdent(table)} ORDER BY id`);
+    },
+
+    async listAtOrBelow(table, columns, column, boundColumn) {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
+      const [c, b] = [quoteIdent(column), quoteIdent(boundColumn)];
+      const plain = (x: string) => `typeof(${x}) IN ('integer', 'real', 'null')`;
+      // The database leaves out only rows of plain numbers above their bound;
+      // the rest (texts among them) are read as numbers the page's way.
+      const rows = await conn.select(
+        `SELECT ${columns.map(quoteIdent).join(', ')}, ${c} AS "__value", ${b} AS "__bound" ` +
+          `FROM ${quoteIdent(table)} WHERE NOT (${plain(c)} AND ${plain(b)} AND COALESCE(${c}, 0) > COALESCE(${b}, 0)) ` +
+          `ORDER BY id`,
+      );
+      return rows
+        .filter((r) => asNumber(r.__value) <= asNumber(r.__bound))
+        .map((r) => {
+          const picked: Row = {};
+          for (const col of columns) picked[col] = r[col];
+          return picked;
+        });
+    },
+
+    async latestBy(table, column, limit) {
+      if (!(limit > 0)) return [];
+      // The text as the page compares it: NULL reads as "", a number as its digits.
+      const text = `COALESCE(CAST(${quoteIdent(column)} AS TEXT), '')`;
+      return conn.select(`SELECT * FROM ${quoteIdent(table)} ORDER BY ${text} DESC, id LIMIT $1`, [Math.floor(limit)]);
+    },
+
+    async latestPerGroup(table, groupColumn, column, groups) {
+      const t = quoteIdent(table);
+      const g = quoteIdent(groupColumn);
+      const text = `COALESCE(CAST(${quoteIdent(column)} AS TEXT), '')`;
+      const rows: Row[] = [];
+      for (let start = 0; start < groups.length; start += GROUPS_PER_STATEMENT) {
+        const chunk = groups.slice(start, start + GROUPS_PER_STATEMENT);
+        const marks = chunk.map((_, i) => `$${i + 1}`).join(', ');
+        rows.push(
+          ...(await conn.select(
+            `SELECT * FROM ${t} WHERE id IN (SELECT id FROM (SELECT id, ROW_NUMBER() OVER ` +
+              `(PARTITION BY ${g} ORDER BY ${text} DESC, id) AS pick FROM ${t} WHERE ${g} IN (${marks})) ` +
+              `WHERE pick = 1) ORDER BY id`,
+            chunk,
+          )),
+        );
+      }
+      if (groups.length <= GROUPS_PER_STATEMENT) return rows;
+      // A value repeated in two chunks finds its row twice: each row once, by id.
+      const byId = new Map(rows.map((r) => [Number(r.id), r]));
+      return [...byId.values()].sort((a, b) => Number(a.id) - Number(b.id));
     },
 
     async create(table, row) {
@@ -66,6 +155,36 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       return Number(result.rowsAffected) > 0;
     },
 
+    async adjustNumbers(table, column, changes, atLeastZero) {
+      if (changes.length === 0) return [];
+      const found: boolean[] = [];
+      if (!distinctIds(changes.map((c) => c.id))) {
+        // The same row twice: each change in turn, on the value the one before left.
+        for (const c of changes) found.push(await ops.adjustNumber(table, c.id, column, c.delta, atLeastZero));
+        return found;
+      }
+      for (let start = 0; start < changes.length; start += ROWS_PER_STATEMENT) {
+        const chunk = changes.slice(start, start + ROWS_PER_STATEMENT);
+        // Each row gets its own change, with the arithmetic of `adjustNumber`.
+        const c = quoteIdent(column);
+        const cases = chunk.map((_, i) => `WHEN $${2 * i + 1} THEN $${2 * i + 2}`).join(' ');
+        const sum = `ROUND(COALESCE(${c}, 0) + (CASE id ${cases} END), 6)`;
+        const ids = chunk.map((_, i) => `$${2 * i + 1}`).join(', ');
+        const changed = await conn.select<{ id: unknown }>(
+          `UPDATE ${quoteIdent(table)} SET ${c} = ${atLeastZero ? `MAX(0, ${sum})` : sum} WHERE id IN (${ids}) RETURNING id`,
+          chunk.flatMap((ch) => [ch.id, ch.delta]),
+        );
+        const hit = new Set(changed.map((r) => Number(r.id)));
+        for (const ch of chunk) found.push(hit.has(Number(ch.id)));
+      }
+      return found;
+    },
+
+    async createMany(table, rows) {
+      // One statement per row, without reading it back.
+      for (const row of rows) await insertRow(conn, table, withoutId(row));
+    },
+
     remove: (table, id) =>
       cascadeRemove(
         {
@@ -78,6 +197,7 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
         id,
       ),
   };
+  return ops;
 }
 
 /** Inserts the rows, ids included, in one transaction when the table is empty. */
@@ -93,6 +213,12 @@ export async function sqlSeed(conn: SqlConn, table: string, rows: Row[]): Promis
 export const sqlAdapter: Adapter = {
   list: async (table) => sqlRowOps(await getDatabase()).list(table),
   listWhere: async (table, column, values) => sqlRowOps(await getDatabase()).listWhere(table, column, values),
+  listColumns: async (table, columns) => sqlRowOps(await getDatabase()).listColumns(table, columns),
+  listAtOrBelow: async (table, columns, column, boundColumn) =>
+    sqlRowOps(await getDatabase()).listAtOrBelow(table, columns, column, boundColumn),
+  latestBy: async (table, column, limit) => sqlRowOps(await getDatabase()).latestBy(table, column, limit),
+  latestPerGroup: async (table, groupColumn, column, groups) =>
+    sqlRowOps(await getDatabase()).latestPerGroup(table, groupColumn, column, groups),
   create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),
   update: async (table, id, fields) => sqlRowOps(await getDatabase()).update(table, id, fields),
   remove: async (table, id) => {

@@ -34,6 +34,40 @@ function roundTo6(value: number): number {
   return rounded === 0 ? 0 : rounded;
 }
 
+/** A value as text, the way the database casts it: none is "". */
+function asText(value: unknown): string {
+  return value === null || value === undefined ? '' : String(value);
+}
+
+/**
+ * A test for stored values equal to one of the values, as the database
+ * compares: a number against a number-like text counts as that number; null
+ * matches nothing. None when no value can match.
+ */
+function valueMatcher(values: readonly unknown[]): ((stored: unknown) => boolean) | undefined {
+  const matchers = values
+    .filter((v): v is string | number => typeof v === 'string' || typeof v === 'number')
+    .map((value) => {
+      const wanted = Number(value);
+      const numeric = typeof value === 'number' || (value.trim() !== '' && !Number.isNaN(wanted));
+      return (stored: unknown) =>
+        stored === value ||
+        (numeric &&
+          (typeof stored === 'number' || (typeof stored === 'string' && stored.trim() !== '')) &&
+          Number(stored) === wanted);
+    });
+  if (matchers.length === 0) return undefined;
+  return (stored) => matchers.some((matches) => matches(stored));
+}
+
+/** The rows by id, stored order kept among equal ids. */
+function byId(rows: Row[]): Row[] {
+  return rows
+    .map((r, i) => ({ r, i }))
+    .sort((a, b) => asNumber(a.r.id) - asNumber(b.r.id) || a.i - b.i)
+    .map((x) => x.r);
+}
+
 /** The row operations over one storage; a failing write (a full storage) propagates. */
 export function storageRowOps(storage: () => StorageLike) {
   const read = (table: string): Row[] => readArray(storage, ENTITY_KEY_PREFIX + table) as Row[];
@@ -51,23 +85,66 @@ export function storageRowOps(storage: () => StorageLike) {
      * number; null matches nothing.
      */
     async listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]> {
-      const matchers = values
-        .filter((v): v is string | number => typeof v === 'string' || typeof v === 'number')
-        .map((value) => {
-          const wanted = Number(value);
-          const numeric = typeof value === 'number' || (value.trim() !== '' && !Number.isNaN(wanted));
-          return (stored: unknown) =>
-            stored === value ||
-            (numeric &&
-              (typeof stored === 'number' || (typeof stored === 'string' && stored.trim() !== '')) &&
-              Number(stored) === wanted);
-        });
-      if (matchers.length === 0) return [];
+      const matches = valueMatcher(values);
+      if (!matches) return [];
+      return byId(read(table).filter((r) => r !== null && typeof r === 'object' && matches(r[column])));
+    },
+
+    async listColumns(table: string, columns: readonly string[]): Promise<Row[]> {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
+      return read(table).map((r) => {
+        const picked: Row = {};
+        for (const c of columns) if (r !== null && typeof r === 'object' && c in r) picked[c] = r[c];
+        return picked;
+      });
+    },
+
+    async listAtOrBelow(
+      table: string,
+      columns: readonly string[],
+      column: string,
+      boundColumn: string,
+    ): Promise<Row[]> {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
       return read(table)
-        .filter((r) => r !== null && typeof r === 'object' && matchers.some((matches) => matches(r[column])))
-        .map((r, i) => ({ r, i }))
-        .sort((a, b) => asNumber(a.r.id) - asNumber(b.r.id) || a.i - b.i)
+        .filter((r) => r !== null && typeof r === 'object' && asNumber(r[column]) <= asNumber(r[boundColumn]))
+        .map((r) => {
+          const picked: Row = {};
+          for (const c of columns) if (c in r) picked[c] = r[c];
+          return picked;
+        });
+    },
+
+    async latestBy(table: string, column: string, limit: number): Promise<Row[]> {
+      if (!(limit > 0)) return [];
+      const rows = read(table).filter((r) => r !== null && typeof r === 'object');
+      // Array sort is stable: rows of equal text keep their stored order.
+      return rows
+        .map((r) => ({ r, text: asText(r[column]) }))
+        .sort((a, b) => (a.text < b.text ? 1 : a.text > b.text ? -1 : 0))
+        .slice(0, Math.floor(limit))
         .map((x) => x.r);
+    },
+
+    async latestPerGroup(
+      table: string,
+      groupColumn: string,
+      column: string,
+      groups: readonly unknown[],
+    ): Promise<Row[]> {
+      const matches = valueMatcher(groups);
+      if (!matches) return [];
+      const best = new Map<string, Row>();
+      for (const r of read(table)) {
+        if (r === null || typeof r !== 'object' || !matches(r[groupColumn])) continue;
+        const group = r[groupColumn];
+        // A number-like value groups as its number (5 and "5" together), any other text as itself.
+        const asNum = typeof group === 'number' || String(group).trim() !== '' ? Number(group) : Number.NaN;
+        const key = Number.isNaN(asNum) ? `text:${String(group)}` : `number:${asNum}`;
+        const current = best.get(key);
+        if (!current || asText(r[column]) > asText(current[column])) best.set(key, r);
+      }
+      return byId([...best.values()]);
     },
 
     async create(table: string, row: Row): Promise<Row> {
@@ -100,6 +177,23 @@ export function storageRowOps(storage: () => StorageLike) {
       rows[index] = { ...rows[index], [column]: value };
       write(table, rows);
       return true;
+    },
+
+    /** `adjustNumber` for each change in turn. */
+    async adjustNumbers(
+      table: string,
+      column: string,
+      changes: readonly { id: Id; delta: number }[],
+      atLeastZero: boolean,
+    ): Promise<boolean[]> {
+      const found: boolean[] = [];
+      for (const c of changes) found.push(await ops.adjustNumber(table, c.id, column, c.delta, atLeastZero));
+      return found;
+    },
+
+    /** Appends each row with a new id, in order. */
+    async createMany(table: string, rows: readonly Row[]): Promise<void> {
+      for (const row of rows) await ops.create(table, row);
     },
 
     remove: (table: string, id: Id) =>
@@ -146,6 +240,10 @@ const pageOps = storageRowOps(pageStorage);
 export const storageAdapter: Adapter = {
   list: pageOps.list,
   listWhere: pageOps.listWhere,
+  listColumns: pageOps.listColumns,
+  listAtOrBelow: pageOps.listAtOrBelow,
+  latestBy: pageOps.latestBy,
+  latestPerGroup: pageOps.latestPerGroup,
   create: pageOps.create,
   update: pageOps.update,
   remove: async (table, id) => {

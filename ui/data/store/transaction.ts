@@ -47,9 +47,32 @@ export interface Tx {
     delta: number,
     options?: { atLeastZero?: boolean },
   ): Promise<boolean>;
+  /**
+   * `adjustNumber` for several rows at once, in one statement when every id
+   * is a distinct one (else one after the other, in order): for each change,
+   * true when its row exists. Counts one change per row asked for.
+   */
+  adjustNumbers<T extends TableName>(
+    table: T,
+    column: NumericColumn<T>,
+    changes: readonly NumberChange[],
+    options?: { atLeastZero?: boolean },
+  ): Promise<boolean[]>;
+  /**
+   * Inserts the rows one after the other, the database assigning their ids in
+   * the given order; unlike `create`, reads none of them back. Counts one
+   * change per row.
+   */
+  createMany<T extends TableName>(table: T, rows: readonly RowInput<T>[]): Promise<void>;
   /** Inserts the row with all its keys, its id included; counts nothing (imports). */
   insertRow<T extends TableName>(table: T, row: RowInput<T>): Promise<void>;
   isEmpty(table: TableName): Promise<boolean>;
+}
+
+/** One row's change for `adjustNumbers`. */
+export interface NumberChange {
+  id: Id;
+  delta: number;
 }
 
 /** The columns of the table that hold numbers. */
@@ -72,6 +95,13 @@ interface RowTx {
     delta: number,
     options?: { atLeastZero?: boolean },
   ): Promise<boolean>;
+  adjustNumbers(
+    table: string,
+    column: string,
+    changes: readonly NumberChange[],
+    options?: { atLeastZero?: boolean },
+  ): Promise<boolean[]>;
+  createMany(table: string, rows: readonly Row[]): Promise<void>;
   insertRow(table: string, row: Row): Promise<void>;
   isEmpty(table: string): Promise<boolean>;
 }
@@ -107,6 +137,8 @@ function guarded(tx: RowTx) {
     update: wrap(tx.update),
     remove: wrap(tx.remove),
     adjustNumber: wrap(tx.adjustNumber),
+    adjustNumbers: wrap(tx.adjustNumbers),
+    createMany: wrap(tx.createMany),
     insertRow: wrap(tx.insertRow),
     isEmpty: wrap(tx.isEmpty),
   };
@@ -141,10 +173,19 @@ async function runWork<T>(tx: RowTx, work: (tx: Tx) => Promise<T>): Promise<T> {
 }
 
 /** The row operations of a unit; every write counts one change, as through `entityApi`. */
-type RowWrites = Pick<RowTx, 'list' | 'listWhere' | 'create' | 'update' | 'remove' | 'adjustNumber'>;
+type RowWrites = Pick<
+  RowTx,
+  'list' | 'listWhere' | 'create' | 'update' | 'remove' | 'adjustNumber' | 'adjustNumbers' | 'createMany'
+>;
 
-interface RowOps extends Omit<RowWrites, 'adjustNumber'> {
+interface RowOps extends Omit<RowWrites, 'adjustNumber' | 'adjustNumbers'> {
   adjustNumber(table: string, id: Id, column: string, delta: number, atLeastZero: boolean): Promise<boolean>;
+  adjustNumbers(
+    table: string,
+    column: string,
+    changes: readonly NumberChange[],
+    atLeastZero: boolean,
+  ): Promise<boolean[]>;
 }
 
 function countedWrites(ops: RowOps): RowWrites {
@@ -168,6 +209,16 @@ function countedWrites(ops: RowOps): RowWrites {
       if (!Number.isFinite(delta))
         return Promise.reject(new Error(`not a finite change for ${table}.${column}: ${delta}`));
       return ops.adjustNumber(table, id, column, delta, options?.atLeastZero === true);
+    },
+    adjustNumbers: (table, column, changes, options) => {
+      for (const _ of changes) markChanged();
+      const bad = changes.find((c) => !Number.isFinite(c.delta));
+      if (bad) return Promise.reject(new Error(`not a finite change for ${table}.${column}: ${bad.delta}`));
+      return ops.adjustNumbers(table, column, changes, options?.atLeastZero === true);
+    },
+    createMany: (table, rows) => {
+      for (const _ of rows) markChanged();
+      return ops.createMany(table, rows);
     },
   };
 }

@@ -15,6 +15,24 @@ export interface Adapter {
   list(table: TableName): Promise<Row[]>;
   /** The rows whose column holds one of the values (ids and numbers compared as numbers), ordered by id. */
   listWhere(table: TableName, column: string, values: readonly unknown[]): Promise<Row[]>;
+  /** Only the named columns of every row, in the order `list` gives. */
+  listColumns(table: TableName, columns: readonly string[]): Promise<Row[]>;
+  /**
+   * Only the named columns of the rows whose `column`, as a number (none or
+   * not a number: 0), is at or below `boundColumn`'s, in the order `list` gives.
+   */
+  listAtOrBelow(table: TableName, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
+  /**
+   * The `limit` rows whose column, read as text (none: ""), is greatest,
+   * greatest first; rows of equal text keep the order `list` gives.
+   */
+  latestBy(table: TableName, column: string, limit: number): Promise<Row[]>;
+  /**
+   * For each of the values held in `groupColumn` (compared as `listWhere`
+   * compares), the one row whose `column`, read as text, is greatest, the
+   * first in `list` order on a tie; ordered by id.
+   */
+  latestPerGroup(table: TableName, groupColumn: string, column: string, groups: readonly unknown[]): Promise<Row[]>;
   create(table: TableName, row: Row): Promise<Row>;
   update(table: TableName, id: Id, fields: Row): Promise<Row>;
   remove(table: TableName, id: Id): Promise<void>;

@@ -4,7 +4,6 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { stockLevel } from '../../data/rules/stock';
 import { entityApi } from '../../data/store/entityApi';
-import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { formatMoney, formatNumber } from '../../shell/format';
@@ -15,9 +14,7 @@ import { SearchField } from '../../shell/widgets/SearchField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { useCart } from './cart';
-import { catalogueEntries, filterCatalogue } from './catalogue';
-
-type Product = RowOf<'inventory_items'>;
+import { CATALOGUE_COLUMNS, catalogueEntries, filterCatalogue, type Product } from './catalogue';
 
 /** How long a card's button says "Added" after a click. */
 export const ADDED_MARK_MS = 1500;
@@ -34,7 +31,7 @@ export default function Catalogue() {
   useEffect(() => {
     let live = true;
     entityApi
-      .list('inventory_items')
+      .listColumns('inventory_items', CATALOGUE_COLUMNS)
       .catch(() => [] as Product[])
       .then((rows) => {
         if (live) setProducts(rows ?? []);
@@ -49,7 +46,7 @@ export default function Catalogue() {
 
   const entries = useMemo(() => catalogueEntries(products ?? []), [products]);
   const shown = useMemo(() => filterCatalogue(entries, search), [entries, search]);
-  const reveal = useRevealMore(shown.length, shown, 48);
+  const reveal = useRevealMore(shown.length, shown, 24);
 
   const mark = (id: number, on: boolean) =>
     setAdded((all) => {

@@ -4,7 +4,11 @@ import type { RowOf } from '../../data/store/types';
 // What the catalogue shows: the products that have stock, newest first, and
 // those of them that the search text finds.
 
-type Product = RowOf<'inventory_items'>;
+/** The columns a card draws and the cart takes. */
+export const CATALOGUE_COLUMNS = ['id', 'name', 'sku', 'quantity', 'reorder_level', 'unit_price'] as const;
+
+/** A product as the catalogue reads it. */
+export type Product = Pick<RowOf<'inventory_items'>, (typeof CATALOGUE_COLUMNS)[number]>;
 
 /** A product on sale, with its name and SKU lower-cased once for the searches. */
 export interface CatalogueEntry {
@@ -18,10 +22,14 @@ const lower = (value: unknown) => (value === null || value === undefined ? '' : 
 
 /** The products whose quantity, as a number, is above 0, highest id first. */
 export function catalogueEntries(products: readonly Product[]): CatalogueEntry[] {
-  return products
-    .filter((p) => toNumber(p.quantity) > 0)
-    .sort((a, b) => toNumber(b.id) - toNumber(a.id))
-    .map((product) => ({ product, name: lower(product.name), sku: lower(product.sku) }));
+  const onSale = products.filter((p) => toNumber(p.quantity) > 0);
+  // Read by id already: turned round, not sorted again.
+  let ascending = true;
+  for (let i = 1; i < onSale.length && ascending; i++)
+    ascending = toNumber(onSale[i - 1]!.id) < toNumber(onSale[i]!.id);
+  if (ascending) onSale.reverse();
+  else onSale.sort((a, b) => toNumber(b.id) - toNumber(a.id));
+  return onSale.map((product) => ({ product, name: lower(product.name), sku: lower(product.sku) }));
 }
 
 /**

@@ -22,9 +22,14 @@ import {
 } from './figures';
 import { useLoadedRows, useLoadFailureToast } from './useLoadedRows';
 
-type Item = RowOf<'inventory_items'>;
+type Item = Pick<RowOf<'inventory_items'>, 'id' | 'name' | 'quantity' | 'reorder_level' | 'unit_price' | 'supplier_id'>;
 type Supplier = RowOf<'suppliers'>;
 type Movement = RowOf<'stock_movements'>;
+
+/** What the figures and the low list read of a product. */
+const PRODUCT_COLUMNS = ['id', 'name', 'quantity', 'reorder_level', 'unit_price', 'supplier_id'] as const;
+/** The recent movements shown. */
+const RECENT_MOVES = 4;
 
 const NONE: never[] = [];
 const DASH = '—';
@@ -33,9 +38,10 @@ const DASH = '—';
 export default function DashboardScreen() {
   const { t } = useI18n();
   // The three lists load side by side; each part shows as soon as what it needs is there.
-  const products = useLoadedRows<Item>(() => entityApi.list('inventory_items'));
+  // Of the movements only the latest few are read, greatest date first as `latestMovements` orders them.
+  const products = useLoadedRows<Item>(() => entityApi.listColumns('inventory_items', PRODUCT_COLUMNS));
   const suppliers = useLoadedRows<Supplier>(() => entityApi.list('suppliers'));
-  const movements = useLoadedRows<Movement>(() => entityApi.list('stock_movements'));
+  const movements = useLoadedRows<Movement>(() => entityApi.latestBy('stock_movements', 'date', RECENT_MOVES));
   useLoadFailureToast(products.failed || suppliers.failed || movements.failed);
 
   const items = products.rows ?? NONE;
@@ -45,7 +51,7 @@ export default function DashboardScreen() {
   const totals = useMemo(() => stockTotals(items), [items]);
   const goodsSuppliers = useMemo(() => supplierCount(supplierRows), [supplierRows]);
   // The latest movements are picked once per load, not at every display.
-  const latest = useMemo(() => latestMovements(movements.rows ?? NONE, 4), [movements.rows]);
+  const latest = useMemo(() => latestMovements(movements.rows ?? NONE, RECENT_MOVES), [movements.rows]);
   const moveLines = useMemo(() => movementLines(latest, items), [latest, items]);
   const low = useMemo(() => lowList(items, 5), [items]);
   const supplierById = useMemo(() => rowsById(supplierRows), [supplierRows]);

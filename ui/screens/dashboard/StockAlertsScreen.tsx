@@ -11,10 +11,20 @@ import { Card } from '../../shell/widgets/Card';
 import { Pill } from '../../shell/widgets/Pill';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
-import { alertCounts, lastMovements, lastMoveValues, stockAlertRows, type StockAlertRow } from './figures';
+import {
+  alertCounts,
+  lastMovements,
+  lastMoveValues,
+  productLevel,
+  stockAlertRows,
+  type StockAlertRow,
+} from './figures';
 import { loadRows, useLoadFailureToast } from './useLoadedRows';
 
-type Item = RowOf<'inventory_items'>;
+type Item = Pick<RowOf<'inventory_items'>, 'id' | 'name' | 'sku' | 'quantity' | 'reorder_level' | 'supplier_id'>;
+
+/** What the cards read of a product. */
+const PRODUCT_COLUMNS = ['id', 'name', 'sku', 'quantity', 'reorder_level', 'supplier_id'] as const;
 type Supplier = RowOf<'suppliers'>;
 type Movement = RowOf<'stock_movements'>;
 
@@ -35,13 +45,18 @@ function useAlertLists(): AlertLists {
   useEffect(() => {
     let open = true;
     void (async () => {
-      const items = await loadRows(() => entityApi.list('inventory_items'));
+      // Only the products at or below their threshold: the ones the screen shows.
+      const items = await loadRows<Item>(() =>
+        entityApi.listAtOrBelow('inventory_items', PRODUCT_COLUMNS, 'quantity', 'reorder_level'),
+      );
       if (!open) return;
       setLists((l) => ({ ...l, items: items.rows, itemsFailed: items.failed, failed: l.failed || items.failed }));
       const suppliers = await loadRows(() => entityApi.list('suppliers'));
       if (!open) return;
       setLists((l) => ({ ...l, suppliers: suppliers.rows ?? [], failed: l.failed || suppliers.failed }));
-      const movements = await loadRows(() => entityApi.list('stock_movements'));
+      // Only the last movement of each low product: the one its card shows.
+      const low = (items.rows ?? []).filter((item) => productLevel(item).low).map((item) => Number(item.id));
+      const movements = await loadRows(() => entityApi.latestPerGroup('stock_movements', 'item_id', 'date', low));
       if (!open) return;
       setLists((l) => ({ ...l, movements: movements.rows ?? [], failed: l.failed || movements.failed }));
     })();
@@ -67,8 +82,8 @@ export default function StockAlertsScreen() {
   const counts = alertCounts(rows);
   // Each product's last movement, found in one pass when the movements arrive.
   const last = useMemo(() => lastMovements(movements), [movements]);
-  // A large shop draws its cards as they scroll near, a hundred at a time.
-  const reveal = useRevealMore(rows.length, undefined, 100);
+  // A large shop draws its cards as they scroll near, thirty at a time.
+  const reveal = useRevealMore(rows.length, undefined, 30);
 
   return (
     <section className="screen" data-screen="alerts">

@@ -32,10 +32,16 @@ beforeEach(() => {
   (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
   loads = { inventory_items: deferred(), suppliers: deferred(), stock_movements: deferred() };
   calls = [];
-  vi.spyOn(entityApi, 'list').mockImplementation(((table: string) => {
+  const load = (table: string) => {
     calls.push(table);
     return loads[table]!.promise;
-  }) as typeof entityApi.list);
+  };
+  // Whole lists, some of their columns, the latest rows: each table's load, settled by the test.
+  vi.spyOn(entityApi, 'list').mockImplementation(load as typeof entityApi.list);
+  vi.spyOn(entityApi, 'listColumns').mockImplementation(load as typeof entityApi.listColumns);
+  vi.spyOn(entityApi, 'listAtOrBelow').mockImplementation(load as typeof entityApi.listAtOrBelow);
+  vi.spyOn(entityApi, 'latestBy').mockImplementation(load as typeof entityApi.latestBy);
+  vi.spyOn(entityApi, 'latestPerGroup').mockImplementation(load as typeof entityApi.latestPerGroup);
 });
 afterEach(() => {
   cleanup();

@@ -5,7 +5,8 @@ import { useSearchParams } from 'react-router';
 import { removeWithDependents } from '../../data/ops/rows';
 import { applyStockChange } from '../../data/ops/stock';
 import { todayUtc } from '../../data/rules/dates';
-import { inventoryLines, restockTarget, type InventoryLine } from '../../data/rules/inventory';
+import { inventoryLine, restockTarget, supplierNames, type InventoryLine } from '../../data/rules/inventory';
+import { searchItems } from '../../data/rules/items';
 import { sameId } from '../../data/rules/numbers';
 import { checkProductForm, type ItemFormErrors, type ProductFormFields } from '../../data/rules/items';
 import { entityApi } from '../../data/store/entityApi';
@@ -88,9 +89,15 @@ export default function InventoryScreen() {
     void reload();
   }, [reload]);
 
-  const lines = useMemo(() => inventoryLines(lists?.items, lists?.suppliers, search), [lists, search]);
-  // A large shop draws its rows as they scroll near, a few hundred at a time.
-  const reveal = useRevealMore(lines.length, search);
+  const found = useMemo(() => searchItems(lists?.items, search), [lists, search]);
+  const names = useMemo(() => supplierNames(lists?.suppliers), [lists]);
+  // A large shop draws its rows as they scroll near, forty at a time: a screenful
+  // and more, so opening and each keystroke draw little. Only the drawn rows get their line.
+  const reveal = useRevealMore(found.length, search, 40);
+  const lines = useMemo(
+    () => (reveal.more ? found.slice(0, reveal.shown) : found).map((item) => inventoryLine(item, names)),
+    [found, names, reveal.more, reveal.shown],
+  );
 
   const saveProduct = async (fields: ProductFormFields) => {
     if (!form || saving.current) return;
@@ -298,13 +305,7 @@ export default function InventoryScreen() {
             <p className="inv-empty px-6 py-12 text-center text-slate-500">{t('inv.none')}</p>
           ) : (
             <>
-              <DataTable
-                fixed
-                columns={columns}
-                rows={reveal.more ? lines.slice(0, reveal.shown) : lines}
-                rowKey={(line) => line.item.id}
-                empty={t('inv.none')}
-              />
+              <DataTable fixed columns={columns} rows={lines} rowKey={(line) => line.item.id} empty={t('inv.none')} />
               {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
             </>
           )}
