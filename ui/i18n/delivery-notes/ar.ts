@@ -60,8 +60,4 @@ export const deliveryNotesAr: Record<DeliveryNotesKey, string> = {
   'bl.revert_title': 'الرجوع إلى المسودة',
   'bl.revert_msg': 'الرجوع إلى المسودة وإرجاع المنتجات إلى المخزون؟',
   'bl.revert_yes': 'نعم، الرجوع',
-  'cli.col_client': 'العميل',
-  'chq.col_amount': 'المبلغ',
-  'chq.col_status': 'الحالة',
-  'chq.status': 'الحالة',
 };

@@ -62,8 +62,4 @@ export const deliveryNotesEn: Record<DeliveryNotesKey, string> = {
   'bl.revert_title': 'Revert to draft',
   'bl.revert_msg': 'Revert to draft and put the products back in stock?',
   'bl.revert_yes': 'Yes, revert',
-  'cli.col_client': 'Client',
-  'chq.col_amount': 'Amount',
-  'chq.col_status': 'Status',
-  'chq.status': 'Status',
 };

@@ -63,10 +63,6 @@ export const deliveryNotesFr = {
   'bl.revert_title': 'Revenir au brouillon',
   'bl.revert_msg': 'Revenir au brouillon et remettre les produits en stock ?',
   'bl.revert_yes': 'Oui, revenir',
-  'cli.col_client': 'Client',
-  'chq.col_amount': 'Montant',
-  'chq.col_status': 'Statut',
-  'chq.status': 'Statut',
 } as const satisfies Record<string, string>;
 
 export type DeliveryNotesKey = keyof typeof deliveryNotesFr;

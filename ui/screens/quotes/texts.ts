@@ -1,4 +1,6 @@
 import { cartMessages } from '../../i18n/cart';
+import { chequesMessages } from '../../i18n/cheques';
+import { clientsMessages } from '../../i18n/clients';
 import { deliveryNotesMessages } from '../../i18n/delivery-notes';
 import { documentsMessages } from '../../i18n/documents';
 import { inventoryMessages } from '../../i18n/inventory';
@@ -10,6 +12,9 @@ import { addMessages } from '../../i18n/tables';
 // the list columns (delivery notes' volume) and the sheet's words.
 addMessages(quotesMessages);
 addMessages(cartMessages);
+// The list's client, amount and status headings belong to the clients' and cheques' texts.
+addMessages(clientsMessages);
+addMessages(chequesMessages);
 addMessages(inventoryMessages);
 addMessages(deliveryNotesMessages);
 addMessages(documentsMessages);
