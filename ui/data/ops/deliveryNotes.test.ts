@@ -264,10 +264,11 @@ describe.each(adapterEnvironments)('delivery notes and the stock: $name', (env) 
     ['save: the header', 'delivery_notes', 0, () => saveDeliveryNote(form('delivered', [row(cafe, 4), row(the, 1)]))],
     ['save: the meta row', 'delivery_note_meta', 0, () => saveDeliveryNote(form('delivered', [row(cafe, 4)]))],
     ['save: the discount row', 'delivery_note_remise', 0, () => saveDeliveryNote(form('delivered', [row(cafe, 4)]))],
+    // The quantities of every line change in one statement.
     [
-      'save: the second line’s quantity',
+      'save: the lines’ quantities',
       'inventory_items',
-      1,
+      0,
       () => saveDeliveryNote(form('delivered', [row(cafe, 4), row(the, 1)])),
     ],
     [
@@ -300,10 +301,10 @@ describe.each(adapterEnvironments)('delivery notes and the stock: $name', (env) 
       (id: number) => changeDeliveryStatus(id, 'delivered'),
     ],
     [
-      'to draft, at the second quantity',
+      'to draft, at the quantities',
       'delivered',
       'inventory_items',
-      1,
+      0,
       (id: number) => changeDeliveryStatus(id, 'draft'),
     ],
     ['deleted, at the first movement', 'delivered', 'stock_movements', 0, (id: number) => deleteDeliveryNote(id)],
