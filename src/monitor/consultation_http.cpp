@@ -55,9 +55,9 @@ ConsultationResponse error_answer(int status, const std::string& text) {
   return json_answer(status, Value{{"error", text}});
 }
 
-ConsultationResponse from_result(const Result<Value>& r) {
-  if (r.ok()) return json_answer(200, r.value());
-  return error_answer(500, r.error());
+ConsultationResponse from_result(DataAnswer&& r) {
+  if (r.ok) return ConsultationResponse{200, kJsonType, std::move(r.text)};
+  return error_answer(500, r.text);
 }
 
 ConsultationResponse data_route(const std::string& path, const RouteContext& ctx) {

@@ -49,14 +49,26 @@ struct ConsultationResponse {
   enum class Pin { NotAsked, Refused, Accepted } pin = Pin::NotAsked;
 };
 
+// What a data handler gives: the answer's JSON text, or the error text
+// answered with 500. Handlers may give a value, written as the answer.
+struct DataAnswer {
+  DataAnswer(const Result<Value>& r) : ok(r.ok()), text(r.ok() ? to_json_text(*r) : r.error()) {}
+  DataAnswer(bool is_ok, std::string t) : ok(is_ok), text(std::move(t)) {}
+  static DataAnswer json(std::string json_text) { return DataAnswer(true, std::move(json_text)); }
+  static DataAnswer failure(std::string error) { return DataAnswer(false, std::move(error)); }
+
+  bool ok;
+  std::string text;  // JSON text when ok, the error otherwise
+};
+
 // What the routes read: the current PIN and the data handlers. The service
 // passes the shop database's handlers; tests pass fakes.
 struct RouteContext {
   std::string pin;
   std::string_view page;
   std::function<Value()> tables;
-  std::function<Result<Value>()> overview;
-  std::function<Result<Value>(const std::string& name, std::optional<std::int64_t> id)> table_rows;
+  std::function<DataAnswer()> overview;
+  std::function<DataAnswer(const std::string& name, std::optional<std::int64_t> id)> table_rows;
 };
 
 // The answer to a parsed request: 405 for any method but GET and HEAD

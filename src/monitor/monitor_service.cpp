@@ -42,6 +42,7 @@ void stop_monitor(MonitorState& state) {
     rt.server->stop();
     rt.server.reset();
   }
+  state.answers->release();
 }
 
 void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
@@ -142,10 +143,14 @@ net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
   if (req.method != "GET" && req.method != "HEAD") {
     r = route(req, RouteContext{});
   } else {
-    const std::string& db = state.db_path;
+    DataAnswers& answers = *state.answers;
+    auto answer = [](const Result<DataAnswers::Text>& r) {
+      return r ? DataAnswer::json(**r) : DataAnswer::failure(r.error());
+    };
     RouteContext ctx{
-        monitor_config_snapshot(state).pin, consultation_page(), tables_response, [&db] { return build_overview(db); },
-        [&db](const std::string& name, std::optional<std::int64_t> id) { return query_table_rows(db, name, id); }};
+        monitor_config_snapshot(state).pin, consultation_page(), tables_response,
+        [&] { return answer(answers.overview()); },
+        [&](const std::string& name, std::optional<std::int64_t> id) { return answer(answers.table(name, id)); }};
     r = route(req, ctx);
   }
   net::Verdict verdict = r.pin == ConsultationResponse::Pin::Refused    ? net::Verdict::Refused
