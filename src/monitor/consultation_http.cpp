@@ -211,4 +211,12 @@ std::string serialize_response(const ConsultationResponse& r) {
   return out;
 }
 
+std::string serialize_response(ConsultationResponse&& r) {
+  std::string head = write_head(r.status, r.content_type, r.body.size());
+  if (r.head_only) return head;
+  if (r.body.capacity() - r.body.size() < head.size()) return head + r.body;
+  r.body.insert(0, head);
+  return std::move(r.body);
+}
+
 }  // namespace tavrune::monitor

@@ -145,7 +145,7 @@ net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
   } else {
     DataAnswers& answers = *state.answers;
     auto answer = [](const Result<DataAnswers::Text>& r) {
-      return r ? DataAnswer::json(**r) : DataAnswer::failure(r.error());
+      return r ? DataAnswer::json_copy(**r) : DataAnswer::failure(r.error());
     };
     RouteContext ctx{
         monitor_config_snapshot(state).pin, consultation_page(), tables_response,
@@ -156,7 +156,7 @@ net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
   net::Verdict verdict = r.pin == ConsultationResponse::Pin::Refused    ? net::Verdict::Refused
                          : r.pin == ConsultationResponse::Pin::Accepted ? net::Verdict::Accepted
                                                                         : net::Verdict::None;
-  return net::Reply{serialize_response(r), verdict};
+  return net::Reply{serialize_response(std::move(r)), verdict};
 }
 
 }  // namespace tavrune::monitor
