@@ -1,6 +1,7 @@
 #include "monitor/monitor_service.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@ namespace {
 // TEST-NET-1: outside every private range and never routed to anyone; a UDP
 // connect only picks the route, so nothing is ever sent there.
 constexpr const char* kRouteProbeAddress = "192.0.2.1";
+
+// The allocator's own default, kept fixed from the first start on.
+constexpr int kMappedAnswerBytes = 128 * 1024;
 
 }  // namespace
 
@@ -79,6 +83,13 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
     std::lock_guard lock(state.current_port->mu);
     state.current_port->value = config.port;
   }
+
+  // Answers of a table's size get mappings of their own, which go back to
+  // the system as soon as the answer is sent: left to the allocator's
+  // arenas, which size themselves on the largest block seen, a busy hour of
+  // phones would leave the process holding megabytes it no longer uses.
+  static const bool large_blocks_mapped = [] { return mallopt(M_MMAP_THRESHOLD, kMappedAnswerBytes) == 1; }();
+  (void)large_blocks_mapped;
 
   MonitorState shared = state;  // the server's own copy: same guarded values
   auto runtime = state.runtime;
