@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "monitor/consultation_data.h"
@@ -22,8 +24,29 @@ namespace {
 // connect only picks the route, so nothing is ever sent there.
 constexpr const char* kRouteProbeAddress = "192.0.2.1";
 
-// The allocator's own default, kept fixed from the first start on.
-constexpr int kMappedAnswerBytes = 128 * 1024;
+// Answers of a table's size pass through the allocator's per-thread arenas,
+// which keep what they freed: after a busy spell of phones the process would
+// hold megabytes it no longer uses. So whenever the last answer being built
+// is done, free memory goes back to the system, at most once per interval
+// (a trim walks every arena under its lock).
+class ArenaTrim {
+ public:
+  ArenaTrim() { in_flight_.fetch_add(1, std::memory_order_relaxed); }
+  ~ArenaTrim() {
+    if (in_flight_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto last = last_.load(std::memory_order_relaxed);
+    if (now - last < kInterval.count()) return;
+    if (last_.compare_exchange_strong(last, now)) ::malloc_trim(0);
+  }
+  ArenaTrim(const ArenaTrim&) = delete;
+  ArenaTrim& operator=(const ArenaTrim&) = delete;
+
+ private:
+  static constexpr std::chrono::steady_clock::duration kInterval = std::chrono::milliseconds(100);
+  static inline std::atomic<int> in_flight_{0};
+  static inline std::atomic<std::chrono::steady_clock::rep> last_{0};
+};
 
 }  // namespace
 
@@ -84,13 +107,6 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
     state.current_port->value = config.port;
   }
 
-  // Answers of a table's size get mappings of their own, which go back to
-  // the system as soon as the answer is sent: left to the allocator's
-  // arenas, which size themselves on the largest block seen, a busy hour of
-  // phones would leave the process holding megabytes it no longer uses.
-  static const bool large_blocks_mapped = [] { return mallopt(M_MMAP_THRESHOLD, kMappedAnswerBytes) == 1; }();
-  (void)large_blocks_mapped;
-
   MonitorState shared = state;  // the server's own copy: same guarded values
   auto runtime = state.runtime;
   auto server = net::PollServer::start(
@@ -149,6 +165,7 @@ Result<MonitorStatus> monitor_save(MonitorState& state, const std::string& confi
 }
 
 net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
+  ArenaTrim trim;
   ParsedRequest req = parse_request(bytes);
   ConsultationResponse r;
   if (req.method != "GET" && req.method != "HEAD") {
