@@ -1,9 +1,12 @@
 #include "monitor/consultation_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "platform/utf8.h"
+#include "shell/sql/statements.h"
 
 namespace tavrune::monitor {
 
@@ -38,16 +41,47 @@ std::string text_of(sqlite3_stmt* st, int col) {
   return platform::decode_utf8_lossy(std::string_view(p == nullptr ? "" : p, static_cast<std::size_t>(n)));
 }
 
-Value stored_value(sqlite3_stmt* st, int col) {
+// Appends one stored value as the answers show it.
+void append_stored_value(std::string& out, sqlite3_stmt* st, int col) {
   switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, col)));
-    case SQLITE_FLOAT: {
-      double d = sqlite3_column_double(st, col);
-      return std::isfinite(d) ? Value(d) : Value();
+    case SQLITE_INTEGER: sql::append_column_json(out, st, col); return;
+    case SQLITE_FLOAT: append_json_real(out, sqlite3_column_double(st, col)); return;
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      const int n = sqlite3_column_bytes(st, col);
+      append_json_text(out, std::string_view(p == nullptr ? "" : p, static_cast<std::size_t>(n)));
+      return;
     }
-    case SQLITE_TEXT: return Value(text_of(st, col));
-    default: return Value();  // NULL, and blobs, which are not shown
+    default: out += "null";  // NULL, and blobs, which are not shown
   }
+}
+
+// The columns of a row object in the order its keys are written: sorted by
+// name, one column per name (the last of those that share it), each with its
+// key already written as `"name":`.
+struct KeyedColumn {
+  int column;
+  std::string key;
+};
+
+std::vector<KeyedColumn> keyed_columns(sqlite3_stmt* st) {
+  std::vector<std::pair<std::string, int>> names;
+  const int ncols = sqlite3_column_count(st);
+  for (int c = 0; c < ncols; ++c) {
+    const char* col = sqlite3_column_name(st, c);
+    names.emplace_back(platform::decode_utf8_lossy(col != nullptr ? col : ""), c);
+  }
+  // By name, then by position: the last of a run of equal names wins.
+  std::sort(names.begin(), names.end());
+  std::vector<KeyedColumn> out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i + 1 < names.size() && names[i + 1].first == names[i].first) continue;
+    std::string key;
+    append_json_text(key, names[i].first);
+    key += ':';
+    out.push_back({names[i].second, std::move(key)});
+  }
+  return out;
 }
 
 // Steps `st` to its end, handing each row to `row`; the engine's message on
@@ -161,33 +195,62 @@ Result<sql::Database> open_readonly_db(const std::string& path) {
   return std::move(db).value();
 }
 
-Result<Value> query_table_rows(const std::string& path, const std::string& name, std::optional<std::int64_t> id) {
+bool is_readable_table(const std::string& name) {
+  for (auto t : kReadableTables) {
+    if (name == t) return true;
+  }
+  return false;
+}
+
+Error unknown_table(const std::string& name) { return Error{"unknown entity: " + platform::decode_utf8_lossy(name)}; }
+
+Result<std::string> table_rows_text(const sql::Database& db, const std::string& name, std::optional<std::int64_t> id) {
   const TableStatements* table = nullptr;
   for (const auto& t : table_statements()) {
     if (name == t.name) table = &t;  // byte for byte: a NUL in the name matches nothing
   }
-  if (table == nullptr) return Error{"unknown entity: " + platform::decode_utf8_lossy(name)};
-  auto db = open_readonly_db(path);
-  if (!db) return Error{db.error()};
-  auto st = prepare(*db, id ? table->by_id : table->newest);
+  if (table == nullptr) return unknown_table(name);
+  auto st = prepare(db, id ? table->by_id : table->newest);
   if (!st) return Error{st.error()};
   if (id) sqlite3_bind_int64(st->get(), 1, *id);
-  Value rows = Value::array();
-  const int ncols = sqlite3_column_count(st->get());
-  auto err = each_row(*db, st->get(), [&]() -> std::optional<std::string> {
-    Value row = Value::object();
-    for (int c = 0; c < ncols; ++c) {
-      const char* col = sqlite3_column_name(st->get(), c);
-      row[platform::decode_utf8_lossy(col != nullptr ? col : "")] = stored_value(st->get(), c);
+  const std::vector<KeyedColumn> columns = keyed_columns(st->get());
+  std::string out = "[";
+  auto err = each_row(db, st->get(), [&]() -> std::optional<std::string> {
+    if (out.size() > 1) out += ',';
+    out += '{';
+    bool first = true;
+    for (const auto& c : columns) {
+      if (!first) out += ',';
+      first = false;
+      out += c.key;
+      append_stored_value(out, st->get(), c.column);
     }
-    rows.push_back(std::move(row));
+    out += '}';
     return std::nullopt;
   });
   if (err) return Error{*err};
+  out += ']';
+  return out;
+}
+
+Result<Value> query_table_rows(const std::string& path, const std::string& name, std::optional<std::int64_t> id) {
+  if (!is_readable_table(name)) return unknown_table(name);
+  auto db = open_readonly_db(path);
+  if (!db) return Error{db.error()};
+  auto text = table_rows_text(*db, name, id);
+  if (!text) return Error{text.error()};
+  Value rows = Value::parse(*text, nullptr, false);
+  if (rows.is_discarded()) return Error{"unreadable rows"};
   return rows;
 }
 
 Result<Value> build_overview(const std::string& path) {
+  auto db = open_readonly_db(path);
+  if (!db) return Error{db.error()};
+  return build_overview(*db);
+}
+
+Result<Value> build_overview(const sql::Database& db) {
   static const std::pair<const char*, const char*> kCounts[] = {
       {"inventory_items", "produits"},
       {"clients", "clients"},
@@ -199,26 +262,24 @@ Result<Value> build_overview(const std::string& path) {
       {"client_payments", "versements"},
       {"stock_alerts", "alertes"},
   };
-  auto db = open_readonly_db(path);
-  if (!db) return Error{db.error()};
   Value out = Value::object();
   for (const auto& [table, key] : kCounts) {
-    out[key] = single_number<std::int64_t>(*db, std::string("SELECT COUNT(*) FROM \"") + table + "\"",
+    out[key] = single_number<std::int64_t>(db, std::string("SELECT COUNT(*) FROM \"") + table + "\"",
                                            [](sqlite3_stmt* st) { return sqlite3_column_int64(st, 0); });
   }
-  double stock = single_number<double>(*db, "SELECT COALESCE(SUM(quantity*unit_price),0) FROM inventory_items",
+  double stock = single_number<double>(db, "SELECT COALESCE(SUM(quantity*unit_price),0) FROM inventory_items",
                                        [](sqlite3_stmt* st) { return sqlite3_column_double(st, 0); });
   out["stock_value"] = std::isfinite(stock) ? Value(stock) : Value();
   Value low, recent;
   if (auto err = list_query(
-          *db,
+          db,
           "SELECT id,name,quantity,reorder_level FROM inventory_items WHERE quantity <= "
           "reorder_level ORDER BY quantity ASC LIMIT 100",
           {{"id", Want::Integer}, {"name", Want::Text}, {"quantity", Want::Real}, {"reorder_level", Want::Real}},
           &low)) {
     return Error{*err};
   }
-  if (auto err = list_query(*db,
+  if (auto err = list_query(db,
                             "SELECT id,invoice_number,issue_date,total_amount,status FROM invoices ORDER BY id DESC "
                             "LIMIT 20",
                             {{"id", Want::Integer},

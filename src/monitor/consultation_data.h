@@ -50,10 +50,24 @@ Value tables_response();
 // engine's message (with the path when the file cannot be opened).
 Result<shell::sql::Database> open_readonly_db(const std::string& path);
 
-// The rows of one readable table as objects keyed by column, values by
-// their stored class: the 1,000 highest ids first, or the one row with `id`.
-// A name outside the list is refused ("unknown entity: <name>") before any
-// database is opened.
+// Whether `name` is one of kReadableTables, byte for byte: a NUL or any
+// other byte in a name makes it another name.
+bool is_readable_table(const std::string& name);
+
+// The refusal of a name outside the list: "unknown entity: <name>".
+Error unknown_table(const std::string& name);
+
+// The rows of one readable table as JSON text, written straight from the
+// statement: an array of objects keyed by column, the keys sorted byte by
+// byte (of two columns with one name, the later one's value), values by
+// their stored class (blobs and reals that are not finite as null): the
+// 1,000 highest ids first, or the one row with `id`. The engine's message on
+// failure.
+Result<std::string> table_rows_text(const shell::sql::Database& db, const std::string& name,
+                                    std::optional<std::int64_t> id);
+
+// table_rows_text as a value, over a connection of its own. A name outside
+// the list is refused before any database is opened.
 Result<Value> query_table_rows(const std::string& path, const std::string& name, std::optional<std::int64_t> id);
 
 // The overview figures: nine counts (a failing count is 0), the stock value
@@ -61,5 +75,6 @@ Result<Value> query_table_rows(const std::string& path, const std::string& name,
 // of either list, or a stored value of a class its member does not take,
 // fails the whole overview.
 Result<Value> build_overview(const std::string& path);
+Result<Value> build_overview(const shell::sql::Database& db);
 
 }  // namespace tavrune::monitor

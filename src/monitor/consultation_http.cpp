@@ -55,9 +55,9 @@ ConsultationResponse error_answer(int status, const std::string& text) {
   return json_answer(status, Value{{"error", text}});
 }
 
-ConsultationResponse from_result(const Result<Value>& r) {
-  if (r.ok()) return json_answer(200, r.value());
-  return error_answer(500, r.error());
+ConsultationResponse from_result(DataAnswer&& r) {
+  if (r.ok) return ConsultationResponse{200, kJsonType, std::move(r.text)};
+  return error_answer(500, r.text);
 }
 
 ConsultationResponse data_route(const std::string& path, const RouteContext& ctx) {
@@ -209,6 +209,14 @@ std::string serialize_response(const ConsultationResponse& r) {
   std::string out = write_head(r.status, r.content_type, r.body.size());
   if (!r.head_only) out += r.body;
   return out;
+}
+
+std::string serialize_response(ConsultationResponse&& r) {
+  std::string head = write_head(r.status, r.content_type, r.body.size());
+  if (r.head_only) return head;
+  if (r.body.capacity() - r.body.size() < head.size()) return head + r.body;
+  r.body.insert(0, head);
+  return std::move(r.body);
 }
 
 }  // namespace tavrune::monitor

@@ -49,14 +49,36 @@ struct ConsultationResponse {
   enum class Pin { NotAsked, Refused, Accepted } pin = Pin::NotAsked;
 };
 
+// Room enough for any head write_head gives.
+inline constexpr std::size_t kHeadRoom = 256;
+
+// What a data handler gives: the answer's JSON text, or the error text
+// answered with 500. Handlers may give a value, written as the answer.
+struct DataAnswer {
+  DataAnswer(const Result<Value>& r) : ok(r.ok()), text(r.ok() ? to_json_text(*r) : r.error()) {}
+  DataAnswer(bool is_ok, std::string t) : ok(is_ok), text(std::move(t)) {}
+  static DataAnswer json(std::string json_text) { return DataAnswer(true, std::move(json_text)); }
+  // A copy of `json_text`, with room for the head left in its buffer.
+  static DataAnswer json_copy(std::string_view json_text) {
+    std::string text;
+    text.reserve(json_text.size() + kHeadRoom);
+    text.append(json_text);
+    return json(std::move(text));
+  }
+  static DataAnswer failure(std::string error) { return DataAnswer(false, std::move(error)); }
+
+  bool ok;
+  std::string text;  // JSON text when ok, the error otherwise
+};
+
 // What the routes read: the current PIN and the data handlers. The service
 // passes the shop database's handlers; tests pass fakes.
 struct RouteContext {
   std::string pin;
   std::string_view page;
   std::function<Value()> tables;
-  std::function<Result<Value>()> overview;
-  std::function<Result<Value>(const std::string& name, std::optional<std::int64_t> id)> table_rows;
+  std::function<DataAnswer()> overview;
+  std::function<DataAnswer(const std::string& name, std::optional<std::int64_t> id)> table_rows;
 };
 
 // The answer to a parsed request: 405 for any method but GET and HEAD
@@ -71,6 +93,11 @@ std::string write_head(int status, std::string_view content_type, std::size_t co
 
 // The whole answer as sent: head, then the body unless head only.
 std::string serialize_response(const ConsultationResponse& r);
+
+// The same bytes, written into the body's own buffer when it has room for
+// the head in front (see kHeadRoom), so that a large answer is not copied
+// into a second buffer of its size.
+std::string serialize_response(ConsultationResponse&& r);
 
 const char* reason_phrase(int status);
 

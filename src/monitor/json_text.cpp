@@ -4,60 +4,46 @@
 #include <cmath>
 
 #include "platform/utf8.h"
+#include "shell/sql/statements.h"
 
 namespace tavrune::monitor {
 
-namespace {
-
-void write_string(std::string& out, const std::string& raw) {
-  static const char kHex[] = "0123456789abcdef";
-  const std::string text = platform::decode_utf8_lossy(raw);
-  out += '"';
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
-    }
+void append_json_text(std::string& out, std::string_view raw) {
+  // Both read well-formed UTF-8 alike; only ill-formed bytes need the lossy
+  // reading first, which turns each maximal ill-formed part into one U+FFFD.
+  if (platform::is_valid_utf8(raw)) {
+    shell::sql::append_json_string(out, raw);
+  } else {
+    shell::sql::append_json_string(out, platform::decode_utf8_lossy(raw));
   }
-  out += '"';
 }
 
-void write_real(std::string& out, double d) {
+void append_json_real(std::string& out, double d) {
   if (!std::isfinite(d)) {
     out += "null";
     return;
   }
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, d);
-  std::string text(buf, res.ptr);
+  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
   auto e = text.find('e');
-  if (e != std::string::npos) {
+  if (e != std::string_view::npos) {
     // "1e+21" and "1e-07" read back the same as the shorter "1e21", "1e-7".
-    std::string mantissa = text.substr(0, e);
-    std::string exp = text.substr(e + 1);
-    bool negative = !exp.empty() && exp[0] == '-';
-    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.erase(0, 1);
-    exp.erase(0, std::min(exp.find_first_not_of('0'), exp.size() - 1));
-    text = mantissa + "e" + (negative ? "-" : "") + exp;
-  } else if (text.find('.') == std::string::npos) {
-    text += ".0";
+    out.append(text.substr(0, e + 1));
+    std::string_view exp = text.substr(e + 1);
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+      if (exp[0] == '-') out += '-';
+      exp.remove_prefix(1);
+    }
+    while (exp.size() > 1 && exp[0] == '0') exp.remove_prefix(1);
+    out.append(exp);
+  } else {
+    out.append(text);
+    if (text.find('.') == std::string_view::npos) out += ".0";
   }
-  out += text;
 }
+
+namespace {
 
 void write_value(std::string& out, const Value& v) {
   switch (v.type()) {
@@ -67,8 +53,8 @@ void write_value(std::string& out, const Value& v) {
     case Value::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
     case Value::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
     case Value::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-    case Value::value_t::number_float: write_real(out, v.get<double>()); break;
-    case Value::value_t::string: write_string(out, v.get_ref<const std::string&>()); break;
+    case Value::value_t::number_float: append_json_real(out, v.get<double>()); break;
+    case Value::value_t::string: append_json_text(out, v.get_ref<const std::string&>()); break;
     case Value::value_t::array: {
       out += '[';
       bool first = true;
@@ -86,7 +72,7 @@ void write_value(std::string& out, const Value& v) {
       for (const auto& [key, item] : v.items()) {
         if (!first) out += ',';
         first = false;
-        write_string(out, key);
+        append_json_text(out, key);
         out += ':';
         write_value(out, item);
       }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,5 +17,12 @@ using Value = nlohmann::json;
 // exponent (12.0); a real that is not finite as null. Never throws but for
 // lack of memory.
 std::string to_json_text(const Value& v);
+
+// Appends `raw` as to_json_text writes a string: read as UTF-8 the lossy
+// way, then quoted and escaped.
+void append_json_text(std::string& out, std::string_view raw);
+
+// Appends a real as to_json_text writes one.
+void append_json_real(std::string& out, double d);
 
 }  // namespace tavrune::monitor

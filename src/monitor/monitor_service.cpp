@@ -1,10 +1,13 @@
 #include "monitor/monitor_service.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "monitor/consultation_data.h"
@@ -20,6 +23,30 @@ namespace {
 // TEST-NET-1: outside every private range and never routed to anyone; a UDP
 // connect only picks the route, so nothing is ever sent there.
 constexpr const char* kRouteProbeAddress = "192.0.2.1";
+
+// Answers of a table's size pass through the allocator's per-thread arenas,
+// which keep what they freed: after a busy spell of phones the process would
+// hold megabytes it no longer uses. So whenever the last answer being built
+// is done, free memory goes back to the system, at most once per interval
+// (a trim walks every arena under its lock).
+class ArenaTrim {
+ public:
+  ArenaTrim() { in_flight_.fetch_add(1, std::memory_order_relaxed); }
+  ~ArenaTrim() {
+    if (in_flight_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto last = last_.load(std::memory_order_relaxed);
+    if (now - last < kInterval.count()) return;
+    if (last_.compare_exchange_strong(last, now)) ::malloc_trim(0);
+  }
+  ArenaTrim(const ArenaTrim&) = delete;
+  ArenaTrim& operator=(const ArenaTrim&) = delete;
+
+ private:
+  static constexpr std::chrono::steady_clock::duration kInterval = std::chrono::milliseconds(100);
+  static inline std::atomic<int> in_flight_{0};
+  static inline std::atomic<std::chrono::steady_clock::rep> last_{0};
+};
 
 }  // namespace
 
@@ -42,6 +69,7 @@ void stop_monitor(MonitorState& state) {
     rt.server->stop();
     rt.server.reset();
   }
+  state.answers->release();
 }
 
 void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
@@ -137,21 +165,26 @@ Result<MonitorStatus> monitor_save(MonitorState& state, const std::string& confi
 }
 
 net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
+  ArenaTrim trim;
   ParsedRequest req = parse_request(bytes);
   ConsultationResponse r;
   if (req.method != "GET" && req.method != "HEAD") {
     r = route(req, RouteContext{});
   } else {
-    const std::string& db = state.db_path;
+    DataAnswers& answers = *state.answers;
+    auto answer = [](const Result<DataAnswers::Text>& r) {
+      return r ? DataAnswer::json_copy(**r) : DataAnswer::failure(r.error());
+    };
     RouteContext ctx{
-        monitor_config_snapshot(state).pin, consultation_page(), tables_response, [&db] { return build_overview(db); },
-        [&db](const std::string& name, std::optional<std::int64_t> id) { return query_table_rows(db, name, id); }};
+        monitor_config_snapshot(state).pin, consultation_page(), tables_response,
+        [&] { return answer(answers.overview()); },
+        [&](const std::string& name, std::optional<std::int64_t> id) { return answer(answers.table(name, id)); }};
     r = route(req, ctx);
   }
   net::Verdict verdict = r.pin == ConsultationResponse::Pin::Refused    ? net::Verdict::Refused
                          : r.pin == ConsultationResponse::Pin::Accepted ? net::Verdict::Accepted
                                                                         : net::Verdict::None;
-  return net::Reply{serialize_response(r), verdict};
+  return net::Reply{serialize_response(std::move(r)), verdict};
 }
 
 }  // namespace tavrune::monitor

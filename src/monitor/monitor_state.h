@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "monitor/data_answers.h"
 #include "net/poll_server.h"
 
 namespace tavrune::monitor {
@@ -26,8 +27,9 @@ struct MonitorRuntime {
   std::shared_ptr<net::PollServer> server;
 };
 
-// The host's one shared state. Copies share the three guarded values, so the
-// copy held by the shell and the copies held by server threads agree.
+// The host's one shared state. Copies share the three guarded values and the
+// kept answers, so the copy held by the shell and the copies held by server
+// threads agree.
 struct MonitorState {
   template <typename T>
   struct Guarded {
@@ -39,6 +41,7 @@ struct MonitorState {
   std::shared_ptr<Guarded<MonitorConfig>> config = std::make_shared<Guarded<MonitorConfig>>();
   std::shared_ptr<Guarded<MonitorRuntime>> runtime = std::make_shared<Guarded<MonitorRuntime>>();
   std::shared_ptr<Guarded<std::uint16_t>> current_port = std::make_shared<Guarded<std::uint16_t>>();
+  std::shared_ptr<DataAnswers> answers;
 
   // The limits and deadlines every started server gets; tests shorten them.
   net::PollServerSettings server_settings = default_server_settings();
@@ -49,7 +52,8 @@ struct MonitorState {
     return s;
   }
 
-  MonitorState(std::string path, MonitorConfig cfg) : db_path(std::move(path)) {
+  MonitorState(std::string path, MonitorConfig cfg)
+      : db_path(std::move(path)), answers(std::make_shared<DataAnswers>(db_path)) {
     config->value = std::move(cfg);
     current_port->value = 0;
   }

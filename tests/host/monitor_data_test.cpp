@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "monitor/consultation_data.h"
+#include "monitor/data_answers.h"
 #include "monitor/json_text.h"
 #include "store/migrations.h"
 #include "store/schema.h"
@@ -152,6 +153,77 @@ TEST_F(Shop, ReadsNeverWrite) {
   auto db = open_readonly_db(path_);
   ASSERT_TRUE(db.ok());
   EXPECT_NE(db->exec("DELETE FROM clients"), std::nullopt);
+}
+
+std::string text(const Result<DataAnswers::Text>& r) { return r.ok() ? **r : "error: " + r.error(); }
+
+TEST_F(Shop, KeptAnswersAreTheWrittenOnesUntilAnotherConnectionWrites) {
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+      "INSERT INTO clients (id, name, total_amount, email) SELECT i, 'c' || i, i * 0.5, 'caf\u00e9' FROM n");
+  DataAnswers answers(path_);
+  auto first = answers.table("clients", std::nullopt);
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(**first, to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  EXPECT_EQ(answers.table("clients", std::nullopt)->get(), first->get());  // kept, not written again
+  const std::string overview = text(answers.overview());
+  EXPECT_EQ(overview, json(build_overview(path_)));
+
+  // A change of the same size, committed by another connection, shows at once,
+  // in every kept answer.
+  exec("UPDATE clients SET name = 'd1500' WHERE id = 1500");
+  auto after = text(answers.table("clients", std::nullopt));
+  EXPECT_TRUE(after.starts_with(
+      R"([{"added_date":null,"address":null,"cash_date":null,"email":"café","id":1500,"name":"d1500",)"))
+      << after.substr(0, 200);
+  EXPECT_EQ(after, to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  exec("INSERT INTO clients (id, name) VALUES (1501, 'new')");
+  EXPECT_EQ(text(answers.table("clients", 1501)), json(query_table_rows(path_, "clients", 1501)));
+  EXPECT_NE(text(answers.overview()), overview);
+  EXPECT_EQ(text(answers.overview()), json(build_overview(path_)));
+  // Within a transaction nothing shows until it commits.
+  exec("BEGIN");
+  exec("DELETE FROM clients WHERE id > 10");
+  EXPECT_EQ(text(answers.table("clients", std::nullopt)),
+            to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  exec("COMMIT");
+  EXPECT_EQ(text(answers.table("clients", std::nullopt)),
+            to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  EXPECT_EQ(query_table_rows(path_, "clients", std::nullopt)->size(), 10u);
+}
+
+TEST_F(Shop, KeptAnswersFollowAReplacedOrRemovedFile) {
+  exec("INSERT INTO clients (id, name) VALUES (1, 'old')");
+  DataAnswers answers(path_);
+  EXPECT_NE(text(answers.table("clients", std::nullopt)).find("\"old\""), std::string::npos);
+  db_.close();
+  std::filesystem::remove(path_);
+  EXPECT_EQ(text(answers.table("clients", std::nullopt)), "error: open db: unable to open database file: " + path_);
+  // A new shop at the same path.
+  auto db = sql::Database::open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(db.ok()) << db.error();
+  db_ = std::move(db).value();
+  for (const auto& m : store::schema_migrations()) ASSERT_EQ(db_.exec(m.sql), std::nullopt) << m.description;
+  exec("INSERT INTO clients (id, name) VALUES (1, 'new')");
+  auto now = text(answers.table("clients", std::nullopt));
+  EXPECT_NE(now.find("\"new\""), std::string::npos) << now;
+  // Failures are not kept.
+  exec("DROP TABLE company_info");
+  EXPECT_EQ(text(answers.table("company_info", std::nullopt)), "error: no such table: company_info");
+  exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT)");
+  EXPECT_EQ(text(answers.table("company_info", std::nullopt)), "[]");
+  answers.release();
+  EXPECT_NE(text(answers.table("clients", std::nullopt)).find("\"new\""), std::string::npos);
+}
+
+TEST_F(Shop, KeptAnswersRefuseNamesWithoutOpeningAnything) {
+  const std::string missing = dir_ + "/absent.db";
+  DataAnswers answers(missing);
+  EXPECT_EQ(text(answers.table("auth_settings", std::nullopt)), "error: unknown entity: auth_settings");
+  EXPECT_EQ(text(answers.table(std::string("clients\0", 8), 1)), std::string("error: unknown entity: clients\0", 31));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(text(answers.overview()), "error: open db: unable to open database file: " + missing);
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

@@ -240,6 +240,21 @@ TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
   // A 405 always carries its body, even for a method that looks like HEAD.
   auto bad = route(parse_request("head /"), data.context(""));
   EXPECT_EQ(serialize_response(bad).substr(serialize_response(bad).size() - 18), "Method Not Allowed");
+  // Written into the body's own buffer or not, the bytes are the same.
+  for (const char* request : {"GET /api/table/clients HTTP/1.1", "HEAD /api/table/clients HTTP/1.1"}) {
+    RouteContext ctx = data.context("");
+    ctx.table_rows = [](const std::string&, std::optional<std::int64_t>) {
+      return DataAnswer::json_copy(R"([{"id":1}])");
+    };
+    for (bool room : {true, false}) {
+      auto r = route(parse_request(request), ctx);
+      if (!room) r.body.shrink_to_fit();
+      const std::string expected = serialize_response(r);
+      EXPECT_EQ(serialize_response(std::move(r)), expected) << request;
+    }
+    EXPECT_TRUE(serialize_response(route(parse_request(request), ctx))
+                    .ends_with(request[0] == 'G' ? "\r\n\r\n[{\"id\":1}]" : "\r\n\r\n"));
+  }
 }
 
 TEST(ConsultationJson, CompactSortedAndNeverThrowing) {

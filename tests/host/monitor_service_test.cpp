@@ -20,6 +20,8 @@
 #include "monitor/consultation_page.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_service.h"
+#include "shell/sql/sqlite.h"
+#include "store/migrations.h"
 
 namespace tavrune::monitor {
 namespace {
@@ -392,6 +394,34 @@ TEST(MonitorServer, ManyIdleConnectionsHoldNoThreadAndFdsComeBack) {
     EXPECT_LT(Clock::now() - start, 2s);
     for (int fd : idle) ::close(fd);
   }
+  EXPECT_TRUE(fds_return_to(baseline)) << open_fds() << " open, " << baseline << " before";
+}
+
+TEST(MonitorServer, AnswersFollowEveryDesktopWriteAndStopClosesTheDatabase) {
+  Service s;
+  const std::size_t baseline = open_fds();
+  auto db = shell::sql::Database::open(s.state.db_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(db.ok()) << db.error();
+  for (const auto& m : store::schema_migrations()) ASSERT_EQ(db->exec(m.sql), std::nullopt) << m.description;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  auto body = [&](std::string_view request) {
+    std::string r = exchange(s.port, request);
+    return r.substr(r.find("\r\n\r\n") + 4);
+  };
+  EXPECT_EQ(body("GET /api/table/clients HTTP/1.1\r\n\r\n"), "[]");
+  for (const char* name : {"Ali", "Amy", "Bob"}) {
+    // The desktop writes through its own connection; the next answer has it.
+    ASSERT_EQ(db->exec(std::string("INSERT INTO clients (id, name) VALUES (1, '") + name +
+                       "') ON CONFLICT(id) DO UPDATE SET name = excluded.name"),
+              std::nullopt);
+    const std::string rows = body("GET /api/table/clients HTTP/1.1\r\n\r\n");
+    EXPECT_NE(rows.find(std::string("\"name\":\"") + name + "\""), std::string::npos) << rows;
+    const std::string overview = body("GET /api/overview HTTP/1.1\r\n\r\n");
+    EXPECT_NE(overview.find("\"clients\":1,"), std::string::npos) << overview;
+  }
+  EXPECT_EQ(body("HEAD /api/table/clients HTTP/1.1\r\n\r\n"), "");
+  db->close();
+  stop_monitor(s.state);
   EXPECT_TRUE(fds_return_to(baseline)) << open_fds() << " open, " << baseline << " before";
 }
 
