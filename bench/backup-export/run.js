@@ -76,6 +76,7 @@ try {
     const t0 = performance.now();
     execFileSync('sqlite3', ['-json', '-cmd', `.output ${out}`, db], { input: script });
     reference.push(performance.now() - t0);
+    console.log(`sqlite3 run ${i + 1}: ${reference.at(-1).toFixed(0)} ms`);
   }
 
   const exports = [];
@@ -86,21 +87,24 @@ try {
     const { ms, text } = await timedToast(page, () => page.click('.backup-card button[name="export"]'));
     if (!text.startsWith('Données exportées')) throw new Error(text);
     exports.push(ms);
+    console.log(`export run ${i + 1}: ${ms.toFixed(0)} ms`);
   }
 
-  const empty = await openShop(browser);
-  await empty.bridge.control('dialog', { kind: 'open', answer: file });
-  const imported = await timedToast(empty.page, async () => {
-    await empty.page.click('.backup-card button[name="import"]');
-    await empty.page.locator('[role="dialog"] button', { hasText: 'Oui, importer' }).click();
-  });
-
   console.log(`rows: ${count}, export file: ${(statSync(file).size / 1e6).toFixed(1)} MB`);
-  console.log(`sqlite3 -json, 26 SELECT * into a file: median ${median(reference).toFixed(0)} ms`);
-  console.log(`exportData through the bridge:          median ${median(exports).toFixed(0)} ms`);
+  console.log(`sqlite3 -json, 26 SELECT * into a file: median ${median(reference).toFixed(0)} ms (${reference.map((x) => x.toFixed(0)).join(', ')})`);
+  console.log(`exportData through the bridge:          median ${median(exports).toFixed(0)} ms (${exports.map((x) => x.toFixed(0)).join(', ')})`);
   console.log(`ratio: ${(median(exports) / median(reference)).toFixed(2)} (target ≤ 2)`);
-  console.log(`import into an empty shop: ${imported.ms.toFixed(0)} ms — ${imported.text.trim()}`);
-  await empty.bridge.stop();
+  // BENCH_SKIP_IMPORT=1 leaves out the import, which takes minutes through the bridge.
+  if (process.env.BENCH_SKIP_IMPORT !== '1') {
+    const empty = await openShop(browser);
+    await empty.bridge.control('dialog', { kind: 'open', answer: file });
+    const imported = await timedToast(empty.page, async () => {
+      await empty.page.click('.backup-card button[name="import"]');
+      await empty.page.locator('[role="dialog"] button', { hasText: 'Oui, importer' }).click();
+    });
+    console.log(`import into an empty shop: ${imported.ms.toFixed(0)} ms — ${imported.text.trim()}`);
+    await empty.bridge.stop();
+  }
   await bridge.stop();
 } finally {
   await browser.close();

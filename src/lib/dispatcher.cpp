@@ -3,12 +3,15 @@
 #include <functional>
 #include <string_view>
 
+#include "backup/backup_export.h"
 #include "backup/backup_files.h"
 #include "backup/usb_drives.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_service.h"
+#include "platform/paths.h"
 #include "shell/app.h"
 #include "shell/args.h"
+#include "store/migrations.h"
 #include "store/schema_repair.h"
 
 namespace tavrune {
@@ -50,6 +53,54 @@ void write_backup_file_cmd(shell::App&, Call& call) {
   if (!take(call, shell::take_text(call.payload, "write_backup_file", "path"), path)) return;
   if (!take(call, shell::take_text(call.payload, "write_backup_file", "content"), content)) return;
   answer(call, backup::write_backup_file(path, content));
+}
+
+// `format`: a number; `tables`: a list of table names.
+Result<double> take_format(const shell::Payload& p) {
+  const Json& obj = p.json;
+  auto it = p.is_bytes || !obj.is_object() ? obj.end() : obj.find("format");
+  if (p.is_bytes || !obj.is_object() || it == obj.end()) {
+    return Error{
+        shell::arg_error("export_backup_file", "format", "command export_backup_file missing required key format")};
+  }
+  if (!it->is_number()) return Error{shell::arg_type_error("export_backup_file", "format", *it, "a number")};
+  return it->get<double>();
+}
+
+Result<std::vector<std::string>> take_tables(const shell::Payload& p) {
+  const Json& obj = p.json;
+  auto it = p.is_bytes || !obj.is_object() ? obj.end() : obj.find("tables");
+  if (p.is_bytes || !obj.is_object() || it == obj.end()) {
+    return Error{
+        shell::arg_error("export_backup_file", "tables", "command export_backup_file missing required key tables")};
+  }
+  if (!it->is_array()) return Error{shell::arg_type_error("export_backup_file", "tables", *it, "a sequence")};
+  std::vector<std::string> tables;
+  for (const Json& name : *it) {
+    if (!name.is_string()) return Error{shell::arg_type_error("export_backup_file", "tables", name, "a string")};
+    tables.push_back(name.get<std::string>());
+  }
+  return tables;
+}
+
+// Reads the shop's tables and writes the export file itself, so that the
+// rows never travel to the page and back. The page holds its data lock
+// meanwhile, so no unit of its own is half done in the file.
+void export_backup_file_cmd(shell::App&, Call& call) {
+  backup::SnapshotHead head;
+  std::string path;
+  std::vector<std::string> tables;
+  if (!take(call, shell::take_text(call.payload, "export_backup_file", "path"), path)) return;
+  if (!take(call, shell::take_text(call.payload, "export_backup_file", "app"), head.app)) return;
+  if (!take(call, take_format(call.payload), head.format)) return;
+  if (!take(call, shell::take_text(call.payload, "export_backup_file", "exportedAt"), head.exported_at)) return;
+  if (!take(call, take_tables(call.payload), tables)) return;
+  auto dir = platform::app_data_dir();
+  if (!dir) {
+    call.reply.reject("unknown path");
+    return;
+  }
+  answer(call, backup::export_backup_file(platform::join_path(*dir, store::kShopDatabaseFile), path, head, tables));
 }
 
 void write_autosave_backup_cmd(shell::App&, Call& call) {
@@ -152,6 +203,7 @@ const Command kCommands[] = {
     {"ensure_schema_cmd", ensure_schema_cmd},
     {"read_backup_file", read_backup_file_cmd},
     {"write_backup_file", write_backup_file_cmd},
+    {"export_backup_file", export_backup_file_cmd},
     {"write_autosave_backup", write_autosave_backup_cmd},
     {"default_autosave_folder", default_autosave_folder_cmd},
     {"usb_list_drives", usb_list_drives_cmd},

@@ -11,6 +11,7 @@
 #include "lib/dispatcher.h"
 #include "lib/setup.h"
 #include "shell/app.h"
+#include "shell/sql/sqlite.h"
 
 using namespace tavrune;
 using shell::Json;
@@ -218,4 +219,59 @@ TEST(Dispatcher, ConsultationCommands) {
   Json ip = h.call("monitor_lan_ip", "[]");
   ASSERT_TRUE(ip["value"].is_string());
   EXPECT_EQ(status["value"]["url"], "http://" + ip["value"].get<std::string>() + ":8787");
+}
+
+TEST(Dispatcher, ExportBackupFileReadsTheShopDatabase) {
+  Host h;
+  std::string out = h.home / "export.json";
+  Json args = {{"path", out},
+               {"app", "tavrune-manager"},
+               {"format", 1},
+               {"exportedAt", "2026-12-17T10:15:00.000Z"},
+               {"tables", {"clients"}}};
+  // No shop database yet: an error, no file.
+  Json missing = h.call("export_backup_file", args.dump());
+  EXPECT_EQ(missing["ok"], false);
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  std::filesystem::create_directories(h.home / "data/com.tavrunemanager.stock");
+  {
+    auto db = shell::sql::Database::open(h.home / "data/com.tavrunemanager.stock/ormatis.db",
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(db.ok());
+    ASSERT_EQ(
+        db->exec("CREATE TABLE clients (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO clients VALUES (7, 'Saïd')"),
+        std::nullopt);
+  }
+  EXPECT_EQ(h.call("export_backup_file", args.dump()), Json::parse(R"({"ok":true,"value":null})"));
+  EXPECT_EQ(
+      slurp(out),
+      "{\n  \"app\": \"tavrune-manager\",\n  \"format\": 1,\n  \"exportedAt\": \"2026-12-17T10:15:00.000Z\",\n"
+      "  \"data\": {\n    \"clients\": [\n      {\n        \"id\": 7,\n        \"name\": \"Saïd\"\n      }\n    ]\n"
+      "  }\n}");
+
+  struct Case {
+    const char* key;
+    Json value;
+    std::string error;
+  } cases[] = {
+      {"tables", "clients",
+       "invalid args `tables` for command `export_backup_file`: invalid type: string \"clients\", "
+       "expected a sequence"},
+      {"tables",
+       {1},
+       "invalid args `tables` for command `export_backup_file`: invalid type: integer `1`, expected a "
+       "string"},
+      {"format", "1",
+       "invalid args `format` for command `export_backup_file`: invalid type: string \"1\", expected "
+       "a number"},
+      {"path", nullptr, "invalid args `path` for command `export_backup_file`: invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) {
+    Json bad = args;
+    bad["path"] = h.home / "bad.json";
+    bad[c.key] = c.value;
+    EXPECT_EQ(h.call("export_backup_file", bad.dump()), (Json{{"ok", false}, {"error", c.error}})) << c.key;
+  }
+  EXPECT_FALSE(std::filesystem::exists(h.home / "bad.json"));
 }

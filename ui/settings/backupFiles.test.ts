@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { backupTables } from '../data/rules/backup';
 import { forgetDatabaseHandle } from '../data/store/database';
+import { transaction } from '../data/store/transaction';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 import { exportData, importData } from './backupFiles';
 
@@ -120,6 +121,60 @@ describe('exportData', () => {
     shell.failNext(/^SELECT \* FROM "cheques"/, 'disk I/O error');
     saveAnswers.push('/backups/shop.json');
     expect(await exportData()).toEqual({ ok: false, message: "Erreur lors de l'export : disk I/O error" });
+  });
+
+  it('asks the host to write the file once the path is chosen, after the units queued before it', async () => {
+    const asked: Array<Record<string, unknown>> = [];
+    let written = '';
+    shell.uninstall();
+    shell = installFakeShell({
+      commands: {
+        ensure_schema_cmd: () => 'ok',
+        export_backup_file: (args) => {
+          asked.push(args);
+          written = String(shell.db.prepare("SELECT name FROM suppliers WHERE name LIKE 'Atlas%'").pluck().get() ?? '');
+          return null;
+        },
+      },
+    });
+    (window as unknown as { __SHELL__: Record<string, unknown> }).__SHELL__.dialog = {
+      save: async () => saveAnswers.shift() ?? null,
+    };
+    // Cancelled: the host reads nothing.
+    expect(await exportData()).toEqual({ ok: false, message: 'Export annulé.' });
+    expect(asked).toEqual([]);
+
+    // A unit of the page still running when the export starts is in the file whole.
+    let began!: () => void;
+    let release!: () => void;
+    const started = new Promise<void>((resolve) => (began = resolve));
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const unit = transaction(async (tx) => {
+      const { id } = await tx.create('suppliers', { name: 'Atlas' });
+      began();
+      await gate;
+      await tx.update('suppliers', id, { name: 'Atlas Nord' });
+    });
+    await started;
+    saveAnswers.push('/backups/shop.json');
+    const before = Date.now();
+    const exporting = exportData();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(asked).toEqual([]);
+    release();
+    expect(await exporting).toEqual({ ok: true, message: 'Données exportées : /backups/shop.json' });
+    await unit;
+    expect(asked).toEqual([
+      {
+        path: '/backups/shop.json',
+        app: 'tavrune-manager',
+        format: 1,
+        exportedAt: expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/),
+        tables: [...backupTables],
+      },
+    ]);
+    expect(Date.parse(String(asked[0].exportedAt))).toBeGreaterThanOrEqual(before);
+    expect(written).toBe('Atlas Nord');
   });
 });
 

@@ -2,11 +2,12 @@ import {
   BACKUP_FILTERS,
   BACKUP_TEXTS,
   backupFileName,
-  exportText,
+  exportFileRequest,
   importMessage,
   parseBackupText,
 } from '../data/rules/backup';
-import { buildSnapshot, mergeImport } from '../data/ops/backup';
+import { mergeImport } from '../data/ops/backup';
+import { exclusive } from '../data/store/lock';
 import { dialogs, errorText, invoke } from '../shell/host/native';
 
 // The export to a file and the import from one, with the host's dialogs and
@@ -18,17 +19,23 @@ export interface BackupOutcome {
   message: string;
 }
 
-/** Builds the snapshot and writes it where the user says. Never throws; the message is French in every language. */
+/**
+ * Writes the snapshot where the user says. Never throws; the message is
+ * French in every language. The host reads the tables and writes the file
+ * itself (a shop's rows are tens of megabytes of JSON: carried to the page
+ * and back they took twenty times as long as the reads). It does so under
+ * the data lock, like every read of the page, so the file never holds half
+ * of another unit's work; the rows are those stored once the path is chosen.
+ */
 export async function exportData(): Promise<BackupOutcome> {
   try {
-    const snapshot = await buildSnapshot();
     const path = await dialogs.save({
       title: BACKUP_TEXTS.exportTitle,
       defaultPath: backupFileName(),
       filters: BACKUP_FILTERS,
     });
     if (typeof path !== 'string' || path === '') return { ok: false, message: BACKUP_TEXTS.exportCancelled };
-    await invoke('write_backup_file', { path, content: exportText(snapshot) });
+    await exclusive(() => invoke('export_backup_file', { ...exportFileRequest(path, new Date()) }));
     return { ok: true, message: BACKUP_TEXTS.exported + path };
   } catch (err) {
     console.error('[VORN] export failed', err);

@@ -69,7 +69,22 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     return next;
   };
 
-  const commands = options.commands ?? { ensure_schema_cmd: () => 'ok' };
+  const commands: Record<string, (args: Record<string, unknown>) => unknown> = {
+    ...(options.commands ?? { ensure_schema_cmd: () => 'ok' }),
+  };
+  // The host's export: it reads each table whole, by id, on the database's
+  // connection, writes the snapshot indented by two spaces, and stores the
+  // file as `write_backup_file` does (the test's own, when it gives one).
+  commands.export_backup_file ??= async (args) => {
+    const data: Record<string, unknown> = {};
+    for (const table of args.tables as string[]) {
+      data[table] = await run('select', `SELECT * FROM "${table.replace(/"/g, '""')}" ORDER BY id`);
+    }
+    const content = JSON.stringify({ app: args.app, format: args.format, exportedAt: args.exportedAt, data }, null, 2);
+    const write = commands.write_backup_file;
+    if (!write) throw `Command write_backup_file not found`;
+    return write({ path: args.path, content });
+  };
   const w = window as unknown as Record<string, unknown>;
   w.__SHELL_IPC__ = { window: 'main', post: () => Promise.reject('not used by the fake') };
   w.__SHELL__ = {

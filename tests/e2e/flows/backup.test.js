@@ -81,6 +81,13 @@ test('the export writes the whole shop where the save dialog says; a cancelled s
     "INSERT INTO inventory_items (id, name, quantity, supplier_id) VALUES (5, 'Vis « 6 mm »', 4, 13)",
   );
   await sql('execute', "INSERT INTO clients (id, name, total_amount) VALUES (7, 'Sara', 120.5)");
+  // The host writes the file itself: its numbers and texts must read as the page's own JSON.
+  await sql(
+    'execute',
+    'INSERT INTO clients (id, name, phone, total_amount, paid_amount) VALUES (8, $1, $2, 0.1 + 0.2, 3.0)',
+    ['Tab\t"guillemets" \\ é 😀 \u0001 \u2028', '1e-7'],
+  );
+  await sql('execute', 'UPDATE clients SET paid_amount = 1e-7, total_amount = 1e21 WHERE id = 7');
   await sql('execute', "INSERT INTO cheques (id, client_id, amount, status) VALUES (2, 7, 80, 'en attente')");
   await sql('execute', 'INSERT INTO cheque_payments (id, cheque_id, amount) VALUES (1, 2, 30)');
   await sql(

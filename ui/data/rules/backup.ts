@@ -84,6 +84,25 @@ export function exportText(snapshot: BackupSnapshot): string {
   return JSON.stringify(snapshot, null, 2);
 }
 
+/** The arguments of the host's `export_backup_file`, which reads the tables and writes the file itself. */
+export interface ExportFileRequest {
+  path: string;
+  app: string;
+  format: number;
+  exportedAt: string;
+  tables: BackupTable[];
+}
+
+/**
+ * What the host needs to write the export of the snapshot built at
+ * `builtAt` to `path`: the same members, tables and text as `exportText`
+ * of `snapshotOf` the tables' full reads, without the rows travelling to
+ * the page and back.
+ */
+export function exportFileRequest(path: string, builtAt: Date): ExportFileRequest {
+  return { path, app: BACKUP_APP, format: BACKUP_FORMAT, exportedAt: builtAt.toISOString(), tables: [...backupTables] };
+}
+
 const pad = (n: number) => String(n).padStart(2, '0');
 
 /** "ormatis-backup-YYYYMMDD-HHMMSS.json" in local time. */

@@ -4,7 +4,7 @@ import { todayLocal } from '../../data/rules/dates';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { EarningsCard } from './EarningsCard';
-import { earningsReport, stockReport } from './reportModel';
+import { earningsOfLines, productIndex, saleLinesOf, stockReport } from './reportModel';
 import { reportStyles } from './reportStyles';
 import { MovementsCard, ProductTable, StockCard, SupplierCard } from './StockCards';
 import { useReportLists } from './useReportLists';
@@ -19,11 +19,16 @@ export default function ReportsScreen() {
   // moves on. Each part of the report is computed again only when a list it
   // reads or the day changes, not on the arrival of every list.
   const today = todayLocal();
+  // The lines sold are read out of each list of documents once: the
+  // invoices' arrival sums the notes' lines again without parsing them again.
   const stock = useMemo(() => stockReport({ products, suppliers, movements }), [products, suppliers, movements]);
+  const byId = useMemo(() => productIndex(products), [products]);
+  const noteLines = useMemo(() => saleLinesOf({ notes }, byId), [notes, byId]);
+  const invoiceLines = useMemo(() => saleLinesOf({ invoices }, byId), [invoices, byId]);
   const earnings = useMemo(
-    () => earningsReport({ products, notes, invoices }, new Date()),
+    () => earningsOfLines([noteLines, invoiceLines], byId, new Date()),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `today` stands for the moment of display.
-    [products, notes, invoices, today],
+    [noteLines, invoiceLines, byId, today],
   );
 
   return (

@@ -1,6 +1,6 @@
 import { toCents } from '../../data/rules/money';
 import { lastDays, lastMonths, lastYears, periodKeys } from '../../data/rules/periods';
-import { collectSaleLines, indexById, isMissingCost } from '../../data/rules/sales';
+import { collectSaleLines, indexById, isMissingCost, type SaleLine } from '../../data/rules/sales';
 import { stockLevel } from '../../data/rules/stock';
 import { toNumber } from '../../data/rules/numbers';
 import type { RowOf } from '../../data/store/types';
@@ -208,9 +208,36 @@ interface MonthSums {
   missing: number;
 }
 
+export type ProductIndex = Map<number, Product>;
+
+/** The products by id, as the earnings look them up. */
+export function productIndex(products: readonly Product[] | undefined): ProductIndex {
+  return indexById(products ?? []);
+}
+
+/**
+ * The lines sold in one list of documents: the notes' or the invoices'.
+ * The screen keeps each list's lines, so a list that arrives later does not
+ * make the lines of an earlier one be read again.
+ */
+export function saleLinesOf(
+  documents: { notes?: readonly DeliveryNote[]; invoices?: readonly Invoice[] },
+  products: ProductIndex,
+): SaleLine[] {
+  return collectSaleLines(documents.notes ?? [], documents.invoices ?? [], products);
+}
+
 function earnings(lists: Pick<ReportLists, 'products' | 'notes' | 'invoices'>, now: Date): ReportModel['earnings'] {
-  const products = indexById(lists.products ?? []);
-  const lines = collectSaleLines(lists.notes, lists.invoices, products);
+  const products = productIndex(lists.products);
+  return earningsOfLines([collectSaleLines(lists.notes, lists.invoices, products)], products, now);
+}
+
+/** The earnings at `now` from the lines sold, given as lists taken in order (the notes', then the invoices'). */
+export function earningsOfLines(
+  parts: readonly (readonly SaleLine[])[],
+  products: ProductIndex,
+  now: Date,
+): ReportModel['earnings'] {
   const keys = periodKeys(now);
 
   // One pass over the lines: every figure below reads these sums.
@@ -220,27 +247,30 @@ function earnings(lists: Pick<ReportLists, 'products' | 'notes' | 'invoices'>, n
   const byProduct = new Map<number, { quantity: number; margin: number; missing: number }>();
   let total = 0;
   let missingCount = 0;
-  for (const line of lines) {
-    const missing = isMissingCost(line) ? 1 : 0;
-    total += line.margin;
-    missingCount += missing;
-    const product = byProduct.get(line.article_id) ?? { quantity: 0, margin: 0, missing: 0 };
-    product.quantity += line.quantity;
-    product.margin += line.margin;
-    product.missing += missing;
-    byProduct.set(line.article_id, product);
-    if (line.date === '') continue;
-    byDay.set(line.date, (byDay.get(line.date) ?? 0) + line.margin);
-    const year = line.date.slice(0, 4);
-    byYear.set(year, (byYear.get(year) ?? 0) + line.margin);
-    const monthKey = line.date.slice(0, 7);
-    const month = byMonth.get(monthKey) ?? { revenue: 0, cost: 0, margin: 0, missing: 0 };
-    month.revenue += line.revenue;
-    month.cost += line.cost;
-    month.margin += line.margin;
-    month.missing += missing;
-    byMonth.set(monthKey, month);
-  }
+  let lineCount = 0;
+  for (const lines of parts) lineCount += lines.length;
+  for (const lines of parts)
+    for (const line of lines) {
+      const missing = isMissingCost(line) ? 1 : 0;
+      total += line.margin;
+      missingCount += missing;
+      const product = byProduct.get(line.article_id) ?? { quantity: 0, margin: 0, missing: 0 };
+      product.quantity += line.quantity;
+      product.margin += line.margin;
+      product.missing += missing;
+      byProduct.set(line.article_id, product);
+      if (line.date === '') continue;
+      byDay.set(line.date, (byDay.get(line.date) ?? 0) + line.margin);
+      const year = line.date.slice(0, 4);
+      byYear.set(year, (byYear.get(year) ?? 0) + line.margin);
+      const monthKey = line.date.slice(0, 7);
+      const month = byMonth.get(monthKey) ?? { revenue: 0, cost: 0, margin: 0, missing: 0 };
+      month.revenue += line.revenue;
+      month.cost += line.cost;
+      month.margin += line.margin;
+      month.missing += missing;
+      byMonth.set(monthKey, month);
+    }
   // A day key is ten characters and a year key four, so these lookups match
   // a date equal to the day and a date beginning with the year; a month key
   // is the first seven characters.
@@ -298,7 +328,7 @@ function earnings(lists: Pick<ReportLists, 'products' | 'notes' | 'invoices'>, n
     chart: { top, bars },
     months,
     top: topProducts,
-    hasSales: lines.length > 0,
+    hasSales: lineCount > 0,
   };
 }
 

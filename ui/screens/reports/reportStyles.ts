@@ -82,6 +82,12 @@ export const reportStyles = `
 .rc-dot { display: inline-block; width: 7px; height: 7px; border-radius: 50%; background: #e58a1e; margin-inline-end: 4px; }
 .rc-margin-cell { display: flex; flex-wrap: wrap; align-items: center; justify-content: flex-end; gap: 4px 6px; }
 .rc-scroll { overflow-x: auto; }
+/* The product table (thousands of rows) sits below the fold: it is laid out and drawn only as it nears the view. */
+.rc-products { content-visibility: auto; contain-intrinsic-size: auto 1200px; }
+/* Column widths set once, not measured over thousands of rows at every change. */
+.rc-product-table { table-layout: fixed; min-width: 760px; }
+.rc-product-table th:first-child { width: 30%; }
+.rc-product-table th:nth-child(2) { width: 20%; }
 .rc-note { margin-top: 8px; font-size: 0.75rem; color: #a5aebd; }
 .rc-top { margin-top: 16px; }
 .rc-top-row { display: grid; grid-template-columns: 32px minmax(0, 2fr) minmax(0, 1.5fr) 64px 120px; align-items: center; gap: 12px; padding: 8px 0; border-bottom: 1px solid #e7eaf0; }

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { startTransition, useEffect, useState } from 'react';
 import { entityApi } from '../../data/store/entityApi';
 import type { RowOf, TableName } from '../../data/store/types';
 import type { ReportLists } from './reportModel';
@@ -20,8 +20,11 @@ export function useReportLists(): ReportLists {
   const [lists, setLists] = useState<ReportLists>({ suppliers: [], movements: [], notes: [], invoices: [] });
   useEffect(() => {
     let open = true;
+    // Each list is drawn as a transition: the drawing of one (thousands of
+    // product rows) yields to the arrival of the next, and lists that arrive
+    // while one is being drawn are drawn together.
     const put = (fields: Partial<ReportLists>) => {
-      if (open) setLists((current) => ({ ...current, ...fields }));
+      if (open) startTransition(() => setLists((current) => ({ ...current, ...fields })));
     };
     void (async () => {
       put({ products: await readOrEmpty('inventory_items') });
