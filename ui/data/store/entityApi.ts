@@ -34,6 +34,32 @@ export const entityApi = {
     const adapter = currentAdapter();
     return exclusive(() => adapter.listWhere(table, column, [value])) as Promise<RowOf<T>[]>;
   },
+  /**
+   * The rows whose column holds one of the values, ordered by id: the rows
+   * of several documents (a client's cheques' versements) in one read.
+   */
+  listWhereIn<T extends TableName>(
+    table: T,
+    column: keyof RowOf<T> & string,
+    values: readonly (string | number)[],
+  ): Promise<RowOf<T>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listWhere(table, column, values)) as Promise<RowOf<T>[]>;
+  },
+  /**
+   * Every row with only the columns named, ordered by id: for a screen that
+   * draws a few columns of a long table (its other columns, such as an
+   * invoice's lines, can weigh far more than what is shown).
+   */
+  listColumns<T extends TableName, C extends keyof RowOf<T> & string>(
+    table: T,
+    columns: readonly C[],
+  ): Promise<Pick<RowOf<T>, C>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listColumns(table, columns)) as Promise<Pick<RowOf<T>, C>[]>;
+  },
   create<T extends TableName>(table: T, row: RowInput<T>): Promise<RowOf<T>> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     markChanged();

@@ -6,6 +6,7 @@ import type { Adapter, Id, Row, SqlConn } from './types';
 export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
   listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]>;
+  listColumns(table: string, columns: readonly string[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
   remove(table: string, id: Id): Promise<{ removedTables: Record<string, number> }>;
@@ -31,6 +32,11 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       return conn.select(`SELECT * FROM ${quoteIdent(table)} WHERE ${quoteIdent(column)} IN (${marks}) ORDER BY id`, [
         ...values,
       ]);
+    },
+
+    async listColumns(table, columns) {
+      if (columns.length === 0) throw new Error(`no column named to read from ${table}`);
+      return conn.select(`SELECT ${columns.map(quoteIdent).join(', ')} FROM ${quoteIdent(table)} ORDER BY id`);
     },
 
     async create(table, row) {
@@ -93,6 +99,7 @@ export async function sqlSeed(conn: SqlConn, table: string, rows: Row[]): Promis
 export const sqlAdapter: Adapter = {
   list: async (table) => sqlRowOps(await getDatabase()).list(table),
   listWhere: async (table, column, values) => sqlRowOps(await getDatabase()).listWhere(table, column, values),
+  listColumns: async (table, columns) => sqlRowOps(await getDatabase()).listColumns(table, columns),
   create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),
   update: async (table, id, fields) => sqlRowOps(await getDatabase()).update(table, id, fields),
   remove: async (table, id) => {

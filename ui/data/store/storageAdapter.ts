@@ -70,6 +70,20 @@ export function storageRowOps(storage: () => StorageLike) {
         .map((x) => x.r);
     },
 
+    /** Every row with only the columns named, ordered by id as the database orders them (a missing column: null). */
+    async listColumns(table: string, columns: readonly string[]): Promise<Row[]> {
+      if (columns.length === 0) throw new Error(`no column named to read from ${table}`);
+      return read(table)
+        .filter((r) => r !== null && typeof r === 'object')
+        .map((r, i) => ({ r, i }))
+        .sort((a, b) => asNumber(a.r.id) - asNumber(b.r.id) || a.i - b.i)
+        .map(({ r }) => {
+          const picked: Row = {};
+          for (const c of columns) picked[c] = r[c] === undefined ? null : r[c];
+          return picked;
+        });
+    },
+
     async create(table: string, row: Row): Promise<Row> {
       const rows = read(table);
       const id = row.id !== undefined && row.id !== null ? row.id : nextId(rows);
@@ -146,6 +160,7 @@ const pageOps = storageRowOps(pageStorage);
 export const storageAdapter: Adapter = {
   list: pageOps.list,
   listWhere: pageOps.listWhere,
+  listColumns: pageOps.listColumns,
   create: pageOps.create,
   update: pageOps.update,
   remove: async (table, id) => {

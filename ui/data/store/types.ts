@@ -15,6 +15,8 @@ export interface Adapter {
   list(table: TableName): Promise<Row[]>;
   /** The rows whose column holds one of the values (ids and numbers compared as numbers), ordered by id. */
   listWhere(table: TableName, column: string, values: readonly unknown[]): Promise<Row[]>;
+  /** Every row with only the columns named (a missing column read as null), ordered by id. */
+  listColumns(table: TableName, columns: readonly string[]): Promise<Row[]>;
   create(table: TableName, row: Row): Promise<Row>;
   update(table: TableName, id: Id, fields: Row): Promise<Row>;
   remove(table: TableName, id: Id): Promise<void>;
