@@ -126,7 +126,7 @@ export default function ClientPayments() {
   );
 
   const entries = payments?.entries ?? [];
-  const reveal = useRevealMore(entries.length, payments);
+  const reveal = useRevealMore(entries.length, payments, 100);
 
   const toggleForm = () => setForm((f) => (f ? null : freshForm(Date.now())));
 

@@ -56,7 +56,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     [kind, rows, clients, search, status],
   );
   const due = useMemo(() => (rows && kind.due ? kind.due(rows, todayUtc()) : []), [kind, rows]);
-  // A long list draws a few hundred rows at a time as they scroll near.
+  // A long list draws a hundred rows at a time as they scroll near.
   const reveal = useRevealMore(shown.length, `${status}\u0000${search}`, 100);
 
   const remove = async (row: R) => {
@@ -227,7 +227,6 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
               columns={columns}
               rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
               rowKey={(row) => row.id}
-              fixed
               empty={
                 <span className="doc-empty flex flex-col items-center gap-2">
                   <FileText size={40} className="text-slate-300" aria-hidden />
