@@ -82,10 +82,16 @@ try {
   const search = 'input[aria-label="Rechercher un produit (nom, SKU)"]';
   for (let i = 0; i < RUNS; i++) {
     await page.fill(search, '');
-    await page.waitForFunction(() => document.querySelectorAll('.product-option').length >= 20000);
+    // The menu draws its first options (a long one draws the rest as it scrolls).
+    await page.waitForFunction(() => document.querySelectorAll('.product-option').length >= 100);
     const typed = Date.now();
-    await page.fill(search, `Produit 1${i}99`);
-    await page.waitForFunction(() => document.querySelectorAll('.product-option').length < 20000);
+    const typedText = `Produit 1${i}99`;
+    await page.fill(search, typedText);
+    // Filtered: every option drawn holds the typed name.
+    await page.waitForFunction((name) => {
+      const options = [...document.querySelectorAll('.product-option')];
+      return options.length > 0 && options.every((o) => o.textContent.includes(name));
+    }, typedText);
     picker.push(Date.now() - typed);
     pickerRef.push(await reference('inventory_items'));
   }

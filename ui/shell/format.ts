@@ -36,14 +36,37 @@ export function formatNumber(value: unknown): string {
   return ltrIsolate(formatSigned(numberFormat, toNumber(value)));
 }
 
+// The French day, short month and year of a calendar day. The local day is
+// read from the Date (so a change of time zone is seen at once) and formatted
+// as that same day in UTC by one formatter made once: building a formatter
+// per call costs more than a long list's whole row. Each day's text is kept.
+const dayFormat = new Intl.DateTimeFormat('fr-FR', {
+  day: '2-digit',
+  month: 'short',
+  year: 'numeric',
+  timeZone: 'UTC',
+});
+const dayTexts = new Map<string, string>();
+const utcDay = new Date(0);
+
 /** A stored date or timestamp as "05 janv. 2025", isolated; "" for no text; the text itself when no date. */
 export function formatDate(text: string | null | undefined): string {
   if (!text) return '';
   const date = parseStoredDate(String(text));
   if (Number.isNaN(date.getTime())) return String(text);
-  // Made per call: a formatter keeps the time zone it was created in.
-  const format = new Intl.DateTimeFormat('fr-FR', { day: '2-digit', month: 'short', year: 'numeric' });
-  return ltrIsolate(format.format(date));
+  const year = date.getFullYear();
+  const month = date.getMonth();
+  const day = date.getDate();
+  const key = `${year}-${month}-${day}`;
+  let shown = dayTexts.get(key);
+  if (shown === undefined) {
+    // setUTCFullYear, not Date.UTC, which reads years 0 to 99 as 1900 to 1999.
+    utcDay.setUTCFullYear(year, month, day);
+    shown = ltrIsolate(dayFormat.format(utcDay));
+    if (dayTexts.size >= 10000) dayTexts.clear();
+    dayTexts.set(key, shown);
+  }
+  return shown;
 }
 
 /** The local time of a timestamp as "09:05"; "" when there is none. */

@@ -32,17 +32,40 @@ export function invoiceListRows<T extends Invoice>(
   search: string,
   status: string,
 ): T[] {
-  const q = search.toLowerCase();
+  return searchInvoiceList(invoiceListIndex(invoices, clients), search, status);
+}
+
+/** The invoices in the list's order, each with its number, client's name and e-mail lower-cased once. */
+export interface InvoiceListIndex<T> {
+  entries: ReadonlyArray<{ invoice: T; folded: readonly [string, string, string] }>;
+}
+
+/** What the list's search reads, made once per load so that a keystroke only compares. */
+export function invoiceListIndex<T extends Invoice>(
+  invoices: readonly T[],
+  clients: readonly Client[],
+): InvoiceListIndex<T> {
   const low = (v: unknown) => (v === null || v === undefined ? '' : String(v)).toLowerCase();
   const byId = new Map(clients.map((c) => [toNumber(c.id), c]));
-  return [...invoices]
+  const entries = [...invoices]
     .sort((a, b) => toNumber(b.id) - toNumber(a.id))
-    .filter((i) => status === 'all' || i.status === status)
-    .filter((i) => {
-      if (q === '') return true;
-      const client = byId.get(toNumber(i.client_id));
-      return low(i.invoice_number).includes(q) || low(client?.name).includes(q) || low(client?.email).includes(q);
+    .map((invoice) => {
+      const client = byId.get(toNumber(invoice.client_id));
+      return { invoice, folded: [low(invoice.invoice_number), low(client?.name), low(client?.email)] as const };
     });
+  return { entries };
+}
+
+/** The rows of the index of the status unless it is "all", holding the lower-cased search in one of its texts. */
+export function searchInvoiceList<T extends Invoice>(index: InvoiceListIndex<T>, search: string, status: string): T[] {
+  const q = search.toLowerCase();
+  const shown: T[] = [];
+  for (const { invoice, folded } of index.entries) {
+    if (status !== 'all' && invoice.status !== status) continue;
+    if (q !== '' && !folded[0].includes(q) && !folded[1].includes(q) && !folded[2].includes(q)) continue;
+    shown.push(invoice);
+  }
+  return shown;
 }
 
 /** The due date a new invoice proposes: the UTC date of the moment 15 local calendar days from now. */

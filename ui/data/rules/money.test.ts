@@ -56,6 +56,14 @@ describe('roundCents', () => {
 });
 
 describe('cents', () => {
+  it('whole cents and any other amount give what the decimal reading gives', () => {
+    const slow = (v: number) => Math.round(roundCents(v) * 100);
+    const values = [-0, 0.285, 1.005, 4.015, 40.15 * 0.1, 0.1 + 0.2, 1e13 + 0.01, 123456789012.34, -7.775];
+    for (let cents = -200000; cents <= 200000; cents += 7) values.push(cents / 100, (cents / 1000) * 3);
+    const wrong = values.filter((v) => !Object.is(toCents(v), slow(v) === 0 ? 0 : slow(v)));
+    expect(wrong).toEqual([]);
+  });
+
   it.each([
     [12.345, 1235],
     [0.1 + 0.2, 30],

@@ -28,6 +28,11 @@ export function roundCents(value: number): number {
 
 /** The amount in whole cents, after rounding: 12.345 gives 1235. */
 export function toCents(value: number): number {
+  // Most stored amounts are whole cents already: their product by 100 is then
+  // that very integer, which the decimal reading below would give too (long
+  // lists sum tens of thousands of amounts, and the reading works on text).
+  const scaled = value * 100;
+  if (Number.isInteger(scaled) && Math.abs(scaled) < 1e15) return scaled === 0 ? 0 : scaled;
   return Math.round(roundCents(value) * 100);
 }
 

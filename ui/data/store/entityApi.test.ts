@@ -82,6 +82,32 @@ describe.each(environments)('entityApi contract: $name', ({ setUp, rowsOf }) => 
     expect(await entityApi.listWhere('invoices', 'client_id', 9)).toEqual([]);
   });
 
+  it('reads only the columns named, by id, and the rows holding any of several values', async () => {
+    await entityApi.create('clients', { name: 'A' });
+    await entityApi.create('clients', { name: 'B' });
+    await entityApi.create('invoices', {
+      invoice_number: 'FA-2',
+      client_id: 2,
+      issue_date: '2025-02-01',
+      line_items: '[]',
+    });
+    await entityApi.create('invoices', { invoice_number: 'FA-1', client_id: 1, line_items: '[{"x":1}]' });
+    await entityApi.create('invoices', { invoice_number: 'FA-3', client_id: 2 });
+    expect(await changesDuring(() => entityApi.listColumns('invoices', ['client_id', 'issue_date']))).toBe(false);
+    expect(await entityApi.listColumns('invoices', ['id', 'client_id', 'issue_date'])).toEqual([
+      { id: 1, client_id: 2, issue_date: '2025-02-01' },
+      { id: 2, client_id: 1, issue_date: null },
+      { id: 3, client_id: 2, issue_date: null },
+    ]);
+    await expect(entityApi.listColumns('invoices', [])).rejects.toThrow();
+    expect((await entityApi.listWhereIn('invoices', 'client_id', [2, '1'])).map((r) => r.invoice_number)).toEqual([
+      'FA-2',
+      'FA-1',
+      'FA-3',
+    ]);
+    expect(await entityApi.listWhereIn('invoices', 'client_id', [])).toEqual([]);
+  });
+
   it('removes a client after its dependents, depth first', async () => {
     const client = await entityApi.create('clients', { name: 'C' });
     const other = await entityApi.create('clients', { name: 'Other' });

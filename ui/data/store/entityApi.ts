@@ -34,6 +34,19 @@ export const entityApi = {
     const adapter = currentAdapter();
     return exclusive(() => adapter.listWhere(table, column, [value])) as Promise<RowOf<T>[]>;
   },
+  /**
+   * The rows whose column holds one of the values, ordered by id: the rows
+   * of several documents (a client's cheques' versements) in one read.
+   */
+  listWhereIn<T extends TableName>(
+    table: T,
+    column: keyof RowOf<T> & string,
+    values: readonly (string | number)[],
+  ): Promise<RowOf<T>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listWhere(table, column, values)) as Promise<RowOf<T>[]>;
+  },
   /** Only the named columns of every row, as `list` orders them: what a screen draws, without the rest. */
   listColumns<T extends TableName, C extends keyof RowOf<T> & string>(
     table: T,

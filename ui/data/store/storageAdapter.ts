@@ -90,13 +90,18 @@ export function storageRowOps(storage: () => StorageLike) {
       return byId(read(table).filter((r) => r !== null && typeof r === 'object' && matches(r[column])));
     },
 
+    /** Every row with only the columns named, ordered by id as the database orders them (a missing column: null). */
     async listColumns(table: string, columns: readonly string[]): Promise<Row[]> {
       if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
-      return read(table).map((r) => {
-        const picked: Row = {};
-        for (const c of columns) if (r !== null && typeof r === 'object' && c in r) picked[c] = r[c];
-        return picked;
-      });
+      return read(table)
+        .filter((r) => r !== null && typeof r === 'object')
+        .map((r, i) => ({ r, i }))
+        .sort((a, b) => asNumber(a.r.id) - asNumber(b.r.id) || a.i - b.i)
+        .map(({ r }) => {
+          const picked: Row = {};
+          for (const c of columns) picked[c] = r[c] === undefined ? null : r[c];
+          return picked;
+        });
     },
 
     async listAtOrBelow(

@@ -39,7 +39,11 @@ interface DetailData {
   debt: number;
 }
 
-/** The client, its invoices, their notes and its cheque debt; each read on its own, a failure leaving it empty. */
+/**
+ * The client, its invoices, their notes and its cheque debt; each read on its
+ * own, a failure leaving it empty. Only the rows of this client are read (its
+ * invoices' notes and its cheques' versements by their link), never whole tables.
+ */
 function useClientDetail(id: number) {
   const [data, setData] = useState<DetailData>({ client: undefined, invoices: undefined, notes: new Map(), debt: 0 });
   useEffect(() => {
@@ -56,27 +60,38 @@ function useClientDetail(id: number) {
     void (async () => {
       const client = await guarded(
         'clients',
-        async () => (await entityApi.list('clients')).find((c) => sameId(c.id, id)),
+        async () => (await entityApi.listWhere('clients', 'id', id)).find((c) => sameId(c.id, id)),
         undefined,
       );
       if (live) setData((d) => ({ ...d, client }));
       const invoices = await guarded(
         'invoices',
-        async () => invoicesOfClient(await entityApi.list('invoices'), id),
+        async () => invoicesOfClient(await entityApi.listWhere('invoices', 'client_id', id), id),
         [],
       );
       if (live) setData((d) => ({ ...d, invoices }));
       const notes = await guarded(
         'invoice_note',
-        async () => notesByInvoice(await entityApi.list('invoice_note')),
+        async () =>
+          notesByInvoice(
+            await entityApi.listWhereIn(
+              'invoice_note',
+              'invoice_id',
+              invoices.map((i) => Number(i.id)),
+            ),
+          ),
         new Map(),
       );
       if (live) setData((d) => ({ ...d, notes }));
       const debt = await guarded(
         'cheques',
         async () => {
-          const cheques = await entityApi.list('cheques');
-          const payments = await entityApi.list('cheque_payments');
+          const cheques = await entityApi.listWhere('cheques', 'client_id', id);
+          const payments = await entityApi.listWhereIn(
+            'cheque_payments',
+            'cheque_id',
+            cheques.map((c) => Number(c.id)),
+          );
           return chequeDebtCentsByClient(cheques, payments).get(id) ?? 0;
         },
         0,

@@ -31,7 +31,6 @@ import { Pill } from '../../shell/widgets/Pill';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
-import { listDate } from './listDate';
 import { Tile } from './Tile';
 
 type Client = RowOf<'clients'>;
@@ -39,24 +38,32 @@ type Payments = ReturnType<typeof clientPayments>;
 
 const EMPTY: Payments = clientPayments(0, [], [], []);
 
-/** The client, then its payments, its cheques' versements and its cheque debt (read together). */
+/**
+ * The client, then its payments, its cheques and their versements and its
+ * cheque debt: only the rows naming the client (its cheques' versements by
+ * their cheque), never the whole tables.
+ */
 function usePaymentData(id: number) {
   const [client, setClient] = useState<Client | undefined>(undefined);
   const [payments, setPayments] = useState<Payments | undefined>(undefined);
   const load = useCallback(async () => {
     let found: Client | undefined;
     try {
-      found = (await entityApi.list('clients')).find((c) => sameId(c.id, id));
+      found = (await entityApi.listWhere('clients', 'id', id)).find((c) => sameId(c.id, id));
     } catch (err) {
       console.error('[VORN] list clients failed', err);
     }
     let lists = EMPTY;
     try {
-      const [direct, cheques, versements] = await Promise.all([
-        entityApi.list('client_payments'),
-        entityApi.list('cheques'),
-        entityApi.list('cheque_payments'),
+      const [direct, cheques] = await Promise.all([
+        entityApi.listWhere('client_payments', 'client_id', id),
+        entityApi.listWhere('cheques', 'client_id', id),
       ]);
+      const versements = await entityApi.listWhereIn(
+        'cheque_payments',
+        'cheque_id',
+        cheques.map((c) => Number(c.id)),
+      );
       lists = clientPayments(id, direct, cheques, versements);
     } catch (err) {
       console.error('[VORN] list payments failed', err);
@@ -119,7 +126,7 @@ export default function ClientPayments() {
   );
 
   const entries = payments?.entries ?? [];
-  const reveal = useRevealMore(entries.length, payments);
+  const reveal = useRevealMore(entries.length, payments, 100);
 
   const toggleForm = () => setForm((f) => (f ? null : freshForm(Date.now())));
 
@@ -178,7 +185,7 @@ export default function ClientPayments() {
       cellClassName: 'cp-date whitespace-nowrap',
       cell: (entry) => (
         <div>
-          <p>{listDate(entry.date ?? '')}</p>
+          <p>{formatDate(entry.date ?? '')}</p>
           {formatTime(entry.created_at) && (
             <p className="cp-time text-xs text-slate-400" dir="ltr">
               {formatTime(entry.created_at)}

@@ -25,7 +25,7 @@ import type { RowOf, TableName } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatMoney } from '../../shell/format';
+import { formatDate, formatMoney } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { DataTable, type Column } from '../../shell/widgets/DataTable';
@@ -37,29 +37,40 @@ import { SearchField } from '../../shell/widgets/SearchField';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
-import { listDate } from './listDate';
 import { Tile } from './Tile';
 
 type Client = RowOf<'clients'>;
 
 /** One table, read on its own: a failed read leaves it empty and the others load. */
-async function readGuarded<T extends TableName>(table: T): Promise<RowOf<T>[]> {
+async function readGuarded<T extends TableName, R = RowOf<T>>(
+  table: T,
+  read: (table: T) => Promise<R[]> = (t) => entityApi.list(t) as Promise<R[]>,
+): Promise<R[]> {
   try {
-    return (await entityApi.list(table)) ?? [];
+    return (await read(table)) ?? [];
   } catch (err) {
     console.error(`[VORN] list ${table} failed`, err);
     return [];
   }
 }
 
-/** The six tables of the list, one after the other; undefined until the first load ends. */
+/**
+ * The six tables of the list, one after the other; undefined until the first
+ * load ends. Of the invoices, cheques and versements only the columns the
+ * figures use are read: those tables are the long ones, and an invoice's
+ * lines alone weigh more than the whole list shows.
+ */
 function useClientLists() {
   const [lists, setLists] = useState<ClientLists | undefined>(undefined);
   const reload = useCallback(async () => {
     const clients = await readGuarded('clients');
-    const invoices = await readGuarded('invoices');
-    const cheques = await readGuarded('cheques');
-    const chequePayments = await readGuarded('cheque_payments');
+    const invoices = await readGuarded('invoices', (t) => entityApi.listColumns(t, ['client_id', 'issue_date']));
+    const cheques = await readGuarded('cheques', (t) =>
+      entityApi.listColumns(t, ['id', 'client_id', 'status', 'amount']),
+    );
+    const chequePayments = await readGuarded('cheque_payments', (t) =>
+      entityApi.listColumns(t, ['cheque_id', 'amount']),
+    );
     const methods = await readGuarded('client_payment_methods');
     const extras = await readGuarded('client_extra');
     setLists({ clients, invoices, cheques, chequePayments, methods, extras });
@@ -201,12 +212,12 @@ export default function ClientsScreen() {
     {
       header: t('cli.col_last_invoice'),
       cellClassName: 'cli-last-invoice',
-      cell: (row) => (row.lastInvoice ? listDate(row.lastInvoice) : '—'),
+      cell: (row) => (row.lastInvoice ? formatDate(row.lastInvoice) : '—'),
     },
     {
       header: t('cli.col_paid_date'),
       cellClassName: 'cli-paid-date',
-      cell: ({ client }) => (client.paid_date ? listDate(client.paid_date) : '—'),
+      cell: ({ client }) => (client.paid_date ? formatDate(client.paid_date) : '—'),
     },
     {
       header: t('cli.col_total'),

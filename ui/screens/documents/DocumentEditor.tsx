@@ -28,6 +28,7 @@ import { formatMoney, ltrIsolate } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { Field } from '../../shell/widgets/Field';
+import { RevealList } from '../../shell/widgets/RevealList';
 import { SelectField } from '../../shell/widgets/SelectField';
 import type { DocumentEditorKind, LinkedNote } from './kinds';
 
@@ -419,23 +420,29 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                               {shownItems.length === 0 ? (
                                 <li className="px-2 py-2 text-sm text-slate-500">{t(k('no_product_available'))}</li>
                               ) : (
-                                shownItems.map((item) => (
-                                  <li key={item.id}>
-                                    <button
-                                      type="button"
-                                      className="product-option flex w-full items-center justify-between gap-3 rounded-md px-2 py-1.5 text-start text-sm hover:bg-surface"
-                                      onClick={() => {
-                                        setRow(index, (r) => rowWithItem(r, item));
-                                        setPicker(index, { open: false, search: '' });
-                                      }}
-                                    >
-                                      <span>{item.name}</span>
-                                      <span className="text-xs text-slate-500">
-                                        {t(kind.keys?.picker_in_stock ?? k('in_stock'), { n: toNumber(item.quantity) })}
-                                      </span>
-                                    </button>
-                                  </li>
-                                ))
+                                <RevealList items={shownItems} reset={picker.search}>
+                                  {(some) =>
+                                    some.map((item) => (
+                                      <li key={item.id}>
+                                        <button
+                                          type="button"
+                                          className="product-option flex w-full items-center justify-between gap-3 rounded-md px-2 py-1.5 text-start text-sm hover:bg-surface"
+                                          onClick={() => {
+                                            setRow(index, (r) => rowWithItem(r, item));
+                                            setPicker(index, { open: false, search: '' });
+                                          }}
+                                        >
+                                          <span>{item.name}</span>
+                                          <span className="text-xs text-slate-500">
+                                            {t(kind.keys?.picker_in_stock ?? k('in_stock'), {
+                                              n: toNumber(item.quantity),
+                                            })}
+                                          </span>
+                                        </button>
+                                      </li>
+                                    ))
+                                  }
+                                </RevealList>
                               )}
                             </ul>
                           </div>

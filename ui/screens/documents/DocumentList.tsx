@@ -71,8 +71,8 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     [kind, rows, clients, search, status],
   );
   const due = useMemo(() => (rows && kind.due ? kind.due(rows, todayUtc()) : []), [kind, rows]);
-  // A long list draws a few hundred rows at a time as they scroll near.
-  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`);
+  // A long list draws a hundred rows at a time as they scroll near.
+  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`, 100);
 
   const remove = async (row: R) => {
     const message = kind.linked?.(row) && texts.deleteLinkedMsg ? texts.deleteLinkedMsg : texts.deleteMsg;

@@ -1,14 +1,43 @@
 import './texts';
 import { deleteInvoice } from '../../data/ops/invoices';
-import { dueInvoices, invoiceListRows } from '../../data/rules/invoices';
+import { dueInvoices, invoiceListIndex, searchInvoiceList, type InvoiceListIndex } from '../../data/rules/invoices';
 import { toNumber } from '../../data/rules/numbers';
 import { invoiceStatusClass, invoiceStatusLabel } from '../../data/rules/statuses';
 import { entityApi } from '../../data/store/entityApi';
 import type { RowOf } from '../../data/store/types';
 import type { DocumentListKind } from '../documents/kinds';
 
+/** What the list draws of an invoice, and what deleting one needs: never its lines. */
+const LIST_COLUMNS = [
+  'id',
+  'invoice_number',
+  'client_id',
+  'issue_date',
+  'due_date',
+  'total_amount',
+  'status',
+  'delivery_note_id',
+] as const;
+type ListedInvoice = Pick<RowOf<'invoices'>, (typeof LIST_COLUMNS)[number]>;
+
+// The search's lower-cased texts, per rows read: made again only when the list reads its rows again.
+const indexes = new WeakMap<object, { clients: unknown; index: InvoiceListIndex<ListedInvoice> }>();
+function listRows(
+  rows: readonly ListedInvoice[],
+  clients: readonly Partial<RowOf<'clients'>>[],
+  search: string,
+  status: string,
+) {
+  let made = indexes.get(rows);
+  if (!made || made.clients !== clients) {
+    made = { clients, index: invoiceListIndex(rows, clients) };
+    indexes.set(rows, made);
+  }
+  return searchInvoiceList(made.index, search, status);
+}
+
 /** Invoices on the shared document list. */
-export const invoiceListKind: DocumentListKind<RowOf<'invoices'>> = {
+export const invoiceListKind: DocumentListKind<ListedInvoice> = {
   kind: 'invoice',
   screen: 'invoices',
   basePath: '/invoices',
@@ -48,9 +77,9 @@ export const invoiceListKind: DocumentListKind<RowOf<'invoices'>> = {
   statusClass: invoiceStatusClass,
   numberOf: (row) => row.invoice_number ?? '',
   extraDate: (row) => row.due_date,
-  listRows: invoiceListRows,
+  listRows,
   due: dueInvoices,
   linked: (row) => toNumber(row.delivery_note_id) > 0,
-  load: () => entityApi.list('invoices'),
+  load: () => entityApi.listColumns('invoices', LIST_COLUMNS),
   remove: (row) => deleteInvoice(row),
 };
