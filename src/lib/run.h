@@ -17,7 +17,10 @@ namespace tavrune {
 // 8 MiB thread), application, then the backend's event loop. Returns the
 // process exit code. When an installed update asks for it, the new program
 // is started in place of this process once the loop has ended and the
-// databases are closed.
-int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater = {});
+// databases are closed. With `open_shop_database_early` the shop database is
+// opened (and migrated) on its worker thread while the window and the web
+// engine start, so the page's own load of it finds it ready.
+int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater = {},
+             bool open_shop_database_early = false);
 
 }  // namespace tavrune
