@@ -68,16 +68,18 @@ shell::AppConfig build_config_on_context_thread() {
 }  // namespace
 
 int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater_options,
-             const backup::ProbeRoots& drive_roots) {
+             const backup::ProbeRoots& drive_roots, bool open_shop_database_early) {
   shell::Builder builder;
   auto updater_facility = std::make_unique<shell::UpdaterFacility>(std::move(updater_options));
   shell::UpdaterFacility* updater = updater_facility.get();
   builder.plugin(std::make_unique<shell::OpenerFacility>());
   builder.plugin(std::make_unique<shell::DialogFacility>());
   builder.plugin(std::move(updater_facility));
-  builder.plugin(std::make_unique<shell::SqlFacility>(
+  auto sql_facility = std::make_unique<shell::SqlFacility>(
       shell::SqlFacility::MigrationMap{{store::kShopDatabaseAddress, store::schema_migrations()}},
-      [] { return platform::app_data_dir(); }));
+      [] { return platform::app_data_dir(); });
+  shell::SqlFacility* sql = sql_facility.get();
+  builder.plugin(std::move(sql_facility));
   builder.setup([drive_roots](shell::App& app) { return setup(app, drive_roots); });
   builder.invoke_handler([](shell::App& app, shell::Call& call) { return invoke_handler(app, call); });
 
@@ -89,6 +91,9 @@ int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions upda
   } catch (const std::exception& e) {
     shell::panic(std::string("error while running the application: ") + e.what());
   }
+  // A failure here is logged by the facility; the page's load tries again
+  // and shows it.
+  if (open_shop_database_early) sql->load(store::kShopDatabaseAddress, [](shell::SqlResult) {});
   int code = backend->run(*app);
   app->shutdown();
   auto restart = updater->restart_path();

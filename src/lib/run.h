@@ -18,8 +18,11 @@ namespace tavrune {
 // 8 MiB thread), application, then the backend's event loop. The USB drives
 // are looked for under `drive_roots`. Returns the process exit code. When an
 // installed update asks for it, the new program is started in place of this
-// process once the loop has ended and the databases are closed.
+// process once the loop has ended and the databases are closed. With
+// `open_shop_database_early` the shop database is opened (and migrated) on
+// its worker thread while the window and the web engine start, so the page's
+// own load of it finds it ready.
 int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions updater = {},
-             const backup::ProbeRoots& drive_roots = {});
+             const backup::ProbeRoots& drive_roots = {}, bool open_shop_database_early = false);
 
 }  // namespace tavrune

@@ -10,10 +10,11 @@ namespace tavrune {
 // ends with the start-up panic before anything is built; otherwise the
 // shared assembly runs on the WebKitGTK window system and its exit code ends
 // the process. Built into tavrune-manager only, so that the program's library
-// needs no GTK.
+// needs no GTK. The shop database opens while the window starts: the page
+// loads it before drawing the login screen.
 void run() {
   shell::open_display();
-  int code = run_with(std::make_unique<shell::WebkitBackend>());
+  int code = run_with(std::make_unique<shell::WebkitBackend>(), {}, {}, true);
   std::exit(code);
 }
 

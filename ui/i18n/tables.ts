@@ -1,6 +1,4 @@
 import { fr, type MessageKey as CoreMessageKey } from './fr';
-import { ar } from './ar';
-import { en } from './en';
 
 /**
  * Every message key: those of the core tables, which the page carries from
@@ -27,12 +25,55 @@ export interface MessageVolume {
   en: Readonly<Record<string, string>>;
 }
 
-/** The texts looked up, by language: the core tables, then every volume added. */
+type TableLang = 'fr' | 'ar' | 'en';
+
+/**
+ * The texts looked up, by language: the core tables, then every volume
+ * added. French, the fall-back of every lookup, is there from the start; the
+ * Arabic and English core tables come with `loadCoreTable`, the one the
+ * program starts in before the first render and another one when the user
+ * switches to it.
+ */
 export const messages: { fr: Record<string, string>; ar: Record<string, string>; en: Record<string, string> } = {
   fr: { ...fr },
-  ar: { ...ar },
-  en: { ...en },
+  ar: {},
+  en: {},
 };
+
+const coreTables: Record<Exclude<TableLang, 'fr'>, () => Promise<Readonly<Record<string, string>>>> = {
+  ar: () => import('./ar').then((m) => m.ar),
+  en: () => import('./en').then((m) => m.en),
+};
+const loadedCore = new Set<TableLang>(['fr']);
+const loadingCore = new Map<TableLang, Promise<void>>();
+
+/** Whether the language's core table is in `messages`. */
+export function hasCoreTable(lang: TableLang): boolean {
+  return loadedCore.has(lang);
+}
+
+/**
+ * Puts the language's core table in `messages`, ahead of the volumes added
+ * meanwhile, so each table keeps the core keys first. Loaded once; a failed
+ * load is tried again at the next call.
+ */
+export function loadCoreTable(lang: TableLang): Promise<void> {
+  if (lang === 'fr' || loadedCore.has(lang)) return Promise.resolve();
+  let loading = loadingCore.get(lang);
+  if (!loading) {
+    loading = coreTables[lang]()
+      .then((table) => {
+        const target = messages[lang];
+        const volumes = { ...target };
+        for (const key of Object.keys(target)) delete target[key];
+        Object.assign(target, table, volumes);
+        loadedCore.add(lang);
+      })
+      .finally(() => loadingCore.delete(lang));
+    loadingCore.set(lang, loading);
+  }
+  return loading;
+}
 
 /**
  * Adds an area's texts to the tables. The area's screen module calls it when

@@ -130,17 +130,14 @@ export function Login({ onLogin }: LoginProps) {
   return (
     <div className="login flex min-h-screen w-full bg-white">
       <div className="relative flex w-2/5 shrink-0 flex-col justify-between overflow-hidden bg-brand p-10 text-white">
+        <div aria-hidden className="login-glow -top-[224px] -left-[224px] size-[576px] [--glow:rgb(139_92_246/0.3)]" />
         <div
           aria-hidden
-          className="pointer-events-none absolute -top-24 -left-24 h-80 w-80 rounded-full bg-[#8B5CF6]/30 blur-3xl"
+          className="login-glow top-[calc(100%/3-128px)] -right-[240px] size-[640px] [--glow:rgb(124_58_237/0.25)]"
         />
         <div
           aria-hidden
-          className="pointer-events-none absolute top-1/3 -right-28 h-96 w-96 rounded-full bg-[#7C3AED]/25 blur-3xl"
-        />
-        <div
-          aria-hidden
-          className="pointer-events-none absolute -bottom-20 left-1/4 h-72 w-72 rounded-full bg-white/10 blur-3xl"
+          className="login-glow -bottom-[208px] left-[calc(25%-128px)] size-[544px] [--glow:rgb(255_255_255/0.1)]"
         />
 
         <div className="relative flex items-center gap-3">

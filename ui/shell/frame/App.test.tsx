@@ -1,7 +1,7 @@
 import { cleanup, render, waitFor } from '@testing-library/react';
 import { HashRouter } from 'react-router';
 import { afterEach, describe, expect, it } from 'vitest';
-import { LoggedInRoutes } from './App';
+import { LoggedInRoutes } from './LoggedIn';
 import { I18nProvider } from '../../i18n/I18nProvider';
 import { CartProvider } from '../../screens/cart/cart';
 import { PopupProvider } from './popups';

@@ -1,35 +1,32 @@
-import { useEffect, useState } from 'react';
-import { HashRouter, Navigate, Route, Routes } from 'react-router';
+import { useCallback, useEffect, useState } from 'react';
 import { entityApi } from '../../data/store/entityApi';
 import type { Row, RowInput, TableName } from '../../data/store/types';
 import { getStoredLang, translate } from '../../i18n/lang';
 import { ensureBuiltinCounterparties } from '../../data/ops/counterparties';
 import { CloseGuard } from './CloseGuard';
-import { Layout } from './Layout';
 import { Login } from '../auth/Login';
 import { PopupProvider } from './popups';
-import { AreaProviders, registry, type Registry } from './registry';
 import { UpdateNotifier } from './UpdateNotifier';
 
 /** Rows applied once at mount through `entityApi.seed`; none today. */
 export const startupSeeds: ReadonlyArray<{ entity: TableName; records: Row[] }> = [];
 
+/** How long after the login screen is drawn the logged-in part's code starts loading. */
+export const SESSION_PRELOAD_DELAY_MS = 300;
+
+type SessionModule = typeof import('./LoggedIn');
+let sessionModule: Promise<SessionModule> | null = null;
+
 /**
- * The route table shown while logged in: every area's routes in the frame,
- * and the old /crud/:entity addresses. `areas` is the program's registry but
- * in the tests that show how an area registers itself.
+ * Loads the logged-in part (router, frame, areas) once; a failed load is
+ * tried again at the next call.
  */
-export function LoggedInRoutes({ onLogout, areas = registry }: { onLogout: () => void; areas?: Registry }) {
-  return (
-    <Routes>
-      <Route path="/crud/:entity" element={<Navigate to="/" replace />} />
-      <Route element={<Layout onLogout={onLogout} nav={areas.nav} />}>
-        {areas.routes.map(({ path, element }) => (
-          <Route key={path} path={path} element={element} />
-        ))}
-      </Route>
-    </Routes>
-  );
+export function loadSession(): Promise<SessionModule> {
+  sessionModule ??= import('./LoggedIn').catch((err: unknown) => {
+    sessionModule = null;
+    throw err;
+  });
+  return sessionModule;
 }
 
 async function runStartupWrites(): Promise<void> {
@@ -39,28 +36,45 @@ async function runStartupWrites(): Promise<void> {
 
 export function App() {
   const [loggedIn, setLoggedIn] = useState(false);
+  // The logged-in part, present from the first login on.
+  const [session, setSession] = useState<SessionModule | null>(null);
 
   useEffect(() => {
     // The title keeps the tagline of the language the program started in.
     const lang = getStoredLang() === 'ar' ? 'ar' : 'fr';
     document.title = `Tavrune Manager — ${translate(lang, 'nav.tagline')}`;
     runStartupWrites().catch((err) => console.error('[VORN] seed failed', err));
+    // The code of the logged-in part loads a moment after the login screen
+    // is drawn, so that it is in place when the user has typed the password.
+    let preload: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      preload = setTimeout(() => {
+        loadSession().catch((err) => console.error('[frame] the logged-in part could not be loaded', err));
+      }, SESSION_PRELOAD_DELAY_MS);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(preload);
+    };
   }, []);
 
+  const onLogin = useCallback(() => {
+    loadSession().then(
+      (module) => {
+        setSession(module);
+        setLoggedIn(true);
+      },
+      (err) => console.error('[frame] the logged-in part could not be loaded', err),
+    );
+  }, []);
+  const onLogout = useCallback(() => setLoggedIn(false), []);
+
+  const login = <Login onLogin={onLogin} />;
   return (
     <PopupProvider>
       <CloseGuard />
       <UpdateNotifier />
-      {loggedIn && registry.whileLoggedIn.map((Part, i) => <Part key={i} />)}
-      <HashRouter>
-        <AreaProviders registry={registry}>
-          {loggedIn ? (
-            <LoggedInRoutes onLogout={() => setLoggedIn(false)} />
-          ) : (
-            <Login onLogin={() => setLoggedIn(true)} />
-          )}
-        </AreaProviders>
-      </HashRouter>
+      {session ? <session.SessionFrame loggedIn={loggedIn} onLogout={onLogout} login={login} /> : login}
     </PopupProvider>
   );
 }

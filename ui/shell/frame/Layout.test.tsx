@@ -3,7 +3,7 @@ import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/I18nProvider';
 import { CartContext } from '../../screens/cart/cart';
-import { LoggedInRoutes } from './App';
+import { LoggedInRoutes } from './LoggedIn';
 import { currentYear, getAppVersion } from './appVersion';
 import { PopupProvider } from './popups';
 

@@ -4,7 +4,7 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it } from 'vitest';
 import { I18nProvider } from '../../i18n/I18nProvider';
 import type { Area } from './area';
-import { LoggedInRoutes } from './App';
+import { LoggedInRoutes } from './LoggedIn';
 import { PopupProvider } from './popups';
 import { AreaProviders, buildRegistry, registry } from './registry';
 

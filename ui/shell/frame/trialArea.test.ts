@@ -30,7 +30,7 @@ const trialScreen = `export default function TrialScreen() {
 const trialTest = `import { render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { expect, it } from 'vitest';
-import { LoggedInRoutes } from '../../shell/frame/App';
+import { LoggedInRoutes } from '../../shell/frame/LoggedIn';
 import { cartNav } from '../../shell/frame/nav';
 import { PopupProvider } from '../../shell/frame/popups';
 import { AreaProviders, registry } from '../../shell/frame/registry';
