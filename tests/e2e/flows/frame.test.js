@@ -38,6 +38,13 @@ const litEntries = () =>
   page.$$eval('aside a[aria-current="page"]', (links) =>
     links.map((a) => [a.textContent.trim(), a.getAttribute('href')]),
   );
+// The router draws the lit entry a moment after the address changes.
+const litAt = (href) =>
+  page.waitForFunction(
+    (h) =>
+      [...document.querySelectorAll('aside a[aria-current="page"]')].map((a) => a.getAttribute('href')).join() === h,
+    href,
+  );
 const box = (selector) => page.$eval(selector, (el) => el.getBoundingClientRect().toJSON());
 const dialogText = () => page.$eval('[role="dialog"]', (d) => d.textContent);
 
@@ -65,9 +72,11 @@ test('after the login the frame shows with the dashboard entry lit', async () =>
 
   await page.click('aside a[href="#/clients"]');
   await page.waitForFunction(() => location.hash === '#/clients');
+  await litAt('#/clients');
   assert.deepEqual(await litEntries(), [['Clients', '#/clients']]);
   await page.click('aside a[href="#/"]');
   await page.waitForFunction(() => location.hash === '#/');
+  await litAt('#/');
   assert.deepEqual(await litEntries(), [['Tableau de bord', '#/']]);
   await page.mouse.move(640, 400);
   assert.deepEqual(page.errors, []);
@@ -142,6 +151,7 @@ test('printing puts only the document sheet on the paper, at the top-left corner
 test('in Arabic the sidebar stands on the right, in the Cairo face', async () => {
   await page.selectOption('header select.lang-select', 'ar');
   await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+  await litAt('#/');
   assert.deepEqual(await litEntries(), [['لوحة القيادة', '#/']]);
 
   const aside = await box('aside');
