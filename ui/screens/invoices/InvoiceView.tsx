@@ -1,101 +1,32 @@
 import './texts';
-import { ArrowLeft, Printer } from 'lucide-react';
-import { Link, useParams } from 'react-router';
 import { entityApi } from '../../data/store/entityApi';
-import { useI18n } from '../../i18n/I18nProvider';
-import { PageHeader } from '../../shell/frame/PageHeader';
-import { Card } from '../../shell/widgets/Card';
-import { Spinner } from '../../shell/widgets/Spinner';
-import { DocumentSheet } from '../documents/DocumentSheet';
-import { printDocument } from '../documents/printDocument';
-import { useSheet } from '../documents/sheetData';
+import { DocumentView } from '../documents/DocumentView';
 
 const STATUSES = ['draft', 'pending', 'paid', 'overdue'] as const;
 
+const TEXTS = {
+  back: 'invv.back',
+  title: 'invv.title',
+  detail: 'invv.subtitle',
+  forClient: 'invv.subtitle_client',
+  status: 'invv.status',
+  print: 'invv.print',
+};
+
 /** An invoice's printable sheet, its status select and the print button. */
 export default function InvoiceView() {
-  const { id } = useParams();
-  const { t } = useI18n();
-  const { sheet, setDocument } = useSheet('invoice', id);
-
-  const backLink = (
-    <Link
-      to="/invoices"
-      className="back-link inline-flex h-9 items-center gap-1.5 rounded-lg border border-line bg-white px-3.5 text-sm font-semibold text-slate-700 hover:bg-surface"
-    >
-      <ArrowLeft size={16} className="rtl:-scale-x-100" aria-hidden />
-      {t('invv.back')}
-    </Link>
-  );
-
-  if (!sheet) {
-    return (
-      <section className="screen" data-screen="invoice-sheet">
-        <PageHeader title={t('invv.title')} subtitle={t('invv.subtitle')} />
-        <div className="p-6">
-          <Card className="p-10">
-            <Spinner />
-          </Card>
-        </div>
-      </section>
-    );
-  }
-
-  const { document, sources } = sheet;
-  const number = String(document.invoice_number ?? '');
-  const status = String(document.status ?? '');
-  const clientName = sources.client?.name;
-
-  const changeStatus = async (next: string) => {
-    const previous = document.status;
-    setDocument({ status: next });
-    try {
-      await entityApi.update('invoices', document.id as number, { status: next });
-    } catch (error) {
-      console.error('[VORN] status update failed', error);
-      setDocument({ status: previous });
-    }
-  };
-
   return (
-    <section className="screen" data-screen="invoice-sheet">
-      <PageHeader
-        title={number}
-        subtitle={
-          clientName !== null && clientName !== undefined
-            ? t('invv.subtitle_client', { name: String(clientName) })
-            : t('invv.subtitle')
-        }
-        action={backLink}
-      />
-      <div className="space-y-4 p-6">
-        <div className="no-print flex flex-wrap items-center justify-between gap-3">
-          <label className="flex items-center gap-2 text-sm font-semibold text-slate-700">
-            {t('invv.status')}
-            <select
-              className="status-select h-9 rounded-lg border border-line bg-white px-3 text-sm text-ink focus:border-info"
-              value={status}
-              onChange={(e) => void changeStatus(e.target.value)}
-            >
-              {!STATUSES.includes(status as (typeof STATUSES)[number]) && <option value={status}>{status}</option>}
-              {STATUSES.map((s) => (
-                <option key={s} value={s}>
-                  {t(`invv.${s}`)}
-                </option>
-              ))}
-            </select>
-          </label>
-          <button
-            type="button"
-            className="print-button inline-flex h-10 items-center gap-2 rounded-lg bg-[#1E293B] px-4 text-sm font-semibold text-white hover:brightness-110"
-            onClick={() => void printDocument(number)}
-          >
-            <Printer size={16} aria-hidden />
-            {t('invv.print')}
-          </button>
-        </div>
-        <DocumentSheet kind="invoice" sources={sources} number={number} />
-      </div>
-    </section>
+    <DocumentView
+      kind="invoice"
+      screen="invoice-sheet"
+      backTo="/invoices"
+      backWhileLoading={false}
+      texts={TEXTS}
+      numberColumn="invoice_number"
+      statuses={STATUSES}
+      statusText={(s) => `invv.${s}`}
+      saveStatus={(id, next) => entityApi.update('invoices', id, { status: next })}
+      failureLog="[VORN] status update failed"
+    />
   );
 }
