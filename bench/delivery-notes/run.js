@@ -8,6 +8,9 @@
 //
 // Run by hand from the repository root, after scripts/build:
 //   node bench/delivery-notes/run.js        (BENCH_RUNS=n for another number of runs)
+// The list's clock starts once the dashboard before it has settled (its own
+// reads done); BENCH_SETTLE=0 starts it as soon as the dashboard is attached,
+// its reads still holding the data lock in front of the list's.
 import { repoRoot, startBridge } from '../../tests/e2e/lib/bridge.js';
 import { launchBrowser } from '../../tests/e2e/lib/browser.js';
 import { readFileSync } from 'node:fs';
@@ -16,6 +19,7 @@ import path from 'node:path';
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
 const DB = 'sqlite:ormatis.db';
 const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
+const SETTLE = process.env.BENCH_SETTLE !== '0';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const bridge = await startBridge();
@@ -74,6 +78,7 @@ try {
   for (let i = 0; i < RUNS; i++) {
     await page.evaluate(() => (window.location.hash = '#/'));
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
+    if (SETTLE) await page.waitForFunction(() => !document.querySelector('[data-screen="dashboard"] .spinner'));
     const start = Date.now();
     await page.evaluate(() => (window.location.hash = '#/bons-livraison'));
     await page.waitForFunction(

@@ -8,6 +8,10 @@ import { recordCounterSale } from './checkout';
 const in2026 = new Date(2026, 5, 1);
 
 describe.each(adapterEnvironments)('counter sale: $name', (env) => {
+  // The SQL adapter inserts a unit's movements in one statement, which the
+  // database keeps whole or not at all: its first write to the movements
+  // carries the second line's. Browser storage writes them one by one.
+  const secondMovement = env.name.startsWith('SQL') ? 0 : 1;
   beforeEach(() => env.setUp());
   afterEach(() => env.tearDown());
 
@@ -104,7 +108,7 @@ describe.each(adapterEnvironments)('counter sale: $name', (env) => {
 
   it('a failure in the second stock change leaves the note, the stock and the movements as they were', async () => {
     const before = tables();
-    env.failNextWrite('stock_movements', 'injected failure', 1);
+    env.failNextWrite('stock_movements', 'injected failure', secondMovement);
     await expect(recordCounterSale(sale(cart([cafe, 1], [the, 1])))).rejects.toThrow(/injected failure/);
     expect(tables()).toEqual(before);
   });

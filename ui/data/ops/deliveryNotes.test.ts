@@ -13,6 +13,12 @@ const BEFORE_MIDNIGHT = '2026-06-01T14:59:00Z';
 const AFTER_MIDNIGHT = '2026-06-01T15:01:00Z';
 
 describe.each(adapterEnvironments)('delivery notes and the stock: $name', (env) => {
+  // The SQL adapter inserts a unit's movements in one statement, which the
+  // database keeps whole or not at all: its first write to the movements
+  // carries the second line's. Browser storage writes them one by one.
+  const secondMovement = env.name.startsWith('SQL') ? 0 : 1;
+  // So are the quantities of distinct products: one UPDATE for every line.
+  const secondQuantity = secondMovement;
   let cafe: number;
   let the: number;
   beforeEach(async () => {
@@ -264,17 +270,16 @@ describe.each(adapterEnvironments)('delivery notes and the stock: $name', (env) 
     ['save: the header', 'delivery_notes', 0, () => saveDeliveryNote(form('delivered', [row(cafe, 4), row(the, 1)]))],
     ['save: the meta row', 'delivery_note_meta', 0, () => saveDeliveryNote(form('delivered', [row(cafe, 4)]))],
     ['save: the discount row', 'delivery_note_remise', 0, () => saveDeliveryNote(form('delivered', [row(cafe, 4)]))],
-    // The quantities of every line change in one statement.
     [
-      'save: the lines’ quantities',
+      'save: the second line’s quantity',
       'inventory_items',
-      0,
+      secondQuantity,
       () => saveDeliveryNote(form('delivered', [row(cafe, 4), row(the, 1)])),
     ],
     [
       'save: the second line’s movement',
       'stock_movements',
-      1,
+      secondMovement,
       () => saveDeliveryNote(form('delivered', [row(cafe, 4), row(the, 1)])),
     ],
   ];
@@ -290,7 +295,7 @@ describe.each(adapterEnvironments)('delivery notes and the stock: $name', (env) 
       'to delivered, at the second movement',
       'draft',
       'stock_movements',
-      1,
+      secondMovement,
       (id: number) => changeDeliveryStatus(id, 'delivered'),
     ],
     [
@@ -301,10 +306,10 @@ describe.each(adapterEnvironments)('delivery notes and the stock: $name', (env) 
       (id: number) => changeDeliveryStatus(id, 'delivered'),
     ],
     [
-      'to draft, at the quantities',
+      'to draft, at the second quantity',
       'delivered',
       'inventory_items',
-      0,
+      secondQuantity,
       (id: number) => changeDeliveryStatus(id, 'draft'),
     ],
     ['deleted, at the first movement', 'delivered', 'stock_movements', 0, (id: number) => deleteDeliveryNote(id)],

@@ -6,6 +6,10 @@ import { transaction } from '../store/transaction';
 import { applyStockChange, deductStock, restoreStock } from './stock';
 
 describe.each(adapterEnvironments)('stock operations: $name', (env) => {
+  // The SQL adapter inserts a unit's movements in one statement, which the
+  // database keeps whole or not at all: its first write to the movements
+  // carries the second line's. Browser storage writes them one by one.
+  const secondMovement = env.name.startsWith('SQL') ? 0 : 1;
   beforeEach(() => env.setUp());
   afterEach(() => env.tearDown());
 
@@ -82,7 +86,7 @@ describe.each(adapterEnvironments)('stock operations: $name', (env) => {
     const [a, b] = await products(5, 10);
     await deductStock([{ article_id: a, quantity: 1 }], '2025-03-01');
     const before = { stock: stock(), movements: movements() };
-    env.failNextWrite('stock_movements', 'disk full', 1);
+    env.failNextWrite('stock_movements', 'disk full', secondMovement);
     const lines = [
       { article_id: a, quantity: 1 },
       { article_id: b, quantity: 2 },

@@ -124,18 +124,22 @@ export async function recordCounterSaleOn(tx: Tx, sale: CounterSale): Promise<Co
   if (shortfalls.length > 0) return { ok: false, shortfalls };
 
   const total = checkoutTotal(sale.cart);
-  const note = await insertDocumentHeaderOn(
-    tx,
-    'delivery_note',
-    {
-      client_id: sale.clientId,
-      issue_date: sale.issueDate,
-      status: 'delivered',
-      line_items: JSON.stringify(checkoutLines(sale.cart, products)),
-      total_amount: total,
-    },
-    { number: sale.number, proposedNumber: sale.proposedNumber, now: sale.now },
-  );
-  await deductStockOn(tx, stockRequest(sale.cart), sale.issueDate, 'delivery');
+  // The note and the stock depend on nothing of each other: both are sent at
+  // once, and the unit keeps all of them or none.
+  const [note] = await Promise.all([
+    insertDocumentHeaderOn(
+      tx,
+      'delivery_note',
+      {
+        client_id: sale.clientId,
+        issue_date: sale.issueDate,
+        status: 'delivered',
+        line_items: JSON.stringify(checkoutLines(sale.cart, products)),
+        total_amount: total,
+      },
+      { number: sale.number, proposedNumber: sale.proposedNumber, now: sale.now },
+    ),
+    deductStockOn(tx, stockRequest(sale.cart), sale.issueDate, 'delivery'),
+  ]);
   return { ok: true, note, total };
 }

@@ -172,16 +172,22 @@ export async function saveDeliveryNoteOn(
   const lines = parseLineItems(save.header);
   const delivers = save.header.status !== 'draft';
   if (delivers) await checkStockOn(tx, lines);
-  const note = await saveDocumentOn(tx, save, snapshots);
-  if (delivers) await deductStockOn(tx, lines, String(save.header.issue_date ?? ''));
+  // The document and the deduction depend on nothing of each other: both are
+  // sent at once, and the unit keeps all of them or none.
+  const [note] = await Promise.all([
+    saveDocumentOn(tx, save, snapshots),
+    delivers ? deductStockOn(tx, lines, String(save.header.issue_date ?? '')) : undefined,
+  ]);
   return note;
 }
 
 /** The note of that id and whether an invoice refers to it, read inside the unit. */
 async function readNoteOn(tx: Tx, noteId: number): Promise<{ note: RowOf<'delivery_notes'>; linked: boolean }> {
-  const [note] = await tx.listWhere('delivery_notes', 'id', [noteId]);
+  const [[note], invoices] = await Promise.all([
+    tx.listWhere('delivery_notes', 'id', [noteId]),
+    tx.listWhere('invoices', 'delivery_note_id', [noteId]),
+  ]);
   if (!note) throw new Error(`delivery note ${noteId} not found`);
-  const invoices = await tx.listWhere('invoices', 'delivery_note_id', [noteId]);
   const linked = note.status === 'invoiced' || invoices.some((i) => sameId(i.delivery_note_id, noteId));
   return { note, linked };
 }
@@ -206,13 +212,16 @@ export async function changeDeliveryStatusOn(
   if (previous === next) return previous;
   const lines = parseLineItems(note);
   if (next === 'delivered') await checkStockOn(tx, lines);
-  await tx.update('delivery_notes', noteId, { status: next });
+  // The status and the stock are sent together; the unit keeps all or none.
+  const status = tx.update('delivery_notes', noteId, { status: next });
+  let stock: Promise<void> | undefined;
   if (next === 'delivered') {
     const issued = typeof note.issue_date === 'string' && note.issue_date !== '' ? note.issue_date : today;
-    await deductStockOn(tx, lines, issued);
+    stock = deductStockOn(tx, lines, issued);
   } else if (previous === 'delivered') {
-    await restoreStockOn(tx, lines, today);
+    stock = restoreStockOn(tx, lines, today);
   }
+  await Promise.all([status, stock]);
   return previous;
 }
 

@@ -28,8 +28,8 @@ async function moveLines(
   const moves = (lines ?? []).map(lineMove).filter((m): m is { itemId: number; quantity: number } => !!m);
   if (moves.length === 0) return;
   // Goods out stop at 0; the movement still records the whole quantity asked for.
-  // Every quantity in one statement, then the movements, none read back: a
-  // sale of ten lines is eleven writes, not thirty.
+  // Every quantity in one statement, then every movement in one statement,
+  // none read back: a sale of ten lines is two writes, not thirty.
   const found = await tx.adjustNumbers(
     'inventory_items',
     'quantity',

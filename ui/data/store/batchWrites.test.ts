@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { adapterEnvironments } from '../../testing/adapters';
 import { changeCount, resetChanges } from './changes';
+import { getDatabase } from './database';
 import { entityApi } from './entityApi';
 import { transaction } from './transaction';
 
@@ -90,5 +91,46 @@ describe.each(adapterEnvironments)('Tx.adjustNumbers and Tx.createMany: $name', 
     expect(changeCount()).toBe(2);
     if (env.name.startsWith('SQL'))
       expect(env.statements().filter((q) => q.startsWith('SELECT * FROM "stock_movements" WHERE id'))).toEqual([]);
+  });
+  it('createMany sends rows of the same columns as one statement; a row refused there leaves none of them', async () => {
+    await entityApi.create('inventory_items', { name: 'P', quantity: 5 });
+    await entityApi.create('inventory_items', { name: 'Q', quantity: 5 });
+    const move = (item_id: number, date: string) => ({ item_id, quantity_change: -1, movement_type: 'sale', date });
+    await transaction((tx) =>
+      tx.createMany('stock_movements', [
+        move(1, '2025-01-01'),
+        move(2, '2025-01-02'),
+        { item_id: 2, quantity_change: 3 },
+        move(1, '2025-01-03'),
+      ]),
+    );
+    expect(env.rowsOf('stock_movements').map((m) => [m.id, m.item_id, m.quantity_change, m.date ?? null])).toEqual([
+      [1, 1, -1, '2025-01-01'],
+      [2, 2, -1, '2025-01-02'],
+      [3, 2, 3, null],
+      [4, 1, -1, '2025-01-03'],
+    ]);
+    if (!env.name.startsWith('SQL')) return;
+    expect(env.statements().filter((q) => q.startsWith('INSERT INTO "stock_movements"'))).toHaveLength(3);
+
+    // The second row of one statement refused by the database: the first is not kept either.
+    const db = await getDatabase();
+    await db.execute(
+      `CREATE TEMP TRIGGER refuse_second BEFORE INSERT ON stock_movements WHEN NEW.item_id = 2
+       BEGIN SELECT RAISE(ABORT, 'second row refused'); END`,
+    );
+    const before = env.rowsOf('stock_movements');
+    const statements = env.statements().length;
+    await expect(
+      transaction((tx) => tx.createMany('stock_movements', [move(1, '2025-02-01'), move(2, '2025-02-01')])),
+    ).rejects.toThrow(/second row refused/);
+    expect(
+      env
+        .statements()
+        .slice(statements)
+        .filter((q) => q.startsWith('INSERT')),
+    ).toHaveLength(1);
+    expect(env.rowsOf('stock_movements')).toEqual(before);
+    await db.execute('DROP TRIGGER refuse_second');
   });
 });

@@ -181,8 +181,36 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
     },
 
     async createMany(table, rows) {
-      // One statement per row, without reading it back.
-      for (const row of rows) await insertRow(conn, table, withoutId(row));
+      // Rows of the same columns go in one INSERT of many rows, none read
+      // back. A statement that fails at any of its rows leaves none of them:
+      // the database undoes the whole statement.
+      let start = 0;
+      while (start < rows.length) {
+        const columns = Object.keys(withoutId(rows[start]));
+        const key = columns.join('\u0000');
+        const perStatement = Math.max(1, Math.floor(GROUPS_PER_STATEMENT / Math.max(1, columns.length)));
+        let end = start + 1;
+        while (
+          end < rows.length &&
+          end - start < perStatement &&
+          Object.keys(withoutId(rows[end])).join('\u0000') === key
+        )
+          end += 1;
+        const chunk = rows.slice(start, end).map(withoutId);
+        if (columns.length === 0) {
+          for (const _ of chunk) await insertRow(conn, table, {});
+        } else {
+          const slots = chunk
+            .map((_, r) => `(${columns.map((__, c) => `$${r * columns.length + c + 1}`).join(', ')})`)
+            .join(', ');
+          const values = chunk.flatMap((row) => columns.map((c) => (row[c] === undefined ? null : row[c])));
+          await conn.execute(
+            `INSERT INTO ${quoteIdent(table)} (${columns.map(quoteIdent).join(', ')}) VALUES ${slots}`,
+            values,
+          );
+        }
+        start = end;
+      }
     },
 
     remove: (table, id) =>

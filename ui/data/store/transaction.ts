@@ -59,9 +59,10 @@ export interface Tx {
     options?: { atLeastZero?: boolean },
   ): Promise<boolean[]>;
   /**
-   * Inserts the rows one after the other, the database assigning their ids in
-   * the given order; unlike `create`, reads none of them back. Counts one
-   * change per row.
+   * Inserts the rows, the database assigning their ids in the given order;
+   * unlike `create`, reads none of them back. In the shop database, rows of
+   * the same columns go in one statement, kept whole or not at all. Counts
+   * one change per row.
    */
   createMany<T extends TableName>(table: T, rows: readonly RowInput<T>[]): Promise<void>;
   /** Inserts the row with all its keys, its id included; counts nothing (imports). */

@@ -16,6 +16,9 @@ import type { DocumentEditorKind, DocumentListKind } from '../documents/kinds';
 /** The address of a new invoice made from the note. */
 export const invoiceFromNotePath = (noteId: unknown) => `/invoices/new?fromBL=${String(noteId)}`;
 
+/** The columns of a note that the list uses. */
+const LIST_COLUMNS = ['id', 'delivery_number', 'client_id', 'issue_date', 'status', 'total_amount'] as const;
+
 /** Delivery notes on the shared document list: delivered first, the invoice link, deletes that put stock back. */
 export const deliveryNoteListKind: DocumentListKind<RowOf<'delivery_notes'>> = {
   kind: 'delivery_note',
@@ -53,8 +56,9 @@ export const deliveryNoteListKind: DocumentListKind<RowOf<'delivery_notes'>> = {
   numberOf: (row) => row.delivery_number ?? '',
   columnWidths: { number: '18%', client: '23%', issue: '14%', amount: '14%', status: '14%', actions: '17%' },
   listRows: deliveryListRows,
-  load: () => entityApi.list('delivery_notes'),
-  loadReferences: async () => referencedNoteIds(await entityApi.list('invoices')),
+  // Only what the list draws, filters and deletes by: never the notes' lines.
+  load: () => entityApi.listColumns('delivery_notes', LIST_COLUMNS) as Promise<RowOf<'delivery_notes'>[]>,
+  loadReferences: async () => referencedNoteIds(await entityApi.listColumns('invoices', ['delivery_note_id'])),
   makeFrom: {
     title: 'bl.create_invoice',
     path: (row) => invoiceFromNotePath(row.id),
