@@ -7,25 +7,18 @@
 //
 // Run by hand from the repository root, after scripts/build:
 //   node bench/clients/run.js        (BENCH_RUNS=n for another number of runs)
-import { repoRoot, startBridge } from '../../tests/e2e/lib/bridge.js';
+import { startBridge } from '../../tests/e2e/lib/bridge.js';
 import { launchBrowser } from '../../tests/e2e/lib/browser.js';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
+import { loggedInPage } from '../../tests/e2e/lib/shop.js';
 
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
 const DB = 'sqlite:ormatis.db';
-const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const bridge = await startBridge();
 const browser = await launchBrowser();
 try {
-  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
-  await page.goto(bridge.url);
-  await page.fill('input[name="username"]', defaults.username);
-  await page.fill('input[name="password"]', defaults.password);
-  await page.press('input[name="password"]', 'Enter');
-  await page.waitForSelector('aside nav');
+  const page = await loggedInPage(browser, bridge, { context: { viewport: { width: 1280, height: 900 } } });
   const sql = (query) => page.evaluate(([db, q]) => window.__SHELL__.sql.execute(db, q, []), [DB, query]);
   const series = (n) => `WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < ${n})`;
   await sql(
