@@ -73,6 +73,36 @@ describe('ClientsScreen', () => {
     expect(text(document.querySelector('.cli-tile-total .tile-value'))).toBe('1 100,00 Dhs');
   });
 
+  it('each search redraws the lines with the matching clients only, their buttons acting on them', async () => {
+    mount('/clients');
+    await screen.findByRole('link', { name: 'Karim' });
+    const search = screen.getByRole('textbox', { name: /Rechercher/ });
+    const only = () => {
+      const lines = document.querySelectorAll('tbody tr');
+      expect(lines).toHaveLength(1);
+      return lines[0];
+    };
+    fireEvent.change(search, { target: { value: 'kar' } });
+    expect(text(only().querySelector('.cli-name'))).toBe('Karim');
+    expect(text(only().querySelector('.cli-phone'))).toBe('0661');
+    expect(text(only().querySelector('.cli-remaining'))).toBe('800,00 Dhsdont 200,00 Dhs en chèques');
+
+    fireEvent.change(search, { target: { value: 'amina' } });
+    expect(text(only().querySelector('.cli-name'))).toBe('Amina');
+    expect(only().querySelector('.cli-phone')).toBeNull();
+    expect(only().querySelector('.cli-dont-cheques')).toBeNull();
+    expect(text(only().querySelector('.cli-remaining'))).toBe('Payé');
+    expect(only().querySelector('.cli-payments')?.getAttribute('href')).toBe('/clients/1/payments');
+    fireEvent.click(within(only() as HTMLElement).getByRole('button', { name: 'Modifier / régler' }));
+    expect((within(document.querySelector('.cli-form')!).getByLabelText('Nom') as HTMLInputElement).value).toBe(
+      'Amina',
+    );
+
+    fireEvent.change(search, { target: { value: 'sara' } });
+    fireEvent.click(within(only() as HTMLElement).getByRole('link', { name: 'Sara' }));
+    await screen.findByText('Aucun achat enregistré pour ce client.');
+  });
+
   it('a failed save keeps the form and says so', async () => {
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new Error('full');

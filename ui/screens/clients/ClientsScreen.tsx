@@ -1,16 +1,13 @@
 import './texts';
-import { Check, Pencil, Plus, Trash2 } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
-import { Link } from 'react-router';
+import { Plus } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { saveClient } from '../../data/ops/clients';
 import { removeWithDependents } from '../../data/ops/rows';
 import {
   capitalizeFirst,
-  capitalizeWords,
   clientRows,
   clientTiles,
   filterClients,
-  paysByCheque,
   searchClients,
   type ClientForm,
   type ClientLists,
@@ -18,25 +15,22 @@ import {
   type ClientStatusFilter,
 } from '../../data/rules/clients';
 import { todayUtc } from '../../data/rules/dates';
-import { fromCents } from '../../data/rules/money';
 import { PAYMENT_METHODS } from '../../data/rules/vocabulary';
 import { entityApi } from '../../data/store/entityApi';
 import type { RowOf, TableName } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatDate, formatMoney } from '../../shell/format';
+import { formatMoney } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
-import { DataTable, type Column } from '../../shell/widgets/DataTable';
 import { Field } from '../../shell/widgets/Field';
-import { IconButton } from '../../shell/widgets/IconButton';
 import { PanelCard } from '../../shell/widgets/PanelCard';
-import { Pill } from '../../shell/widgets/Pill';
 import { SearchField } from '../../shell/widgets/SearchField';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
+import { ClientTable } from './ClientLines';
 import { Tile } from './Tile';
 
 type Client = RowOf<'clients'>;
@@ -167,111 +161,12 @@ export default function ClientsScreen() {
     await reload();
   };
 
-  const columns: Column<ClientRow>[] = [
-    {
-      header: t('cli.col_client'),
-      cell: ({ client }) => (
-        <div className="max-w-40 min-w-28 break-words">
-          <Link
-            to={`/clients/${client.id}`}
-            title={t('cli.history_title')}
-            className="cli-name font-bold text-ink hover:text-primary"
-          >
-            {client.name}
-          </Link>
-          {client.email && (
-            <p className="cli-email truncate text-xs text-slate-500" dir="ltr">
-              {client.email}
-            </p>
-          )}
-          {client.phone && (
-            <p className="cli-phone truncate text-xs text-slate-500" dir="ltr">
-              {client.phone}
-            </p>
-          )}
-          {client.added_date && (
-            <p className="cli-added text-xs whitespace-nowrap text-slate-400">
-              {t('cli.added', { date: client.added_date })}
-            </p>
-          )}
-        </div>
-      ),
-    },
-    {
-      header: t('cli.col_payment'),
-      cellClassName: 'cli-method',
-      cell: (row) =>
-        row.method ? (
-          <Pill tone="neutral">{capitalizeWords(row.method)}</Pill>
-        ) : row.hasCheques ? (
-          <Pill tone="neutral">{t('cli.cheque')}</Pill>
-        ) : (
-          '—'
-        ),
-    },
-    {
-      header: t('cli.col_last_invoice'),
-      cellClassName: 'cli-last-invoice',
-      cell: (row) => (row.lastInvoice ? formatDate(row.lastInvoice) : '—'),
-    },
-    {
-      header: t('cli.col_paid_date'),
-      cellClassName: 'cli-paid-date',
-      cell: ({ client }) => (client.paid_date ? formatDate(client.paid_date) : '—'),
-    },
-    {
-      header: t('cli.col_total'),
-      cellClassName: 'cli-total whitespace-nowrap',
-      cell: ({ client }) => formatMoney(client.total_amount),
-    },
-    {
-      header: t('cli.col_paid'),
-      cellClassName: 'cli-paid whitespace-nowrap font-semibold text-ok',
-      cell: ({ client }) => formatMoney(client.paid_amount),
-    },
-    {
-      header: t('cli.col_remaining'),
-      cellClassName: 'cli-remaining',
-      cell: (row) => (
-        <div>
-          {row.figures.remaining <= 0 ? (
-            <Pill tone="ok">
-              <Check size={12} className="me-1" aria-hidden />
-              {t(paysByCheque(row) ? 'cli.settled' : 'cli.paid_label')}
-            </Pill>
-          ) : (
-            <Pill tone="warn">{formatMoney(fromCents(row.figures.remaining))}</Pill>
-          )}
-          {row.figures.chequeDebt > 0 && (
-            <p className="cli-dont-cheques mt-1 text-xs font-semibold text-info">
-              {t('cli.dont_cheques', { amount: formatMoney(fromCents(row.figures.chequeDebt)) })}
-            </p>
-          )}
-        </div>
-      ),
-    },
-    {
-      header: t('cli.col_payment_history'),
-      cell: ({ client }) => (
-        <Link
-          to={`/clients/${client.id}/payments`}
-          className="cli-payments text-xs font-semibold text-info hover:underline"
-        >
-          {t('cli.history_payments')}
-        </Link>
-      ),
-    },
-    {
-      header: t('cli.col_actions'),
-      align: 'end',
-      cell: (row) => (
-        <div className="inline-flex gap-1">
-          <IconButton icon={Pencil} label={t('cli.edit_settle')} tone="info" small onClick={() => openForm(row)} />
-          <IconButton icon={Trash2} label={t('common.delete')} tone="danger" onClick={() => void remove(row.client)} />
-        </div>
-      ),
-    },
-  ];
+  // The lines' two buttons call through these, kept the same from one drawing
+  // to the next so a line that stays on screen is not drawn again.
+  const latest = useRef({ openForm, remove });
+  latest.current = { openForm, remove };
+  const editRow = useCallback((row: ClientRow) => latest.current.openForm(row), []);
+  const removeClient = useCallback((client: Client) => void latest.current.remove(client), []);
 
   const editing = form?.row ?? null;
   const money = (value: number) => (lists ? formatMoney(value) : '—');
@@ -419,11 +314,10 @@ export default function ClientsScreen() {
               />
             </div>
             <div className="overflow-x-auto" dir={dir}>
-              <DataTable
-                columns={columns}
+              <ClientTable
                 rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
-                rowKey={(row) => row.client.id}
-                dense
+                onEdit={editRow}
+                onRemove={removeClient}
                 empty={<span className="cli-none">{t(status !== 'all' ? 'cli.none_filter' : 'cli.none_match')}</span>}
               />
               {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}

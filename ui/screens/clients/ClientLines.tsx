@@ -1,0 +1,181 @@
+import { Check, Pencil, Trash2 } from 'lucide-react';
+import { memo, useCallback, type MouseEvent, type ReactNode } from 'react';
+import { useHref, useNavigate } from 'react-router';
+import { capitalizeWords, paysByCheque, type ClientRow } from '../../data/rules/clients';
+import { fromCents } from '../../data/rules/money';
+import type { RowOf } from '../../data/store/types';
+import { useI18n } from '../../i18n/I18nProvider';
+import { formatDate, formatMoney } from '../../shell/format';
+import { IconButton } from '../../shell/widgets/IconButton';
+import { Pill } from '../../shell/widgets/Pill';
+
+// The clients table. A search keystroke changes which rows are drawn, so each
+// line is its own memoised component keyed by the client's id: a line that
+// stays on screen is not drawn again, and a new one costs only its own cells.
+// Its two links are plain anchors whose address is made once per table (a
+// router link works its address out again for each line it draws), and one
+// click handler on the table follows them through the router, as a router
+// link does.
+
+type Client = RowOf<'clients'>;
+type Translate = ReturnType<typeof useI18n>['t'];
+
+const CELL = 'px-2 py-2 text-ink text-start';
+
+interface LineProps {
+  row: ClientRow;
+  t: Translate;
+  /** The address of the clients' screens, "#/clients" under the hash router. */
+  base: string;
+  onEdit: (row: ClientRow) => void;
+  onRemove: (client: Client) => void;
+}
+
+const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: LineProps) {
+  const { client, figures } = row;
+  return (
+    <tr className="border-b border-line last:border-0 hover:bg-surface">
+      <td className={CELL}>
+        <div className="max-w-40 min-w-28 break-words">
+          <a
+            href={`${base}/${client.id}`}
+            title={t('cli.history_title')}
+            className="cli-name font-bold text-ink hover:text-primary"
+          >
+            {client.name}
+          </a>
+          {client.email && (
+            <p className="cli-email truncate text-xs text-slate-500" dir="ltr">
+              {client.email}
+            </p>
+          )}
+          {client.phone && (
+            <p className="cli-phone truncate text-xs text-slate-500" dir="ltr">
+              {client.phone}
+            </p>
+          )}
+          {client.added_date && (
+            <p className="cli-added text-xs whitespace-nowrap text-slate-400">
+              {t('cli.added', { date: client.added_date })}
+            </p>
+          )}
+        </div>
+      </td>
+      <td className={`${CELL} cli-method`}>
+        {row.method ? (
+          <Pill tone="neutral">{capitalizeWords(row.method)}</Pill>
+        ) : row.hasCheques ? (
+          <Pill tone="neutral">{t('cli.cheque')}</Pill>
+        ) : (
+          '—'
+        )}
+      </td>
+      <td className={`${CELL} cli-last-invoice`}>{row.lastInvoice ? formatDate(row.lastInvoice) : '—'}</td>
+      <td className={`${CELL} cli-paid-date`}>{client.paid_date ? formatDate(client.paid_date) : '—'}</td>
+      <td className={`${CELL} cli-total whitespace-nowrap`}>{formatMoney(client.total_amount)}</td>
+      <td className={`${CELL} cli-paid whitespace-nowrap font-semibold text-ok`}>{formatMoney(client.paid_amount)}</td>
+      <td className={`${CELL} cli-remaining`}>
+        <div>
+          {figures.remaining <= 0 ? (
+            <Pill tone="ok">
+              <Check size={12} className="me-1" aria-hidden />
+              {t(paysByCheque(row) ? 'cli.settled' : 'cli.paid_label')}
+            </Pill>
+          ) : (
+            <Pill tone="warn">{formatMoney(fromCents(figures.remaining))}</Pill>
+          )}
+          {figures.chequeDebt > 0 && (
+            <p className="cli-dont-cheques mt-1 text-xs font-semibold text-info">
+              {t('cli.dont_cheques', { amount: formatMoney(fromCents(figures.chequeDebt)) })}
+            </p>
+          )}
+        </div>
+      </td>
+      <td className={CELL}>
+        <a
+          href={`${base}/${client.id}/payments`}
+          className="cli-payments text-xs font-semibold text-info hover:underline"
+        >
+          {t('cli.history_payments')}
+        </a>
+      </td>
+      <td className="px-2 py-2 text-ink text-end">
+        <div className="inline-flex gap-1">
+          <IconButton icon={Pencil} label={t('cli.edit_settle')} tone="info" small onClick={() => onEdit(row)} />
+          <IconButton icon={Trash2} label={t('common.delete')} tone="danger" onClick={() => onRemove(client)} />
+        </div>
+      </td>
+    </tr>
+  );
+});
+
+const HEADERS = [
+  'cli.col_client',
+  'cli.col_payment',
+  'cli.col_last_invoice',
+  'cli.col_paid_date',
+  'cli.col_total',
+  'cli.col_paid',
+  'cli.col_remaining',
+  'cli.col_payment_history',
+  'cli.col_actions',
+] as const;
+
+/** The nine columns of the clients list over `rows`, or `empty` across the table when there is none. */
+export function ClientTable({
+  rows,
+  empty,
+  onEdit,
+  onRemove,
+}: {
+  rows: readonly ClientRow[];
+  empty: ReactNode;
+  /** Both kept the same from one drawing to the next, so the lines that stay are not drawn again. */
+  onEdit: (row: ClientRow) => void;
+  onRemove: (client: Client) => void;
+}) {
+  const { t } = useI18n();
+  const base = useHref('/clients');
+  const navigate = useNavigate();
+  // A plain left click on one of the lines' links goes through the router;
+  // any other (a modifier held, another button) is left to the browser.
+  const follow = useCallback(
+    (e: MouseEvent<HTMLTableElement>) => {
+      if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey || e.ctrlKey || e.shiftKey) return;
+      const href = (e.target as Element).closest?.('a.cli-name, a.cli-payments')?.getAttribute('href');
+      const prefix = base.slice(0, -'/clients'.length);
+      if (!href?.startsWith(`${prefix}/clients/`)) return;
+      e.preventDefault();
+      navigate(href.slice(prefix.length));
+    },
+    [base, navigate],
+  );
+  return (
+    <table className="data-table w-full text-sm" onClick={follow}>
+      <thead>
+        <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
+          {HEADERS.map((key, i) => (
+            <th
+              key={key}
+              scope="col"
+              className={i === HEADERS.length - 1 ? 'px-2 py-2 text-end' : 'px-2 py-2 text-start'}
+            >
+              {t(key)}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 ? (
+          <tr>
+            <td colSpan={HEADERS.length} className="px-2 py-6 text-center text-slate-400">
+              {empty}
+            </td>
+          </tr>
+        ) : (
+          rows.map((row, i) => <ClientLine key={i} row={row} t={t} base={base} onEdit={onEdit} onRemove={onRemove} />)
+        )}
+      </tbody>
+    </table>
+  );
+}
