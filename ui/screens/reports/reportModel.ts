@@ -16,13 +16,21 @@ export type Movement = RowOf<'stock_movements'>;
 export type DeliveryNote = RowOf<'delivery_notes'>;
 export type Invoice = RowOf<'invoices'>;
 
+/** The columns the report reads of each movement, note and invoice: the screen reads no other. */
+export const MOVEMENT_COLUMNS = ['item_id', 'quantity_change', 'date'] as const;
+export const NOTE_COLUMNS = ['status', 'issue_date', 'line_items'] as const;
+export const INVOICE_COLUMNS = ['status', 'issue_date', 'line_items', 'delivery_note_id'] as const;
+export type MovementRead = Pick<Movement, (typeof MOVEMENT_COLUMNS)[number]>;
+export type NoteRead = Pick<DeliveryNote, (typeof NOTE_COLUMNS)[number]>;
+export type InvoiceRead = Pick<Invoice, (typeof INVOICE_COLUMNS)[number]>;
+
 /** The five lists, in their reading order; the products are absent until read. */
 export interface ReportLists {
   products?: readonly Product[];
   suppliers: readonly Supplier[];
-  movements: readonly Movement[];
-  notes: readonly DeliveryNote[];
-  invoices: readonly Invoice[];
+  movements: readonly MovementRead[];
+  notes: readonly NoteRead[];
+  invoices: readonly InvoiceRead[];
 }
 
 export interface ProductReportRow {
@@ -177,7 +185,7 @@ function supplierGroups(rows: readonly ProductReportRow[]): SupplierGroup[] {
   return sorted;
 }
 
-function movementMonths(movements: readonly Movement[]): MovementMonth[] {
+function movementMonths(movements: readonly MovementRead[]): MovementMonth[] {
   const months = new Map<string, { in: number; out: number }>();
   for (const m of movements) {
     const date = typeof m?.date === 'string' ? m.date : '';
@@ -221,7 +229,7 @@ export function productIndex(products: readonly Product[] | undefined): ProductI
  * make the lines of an earlier one be read again.
  */
 export function saleLinesOf(
-  documents: { notes?: readonly DeliveryNote[]; invoices?: readonly Invoice[] },
+  documents: { notes?: readonly NoteRead[]; invoices?: readonly InvoiceRead[] },
   products: ProductIndex,
 ): SaleLine[] {
   return collectSaleLines(documents.notes ?? [], documents.invoices ?? [], products);
