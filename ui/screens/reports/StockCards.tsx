@@ -141,23 +141,17 @@ const ROW_HEIGHT_PX = 54.5;
 function ProductRow({ row: r }: { row: ProductReportRow }) {
   return (
     <tr data-item={r.item.id} role="row">
-      <td role="cell">
+      <td>
         <strong>{r.item.name}</strong>
         <span className="rc-sku">{r.item.sku}</span>
       </td>
-      <td role="cell">{r.supplier?.name ?? '—'}</td>
-      <td role="cell">
+      <td>{r.supplier?.name ?? '—'}</td>
+      <td>
         <span className={`rc-pill ${r.low ? 'rc-pill-amber' : 'rc-pill-green'}`}>{formatNumber(r.item.quantity)}</span>
       </td>
-      <td role="cell" className="rc-in">
-        {formatNumber(r.inQty)}
-      </td>
-      <td role="cell" className="rc-out">
-        {formatNumber(r.outQty)}
-      </td>
-      <td role="cell" className="rc-value">
-        {formatMoney(r.stockValue)}
-      </td>
+      <td className="rc-in">{formatNumber(r.inQty)}</td>
+      <td className="rc-out">{formatNumber(r.outQty)}</td>
+      <td className="rc-value">{formatMoney(r.stockValue)}</td>
     </tr>
   );
 }
