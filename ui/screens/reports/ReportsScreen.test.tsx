@@ -42,7 +42,7 @@ describe('ReportsScreen', () => {
       ],
     };
     const error = vi.spyOn(console, 'error');
-    // The movements and the documents are read through listColumns, the rest whole.
+    // The products and suppliers are read whole, the movements and documents narrowly.
     const read = (table: string) => {
       asked.push(table);
       inFlight += 1;
@@ -57,6 +57,7 @@ describe('ReportsScreen', () => {
     };
     vi.spyOn(entityApi, 'list').mockImplementation(read as unknown as typeof entityApi.list);
     vi.spyOn(entityApi, 'listColumns').mockImplementation(read as unknown as typeof entityApi.listColumns);
+    vi.spyOn(entityApi, 'listWhereAtMost').mockImplementation(read as unknown as typeof entityApi.listWhereAtMost);
 
     // Reduced motion: the counted figures show their value at once.
     vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('reduce') }));

@@ -32,7 +32,13 @@ export function useReportLists(): ReportLists {
       // the documents' other columns would only lengthen the transfer.
       put({ movements: await readOrEmpty(() => entityApi.listColumns('stock_movements', MOVEMENT_COLUMNS)) });
       put({ notes: await readOrEmpty(() => entityApi.listColumns('delivery_notes', NOTE_COLUMNS)) });
-      put({ invoices: await readOrEmpty(() => entityApi.listColumns('invoices', INVOICE_COLUMNS)) });
+      // An invoice made from a delivery note counts no sale of its own (the
+      // note does): only the invoices that count are read, with their lines.
+      put({
+        invoices: await readOrEmpty(() =>
+          entityApi.listWhereAtMost('invoices', INVOICE_COLUMNS, 'delivery_note_id', 0),
+        ),
+      });
     })();
     return () => {
       open = false;
