@@ -137,6 +137,8 @@ export function MovementsCard({ months }: { months: readonly MovementMonth[] }) 
 export const PRODUCT_ROWS_PER_GROUP = 100;
 /** The height of a row with its name and SKU on one line each, held by a group not laid out yet. */
 const ROW_HEIGHT_PX = 54.5;
+/** The table's last row has no bottom border. */
+const BORDER_PX = 1;
 
 function ProductRow({ row: r }: { row: ProductReportRow }) {
   return (
@@ -200,7 +202,9 @@ export const ProductTable = memo(function ProductTable({ rows }: { rows: readonl
               key={index}
               role="rowgroup"
               className="rc-row-group"
-              style={{ containIntrinsicSize: `auto ${group.length * ROW_HEIGHT_PX}px` }}
+              style={{
+                containIntrinsicSize: `auto ${group.length * ROW_HEIGHT_PX - (index === groups.length - 1 ? BORDER_PX : 0)}px`,
+              }}
             >
               {group.map((r) => (
                 <ProductRow key={r.item.id} row={r} />
