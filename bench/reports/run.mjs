@@ -5,7 +5,8 @@
 // lines over 36 months in notes and invoices of every status, 20,000
 // movements); the bridge starts again and Chromium, with reduced motion,
 // opens /reports five times, timed from the click on its sidebar entry to
-// the earnings figures and the last product row on screen. The model alone
+// the last product row and the earnings over both lists of documents (the
+// all-time figure at its final value) on screen. The model alone
 // is then timed in Node on the same rows. Prints the medians.
 import { createRequire } from 'node:module';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -128,6 +129,7 @@ async function login(page, bridge) {
 
 const root = await mkdtemp(path.join(os.tmpdir(), 'tavrune-bench-reports-'));
 const browser = await launchBrowser();
+let vite;
 try {
   // First start: the shop file and its schema.
   let bridge = await startBridge({ root });
@@ -137,6 +139,19 @@ try {
   await bridge.stop();
 
   const lists = fill(path.join(root, 'data', 'com.tavrunemanager.stock', 'ormatis.db'));
+
+  // The model and its formatting, loaded as the page has them: the screen
+  // counts as drawn once its all-time figure shows the total over both lists
+  // of documents, so the invoices, read last, are in.
+  vite = await createServer({
+    root: uiRoot,
+    logLevel: 'error',
+    server: { middlewareMode: true },
+    appType: 'custom',
+  });
+  const { reportModel } = await vite.ssrLoadModule('/screens/reports/reportModel.ts');
+  const { formatPlainAmount } = await vite.ssrLoadModule('/screens/reports/reportFormat.ts');
+  const total = formatPlainAmount(reportModel(lists, new Date()).earnings.total.value);
 
   bridge = await startBridge({ root });
   context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: 'reduce' });
@@ -149,10 +164,11 @@ try {
     const start = performance.now();
     await page.click('aside a[href="#/reports"]');
     await page.waitForFunction(
-      (count) =>
+      ([count, total]) =>
         document.querySelectorAll('[data-screen="reports"] .rc-product-table tbody tr').length === count &&
-        document.querySelectorAll('.rc-top-product').length === 5,
-      PRODUCTS,
+        document.querySelectorAll('.rc-top-product').length === 5 &&
+        document.querySelector('.rc-kpi-total .rc-count')?.textContent === total,
+      [PRODUCTS, total],
       { polling: 'raf', timeout: 60_000 },
     );
     screen.push(performance.now() - start);
@@ -161,20 +177,12 @@ try {
   await bridge.stop();
 
   // The model alone, on the same rows.
-  const vite = await createServer({
-    root: uiRoot,
-    logLevel: 'error',
-    server: { middlewareMode: true },
-    appType: 'custom',
-  });
-  const { reportModel } = await vite.ssrLoadModule('/screens/reports/reportModel.ts');
   const model = [];
   for (let run = 0; run < RUNS; run++) {
     const start = performance.now();
     reportModel(lists, new Date());
     model.push(performance.now() - start);
   }
-  await vite.close();
 
   console.log(`machine: ${os.cpus()[0]?.model} × ${os.cpus().length}, node ${process.version}`);
   console.log(
@@ -184,6 +192,7 @@ try {
     `model   reportModel over ${COUNTED_DOCUMENTS * LINES_PER_DOCUMENT} counted lines: median ${median(model).toFixed(1)} ms (${model.map((x) => x.toFixed(1)).join(', ')})`,
   );
 } finally {
+  await vite?.close();
   await browser.close();
   await rm(root, { recursive: true, force: true });
 }

@@ -8,6 +8,7 @@ export interface SqlRowOps {
   listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]>;
   listColumns(table: string, columns: readonly string[]): Promise<Row[]>;
   listAtOrBelow(table: string, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
+  listWhereAtMost(table: string, columns: readonly string[], column: string, bound: number): Promise<Row[]>;
   latestBy(table: string, column: string, limit: number): Promise<Row[]>;
   latestPerGroup(table: string, groupColumn: string, column: string, groups: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
@@ -85,6 +86,26 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       );
       return rows
         .filter((r) => asNumber(r.__value) <= asNumber(r.__bound))
+        .map((r) => {
+          const picked: Row = {};
+          for (const col of columns) picked[col] = r[col];
+          return picked;
+        });
+    },
+
+    async listWhereAtMost(table, columns, column, bound) {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
+      if (!Number.isFinite(bound)) throw new Error(`no bound to list ${table} by`);
+      const c = quoteIdent(column);
+      // The database leaves out only the rows holding a plain number above
+      // the bound; the rest (texts among them) are read as numbers the page's way.
+      const rows = await conn.select(
+        `SELECT ${columns.map(quoteIdent).join(', ')}, ${c} AS "__value" FROM ${quoteIdent(table)} ` +
+          `WHERE NOT (typeof(${c}) IN ('integer', 'real') AND ${c} > $1) ORDER BY id`,
+        [bound],
+      );
+      return rows
+        .filter((r) => asNumber(r.__value) <= bound)
         .map((r) => {
           const picked: Row = {};
           for (const col of columns) picked[col] = r[col];
@@ -244,6 +265,8 @@ export const sqlAdapter: Adapter = {
   listColumns: async (table, columns) => sqlRowOps(await getDatabase()).listColumns(table, columns),
   listAtOrBelow: async (table, columns, column, boundColumn) =>
     sqlRowOps(await getDatabase()).listAtOrBelow(table, columns, column, boundColumn),
+  listWhereAtMost: async (table, columns, column, bound) =>
+    sqlRowOps(await getDatabase()).listWhereAtMost(table, columns, column, bound),
   latestBy: async (table, column, limit) => sqlRowOps(await getDatabase()).latestBy(table, column, limit),
   latestPerGroup: async (table, groupColumn, column, groups) =>
     sqlRowOps(await getDatabase()).latestPerGroup(table, groupColumn, column, groups),

@@ -120,6 +120,19 @@ export function storageRowOps(storage: () => StorageLike) {
         });
     },
 
+    /** The rows whose column, as a number, is at or below `bound`, by id, with only the columns named (a missing one: null). */
+    async listWhereAtMost(table: string, columns: readonly string[], column: string, bound: number): Promise<Row[]> {
+      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
+      if (!Number.isFinite(bound)) throw new Error(`no bound to list ${table} by`);
+      return byId(read(table).filter((r) => r !== null && typeof r === 'object' && asNumber(r[column]) <= bound)).map(
+        (r) => {
+          const picked: Row = {};
+          for (const c of columns) picked[c] = r[c] === undefined ? null : r[c];
+          return picked;
+        },
+      );
+    },
+
     async latestBy(table: string, column: string, limit: number): Promise<Row[]> {
       if (!(limit > 0)) return [];
       const rows = read(table).filter((r) => r !== null && typeof r === 'object');
@@ -247,6 +260,7 @@ export const storageAdapter: Adapter = {
   listWhere: pageOps.listWhere,
   listColumns: pageOps.listColumns,
   listAtOrBelow: pageOps.listAtOrBelow,
+  listWhereAtMost: pageOps.listWhereAtMost,
   latestBy: pageOps.latestBy,
   latestPerGroup: pageOps.latestPerGroup,
   create: pageOps.create,

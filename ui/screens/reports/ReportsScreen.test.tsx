@@ -42,7 +42,8 @@ describe('ReportsScreen', () => {
       ],
     };
     const error = vi.spyOn(console, 'error');
-    vi.spyOn(entityApi, 'list').mockImplementation(((table: string) => {
+    // The products and suppliers are read whole, the movements and documents narrowly.
+    const read = (table: string) => {
       asked.push(table);
       inFlight += 1;
       expect(inFlight).toBe(1);
@@ -53,7 +54,10 @@ describe('ReportsScreen', () => {
           else resolve(rows[table] ?? []);
         }, 1),
       );
-    }) as unknown as typeof entityApi.list);
+    };
+    vi.spyOn(entityApi, 'list').mockImplementation(read as unknown as typeof entityApi.list);
+    vi.spyOn(entityApi, 'listColumns').mockImplementation(read as unknown as typeof entityApi.listColumns);
+    vi.spyOn(entityApi, 'listWhereAtMost').mockImplementation(read as unknown as typeof entityApi.listWhereAtMost);
 
     // Reduced motion: the counted figures show their value at once.
     vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('reduce') }));

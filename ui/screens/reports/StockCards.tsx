@@ -129,47 +129,88 @@ export function MovementsCard({ months }: { months: readonly MovementMonth[] }) 
   );
 }
 
+/**
+ * Rows per group of the product table. Each group is laid out on its own
+ * and only once it nears the view, so opening the screen does not lay out
+ * thousands of rows below the fold, and scrolling lays out one group at a time.
+ */
+export const PRODUCT_ROWS_PER_GROUP = 100;
+/** The height of a row with its name and SKU on one line each, held by a group not laid out yet. */
+const ROW_HEIGHT_PX = 54.5;
+/** The table's last row has no bottom border. */
+const BORDER_PX = 1;
+
+function ProductRow({ row: r }: { row: ProductReportRow }) {
+  return (
+    <tr data-item={r.item.id} role="row">
+      <td>
+        <strong>{r.item.name}</strong>
+        <span className="rc-sku">{r.item.sku}</span>
+      </td>
+      <td>{r.supplier?.name ?? '—'}</td>
+      <td>
+        <span className={`rc-pill ${r.low ? 'rc-pill-amber' : 'rc-pill-green'}`}>{formatNumber(r.item.quantity)}</span>
+      </td>
+      <td className="rc-in">{formatNumber(r.inQty)}</td>
+      <td className="rc-out">{formatNumber(r.outQty)}</td>
+      <td className="rc-value">{formatMoney(r.stockValue)}</td>
+    </tr>
+  );
+}
+
 /** One row per product in stored order. */
 export const ProductTable = memo(function ProductTable({ rows }: { rows: readonly ProductReportRow[] }) {
   const { t } = useI18n();
+  const groups: ProductReportRow[][] = [];
+  for (let i = 0; i < rows.length; i += PRODUCT_ROWS_PER_GROUP) {
+    groups.push(rows.slice(i, i + PRODUCT_ROWS_PER_GROUP));
+  }
   return (
     <section className="report-card rc-products">
       <h2 className="rc-h2" style={{ marginBottom: 12 }}>
         {t('rep.detail_by_product')}
       </h2>
       <div className="rc-scroll">
-        <table className="rc-table rc-product-table">
-          <thead>
-            <tr>
-              <th scope="col">{t('rep.col_product')}</th>
-              <th scope="col">{t('rep.col_supplier')}</th>
-              <th scope="col">{t('rep.col_stock')}</th>
-              <th scope="col">{t('rep.col_in')}</th>
-              <th scope="col">{t('rep.col_out')}</th>
-              <th scope="col">{t('rep.col_stock_value')}</th>
+        {/* Each row is laid out as a table of its own with the same fixed
+            column widths (see reportStyles); the roles keep it one table
+            for assistive technology. */}
+        <table className="rc-table rc-product-table" role="table">
+          <thead role="rowgroup">
+            <tr role="row">
+              <th scope="col" role="columnheader">
+                {t('rep.col_product')}
+              </th>
+              <th scope="col" role="columnheader">
+                {t('rep.col_supplier')}
+              </th>
+              <th scope="col" role="columnheader">
+                {t('rep.col_stock')}
+              </th>
+              <th scope="col" role="columnheader">
+                {t('rep.col_in')}
+              </th>
+              <th scope="col" role="columnheader">
+                {t('rep.col_out')}
+              </th>
+              <th scope="col" role="columnheader">
+                {t('rep.col_stock_value')}
+              </th>
             </tr>
           </thead>
-          <tbody>
-            {rows.map((r) => (
-              <tr key={r.item.id} data-item={r.item.id}>
-                <td>
-                  <strong>{r.item.name}</strong>
-                  <span className="rc-sku">{r.item.sku}</span>
-                </td>
-                <td>{r.supplier?.name ?? '—'}</td>
-                <td>
-                  <span className={`rc-pill ${r.low ? 'rc-pill-amber' : 'rc-pill-green'}`}>
-                    {formatNumber(r.item.quantity)}
-                  </span>
-                </td>
-                <td className="rc-in">{formatNumber(r.inQty)}</td>
-                <td className="rc-out">{formatNumber(r.outQty)}</td>
-                <td>
-                  <strong>{formatMoney(r.stockValue)}</strong>
-                </td>
-              </tr>
-            ))}
-          </tbody>
+          {groups.map((group, index) => (
+            <tbody
+              key={index}
+              role="rowgroup"
+              className="rc-row-group"
+              style={{
+                containIntrinsicSize: `auto ${group.length * ROW_HEIGHT_PX - (index === groups.length - 1 ? BORDER_PX : 0)}px`,
+              }}
+            >
+              {group.map((r) => (
+                <ProductRow key={r.item.id} row={r} />
+              ))}
+            </tbody>
+          ))}
         </table>
       </div>
     </section>

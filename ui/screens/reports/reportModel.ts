@@ -16,13 +16,21 @@ export type Movement = RowOf<'stock_movements'>;
 export type DeliveryNote = RowOf<'delivery_notes'>;
 export type Invoice = RowOf<'invoices'>;
 
+/** The columns the report reads of each movement, note and invoice: the screen reads no other. */
+export const MOVEMENT_COLUMNS = ['item_id', 'quantity_change', 'date'] as const;
+export const NOTE_COLUMNS = ['status', 'issue_date', 'line_items'] as const;
+export const INVOICE_COLUMNS = ['status', 'issue_date', 'line_items', 'delivery_note_id'] as const;
+export type MovementRead = Pick<Movement, (typeof MOVEMENT_COLUMNS)[number]>;
+export type NoteRead = Pick<DeliveryNote, (typeof NOTE_COLUMNS)[number]>;
+export type InvoiceRead = Pick<Invoice, (typeof INVOICE_COLUMNS)[number]>;
+
 /** The five lists, in their reading order; the products are absent until read. */
 export interface ReportLists {
   products?: readonly Product[];
   suppliers: readonly Supplier[];
-  movements: readonly Movement[];
-  notes: readonly DeliveryNote[];
-  invoices: readonly Invoice[];
+  movements: readonly MovementRead[];
+  notes: readonly NoteRead[];
+  invoices: readonly InvoiceRead[];
 }
 
 export interface ProductReportRow {
@@ -177,7 +185,7 @@ function supplierGroups(rows: readonly ProductReportRow[]): SupplierGroup[] {
   return sorted;
 }
 
-function movementMonths(movements: readonly Movement[]): MovementMonth[] {
+function movementMonths(movements: readonly MovementRead[]): MovementMonth[] {
   const months = new Map<string, { in: number; out: number }>();
   for (const m of movements) {
     const date = typeof m?.date === 'string' ? m.date : '';
@@ -221,7 +229,7 @@ export function productIndex(products: readonly Product[] | undefined): ProductI
  * make the lines of an earlier one be read again.
  */
 export function saleLinesOf(
-  documents: { notes?: readonly DeliveryNote[]; invoices?: readonly Invoice[] },
+  documents: { notes?: readonly NoteRead[]; invoices?: readonly InvoiceRead[] },
   products: ProductIndex,
 ): SaleLine[] {
   return collectSaleLines(documents.notes ?? [], documents.invoices ?? [], products);
@@ -240,11 +248,27 @@ export function earningsOfLines(
 ): ReportModel['earnings'] {
   const keys = periodKeys(now);
 
-  // One pass over the lines: every figure below reads these sums.
-  const byDay = new Map<string, number>();
+  // One pass over the lines: every figure below reads these sums. The
+  // day's, month's and year's sums of a date are looked up once per date,
+  // not once per line; each sum still adds its lines in their order.
+  const byDay = new Map<string, { margin: number }>();
   const byMonth = new Map<string, MonthSums>();
-  const byYear = new Map<string, number>();
+  const byYear = new Map<string, { margin: number }>();
+  const byDate = new Map<string, { day: { margin: number }; month: MonthSums; year: { margin: number } }>();
   const byProduct = new Map<number, { quantity: number; margin: number; missing: number }>();
+  const sumsOfDate = (date: string) => {
+    const year = date.slice(0, 4);
+    const monthKey = date.slice(0, 7);
+    let day = byDay.get(date);
+    if (!day) byDay.set(date, (day = { margin: 0 }));
+    let y = byYear.get(year);
+    if (!y) byYear.set(year, (y = { margin: 0 }));
+    let month = byMonth.get(monthKey);
+    if (!month) byMonth.set(monthKey, (month = { revenue: 0, cost: 0, margin: 0, missing: 0 }));
+    const sums = { day, month, year: y };
+    byDate.set(date, sums);
+    return sums;
+  };
   let total = 0;
   let missingCount = 0;
   let lineCount = 0;
@@ -254,29 +278,26 @@ export function earningsOfLines(
       const missing = isMissingCost(line) ? 1 : 0;
       total += line.margin;
       missingCount += missing;
-      const product = byProduct.get(line.article_id) ?? { quantity: 0, margin: 0, missing: 0 };
+      let product = byProduct.get(line.article_id);
+      if (!product) byProduct.set(line.article_id, (product = { quantity: 0, margin: 0, missing: 0 }));
       product.quantity += line.quantity;
       product.margin += line.margin;
       product.missing += missing;
-      byProduct.set(line.article_id, product);
       if (line.date === '') continue;
-      byDay.set(line.date, (byDay.get(line.date) ?? 0) + line.margin);
-      const year = line.date.slice(0, 4);
-      byYear.set(year, (byYear.get(year) ?? 0) + line.margin);
-      const monthKey = line.date.slice(0, 7);
-      const month = byMonth.get(monthKey) ?? { revenue: 0, cost: 0, margin: 0, missing: 0 };
-      month.revenue += line.revenue;
-      month.cost += line.cost;
-      month.margin += line.margin;
-      month.missing += missing;
-      byMonth.set(monthKey, month);
+      const sums = byDate.get(line.date) ?? sumsOfDate(line.date);
+      sums.day.margin += line.margin;
+      sums.year.margin += line.margin;
+      sums.month.revenue += line.revenue;
+      sums.month.cost += line.cost;
+      sums.month.margin += line.margin;
+      sums.month.missing += missing;
     }
   // A day key is ten characters and a year key four, so these lookups match
   // a date equal to the day and a date beginning with the year; a month key
   // is the first seven characters.
-  const dayMargin = (k: string) => byDay.get(k) ?? 0;
+  const dayMargin = (k: string) => byDay.get(k)?.margin ?? 0;
   const monthMargin = (k: string) => byMonth.get(k)?.margin ?? 0;
-  const yearMargin = (k: string) => byYear.get(k) ?? 0;
+  const yearMargin = (k: string) => byYear.get(k)?.margin ?? 0;
   const kpi = (value: number, base: number, series: number[]): Kpi => {
     const delta = percentDelta(value, base);
     return delta === undefined ? { value, series } : { value, delta, series };

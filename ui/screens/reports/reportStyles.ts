@@ -84,10 +84,18 @@ export const reportStyles = `
 .rc-scroll { overflow-x: auto; }
 /* The product table (thousands of rows) sits below the fold: it is laid out and drawn only as it nears the view. */
 .rc-products { content-visibility: auto; contain-intrinsic-size: auto 1200px; }
-/* Column widths set once, not measured over thousands of rows at every change. */
-.rc-product-table { table-layout: fixed; min-width: 760px; }
-.rc-product-table th:first-child { width: 30%; }
-.rc-product-table th:nth-child(2) { width: 20%; }
+/* Each of its rows is laid out as a table of its own with the same fixed
+   column widths, so the rows line up as one table, and each group of rows
+   is a block that, far from the view, is neither styled nor laid out until
+   it nears it (rows of one table can't be skipped this way, a block can). */
+.rc-product-table, .rc-product-table > thead, .rc-product-table > tbody { display: block; }
+.rc-product-table { min-width: 760px; }
+.rc-product-table tr { display: table; width: 100%; table-layout: fixed; }
+.rc-row-group { content-visibility: auto; }
+.rc-product-table th:first-child, .rc-product-table td:first-child { width: 30%; }
+.rc-product-table th:nth-child(2), .rc-product-table td:nth-child(2) { width: 20%; }
+.rc-product-table .rc-row-group:not(:last-child) tr:last-child td { border-bottom: 1px solid #e7eaf0; }
+.rc-value { font-weight: 700; }
 .rc-note { margin-top: 8px; font-size: 0.75rem; color: #a5aebd; }
 .rc-top { margin-top: 16px; }
 .rc-top-row { display: grid; grid-template-columns: 32px minmax(0, 2fr) minmax(0, 1.5fr) 64px 120px; align-items: center; gap: 12px; padding: 8px 0; border-bottom: 1px solid #e7eaf0; }

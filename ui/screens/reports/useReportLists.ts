@@ -1,12 +1,11 @@
 import { startTransition, useEffect, useState } from 'react';
 import { entityApi } from '../../data/store/entityApi';
-import type { RowOf, TableName } from '../../data/store/types';
-import type { ReportLists } from './reportModel';
+import { INVOICE_COLUMNS, MOVEMENT_COLUMNS, NOTE_COLUMNS, type ReportLists } from './reportModel';
 
 /** A list, or an empty one when it cannot be read: the report shows what it can. */
-async function readOrEmpty<T extends TableName>(table: T): Promise<RowOf<T>[]> {
+async function readOrEmpty<T>(read: () => Promise<T[]>): Promise<T[]> {
   try {
-    return await entityApi.list(table);
+    return await read();
   } catch {
     return [];
   }
@@ -27,11 +26,19 @@ export function useReportLists(): ReportLists {
       if (open) startTransition(() => setLists((current) => ({ ...current, ...fields })));
     };
     void (async () => {
-      put({ products: await readOrEmpty('inventory_items') });
-      put({ suppliers: await readOrEmpty('suppliers') });
-      put({ movements: await readOrEmpty('stock_movements') });
-      put({ notes: await readOrEmpty('delivery_notes') });
-      put({ invoices: await readOrEmpty('invoices') });
+      put({ products: await readOrEmpty(() => entityApi.list('inventory_items')) });
+      put({ suppliers: await readOrEmpty(() => entityApi.list('suppliers')) });
+      // Of the movements and documents, only the columns the report reads:
+      // the documents' other columns would only lengthen the transfer.
+      put({ movements: await readOrEmpty(() => entityApi.listColumns('stock_movements', MOVEMENT_COLUMNS)) });
+      put({ notes: await readOrEmpty(() => entityApi.listColumns('delivery_notes', NOTE_COLUMNS)) });
+      // An invoice made from a delivery note counts no sale of its own (the
+      // note does): only the invoices that count are read, with their lines.
+      put({
+        invoices: await readOrEmpty(() =>
+          entityApi.listWhereAtMost('invoices', INVOICE_COLUMNS, 'delivery_note_id', 0),
+        ),
+      });
     })();
     return () => {
       open = false;
