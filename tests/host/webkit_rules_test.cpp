@@ -119,6 +119,24 @@ TEST(WebviewCompositing, OffUnderSoftwareGlUnlessWebKitsOwnVariableDecides) {
   }
 }
 
+TEST(WebviewDesktopFont, NamesEachPlainFamilyQuotedAndDropsTheRest) {
+  struct Case {
+    const char* families;
+    const char* sheet;
+  } cases[] = {
+      {"Sans", R"(:root { --desktop-font: "Sans"; })"},
+      {"Adwaita Sans, Sans", R"(:root { --desktop-font: "Adwaita Sans", "Sans"; })"},
+      {" Noto Sans UI ,, DejaVu_Sans.2 ", R"(:root { --desktop-font: "Noto Sans UI", "DejaVu_Sans.2"; })"},
+      // Anything that could end the quoted name or the rule is left out.
+      {R"(Evil"; } body { display: none, Sans)", R"(:root { --desktop-font: "Sans"; })"},
+      {"Font\\\", Sans;", ""},
+      {"Caf\xC3\xA9", ""},
+      {"", ""},
+      {" , ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(desktop_font_sheet(c.families), c.sheet) << c.families;
+}
+
 TEST(WebviewScripts, EventScriptIsPlainAsciiAndCallsDeliver) {
   Json message = {{"event", "usb-detected"},
                   {"payload", {{"label", "CLÉ \u2028 </script> \"x\""}, {"volume_id", "0A1B2C3D"}}}};

@@ -1,5 +1,6 @@
 #include "shell/webkit/webkit_backend.h"
 
+#include <fontconfig/fontconfig.h>
 #include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <thread>
 #ifdef TAVRUNE_BENCH
 #include <cstdlib>
@@ -185,6 +187,26 @@ bool draw_without_compositing() {
   return webview::draw_without_compositing(webkit_variable, gpu_render_node(), software_forced);
 }
 
+// The style sheet naming the desktop's interface font for the page: the
+// family fontconfig gives for `system-ui`, as the engine's own `system-ui`
+// asks it (see webview::desktop_font_sheet).
+std::string desktop_font_sheet() {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("system-ui"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string sheet;
+  FcChar8* family = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
+    sheet = webview::desktop_font_sheet(reinterpret_cast<const char*>(family));
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return sheet;
+}
+
 bool is_dir(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
 
 void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool save) {
@@ -213,6 +235,26 @@ struct WebkitBackend::Impl {
   std::map<std::string, Window> windows;
   int exit_code = 0;
   bool loop_running = false;
+  // The desktop font's style sheet, looked up by a thread of its own from
+  // the backend's creation on: fontconfig's first match loads its
+  // configuration, some milliseconds the window's start need not wait for.
+  std::string font_sheet;
+  std::thread font_lookup;
+
+  Impl() {
+    try {
+      font_lookup = std::thread([this] { font_sheet = desktop_font_sheet(); });
+    } catch (const std::system_error&) {
+      font_sheet = desktop_font_sheet();
+    }
+  }
+  ~Impl() {
+    if (font_lookup.joinable()) font_lookup.join();
+  }
+  const std::string& desktop_font() {
+    if (font_lookup.joinable()) font_lookup.join();
+    return font_sheet;
+  }
 
   GtkWindow* parent_window() const {
     for (const auto& [label, w] : windows) return GTK_WINDOW(w.widget);
@@ -564,6 +606,13 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+  }
+  const std::string& font_rules = desktop_font();
+  if (!font_rules.empty()) {
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(font_rules.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, allow, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
   }
 #ifdef TAVRUNE_BENCH
   add_bench_script(content, allow, this);

@@ -117,6 +117,39 @@ inline bool draw_without_compositing(bool webkit_variable_set, bool gpu_render_n
   return software_gl_forced || !gpu_render_node;
 }
 
+// The page's style variable that names the desktop's interface font.
+inline constexpr const char* kDesktopFontVariable = "--desktop-font";
+
+// The style sheet that names the desktop's interface font for the page
+// (`families`: a comma-separated list of font family names, here the one
+// fontconfig gives for `system-ui`), each quoted, as the value of
+// kDesktopFontVariable on the root element. The engine's `system-ui` asks
+// fontconfig the same question, but again for every new size and weight of
+// text, which costs the first frame of a page some 50 ms; the page writes
+// var(--desktop-font, system-ui) and gets the same face by name. A family
+// holding anything but letters, digits, spaces, '-', '_' and '.' is left
+// out; with none left the sheet is empty and the page keeps `system-ui`.
+inline std::string desktop_font_sheet(std::string_view families) {
+  std::string value;
+  while (!families.empty()) {
+    auto comma = families.find(',');
+    std::string_view family = families.substr(0, comma);
+    families = comma == std::string_view::npos ? std::string_view() : families.substr(comma + 1);
+    while (!family.empty() && family.front() == ' ') family.remove_prefix(1);
+    while (!family.empty() && family.back() == ' ') family.remove_suffix(1);
+    if (family.empty()) continue;
+    bool plain = true;
+    for (char c : family) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '_' && c != '.') plain = false;
+    }
+    if (!plain) continue;
+    if (!value.empty()) value += ", ";
+    value += '"' + std::string(family) + '"';
+  }
+  if (value.empty()) return {};
+  return ":root { " + std::string(kDesktopFontVariable) + ": " + value + "; }";
+}
+
 // The script that hands one host event {event, payload} to a page.
 inline std::string event_script(const Json& message) {
   return "(function(m){var i=window.__SHELL_IPC__;if(i&&typeof i.deliver==='function')i.deliver(m);})(" +
