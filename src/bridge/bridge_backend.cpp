@@ -243,9 +243,16 @@ void BridgeBackend::stop_serving() {
   }
   dropped.clear();
 
-  std::lock_guard lock(ev_mu_);
-  for (auto& s : streams_) s.stream->close();
-  streams_.clear();
+  {
+    std::lock_guard lock(ev_mu_);
+    for (auto& s : streams_) s.stream->close();
+    streams_.clear();
+  }
+
+  // The answer to the call that ended the loop (closing the window) may
+  // still be on its way out: let the connection loop send it before the
+  // process exits, or the page sees its last call fail.
+  server_->wait_ended(std::chrono::seconds(2));
 }
 
 bool BridgeBackend::token_matches(const std::string* given) const {

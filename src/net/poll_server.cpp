@@ -60,6 +60,19 @@ struct PollServer::Shared {
   std::deque<std::uint64_t> streams_ready;  // streams with bytes queued or closing
   bool workers_end = false;
 
+  // Set once the loop has closed everything (or never started).
+  std::mutex end_mu;
+  std::condition_variable ended_cv;
+  bool loop_ended = false;
+
+  void mark_ended() {
+    {
+      std::lock_guard lock(end_mu);
+      loop_ended = true;
+    }
+    ended_cv.notify_all();
+  }
+
   void wake_loop() {
     std::lock_guard lock(fd_mu);
     if (!closed && wake >= 0) {
@@ -596,6 +609,7 @@ class PollLoop {
       sh_->wake = -1;
     }
     ::close(epoll_);
+    sh_->mark_ended();
     if (failed && sh_->on_failure) sh_->on_failure();
   }
 
@@ -658,6 +672,7 @@ Result<std::shared_ptr<PollServer>> PollServer::start(int listener, PollServerSe
     ::close(listener);
     if (sh->wake >= 0) ::close(sh->wake);
     sh->closed = true;
+    sh->mark_ended();
     return Error{text};
   };
   if (sh->wake < 0) return fail(platform::os_error_text(errno));
@@ -667,11 +682,12 @@ Result<std::shared_ptr<PollServer>> PollServer::start(int listener, PollServerSe
     for (std::size_t i = 0; i < std::max<std::size_t>(1, sh->settings.workers); ++i) {
       std::thread([sh] { worker_main(sh); }).detach();
     }
-    std::thread([loop] {
+    std::thread([loop, sh] {
       try {
         loop->run();
       } catch (...) {
         // Nothing in the loop throws but allocation; the server then stops.
+        sh->mark_ended();
       }
     }).detach();
   } catch (const std::system_error& e) {
@@ -687,6 +703,11 @@ void PollServer::stop() {
     if (shared_->listener >= 0) ::shutdown(shared_->listener, SHUT_RDWR);
   }
   shared_->wake_loop();
+}
+
+bool PollServer::wait_ended(std::chrono::milliseconds limit) {
+  std::unique_lock lock(shared_->end_mu);
+  return shared_->ended_cv.wait_for(lock, limit, [&] { return shared_->loop_ended; });
 }
 
 }  // namespace tavrune::net

@@ -132,6 +132,11 @@ class PollServer {
   // already being built or written, and ends. Waits for nothing.
   void stop();
 
+  // Waits until the loop has ended, so the answers it was writing when
+  // stop() was called have been sent; true when it ended within `limit`.
+  // A process about to exit calls it so its last answers are not cut off.
+  bool wait_ended(std::chrono::milliseconds limit);
+
   explicit PollServer(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
  private:

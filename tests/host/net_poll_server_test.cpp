@@ -192,5 +192,39 @@ TEST(PollServerStream, StopClosesStreamsLeftOpenAfterTheGrace) {
   EXPECT_TRUE(stream->ended());
 }
 
+TEST(PollServerStop, WaitEndedReturnsOnceTheAnswerInProgressIsWritten) {
+  std::promise<void> entered;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  auto listener = open_listener("127.0.0.1", 0);
+  ASSERT_TRUE(listener.ok());
+  auto port = listener_port(listener.value());
+  auto server = PollServer::start(listener.value(), PollServerSettings{}, [&, released](std::string_view) {
+                  entered.set_value();
+                  released.wait();
+                  return Reply{"the last answer", Verdict::None, nullptr};
+                }).value();
+  int fd = connect_to(port);
+  send_all(fd, "POST /__ipc/close HTTP/1.1\r\n\r\n");
+  entered.get_future().wait();
+
+  server->stop();
+  // The answer is still being built: the loop has not ended.
+  EXPECT_FALSE(server->wait_ended(50ms));
+  release.set_value();
+  EXPECT_TRUE(server->wait_ended(5s));
+  // By then the answer has gone out whole.
+  EXPECT_EQ(read_to_end(fd), "the last answer");
+}
+
+TEST(PollServerStop, WaitEndedReturnsOnceAnIdleServerStops) {
+  auto listener = open_listener("127.0.0.1", 0);
+  ASSERT_TRUE(listener.ok());
+  auto server =
+      PollServer::start(listener.value(), PollServerSettings{}, [](std::string_view) { return Reply{}; }).value();
+  server->stop();
+  EXPECT_TRUE(server->wait_ended(5s));
+}
+
 }  // namespace
 }  // namespace tavrune::net
