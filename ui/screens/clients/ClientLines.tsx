@@ -1,6 +1,5 @@
 import { Check, Pencil, Trash2 } from 'lucide-react';
-import { memo, useCallback, type MouseEvent, type ReactNode } from 'react';
-import { useHref, useNavigate } from 'react-router';
+import { memo, type ReactNode } from 'react';
 import { capitalizeWords, paysByCheque, type ClientRow } from '../../data/rules/clients';
 import { fromCents } from '../../data/rules/money';
 import type { RowOf } from '../../data/store/types';
@@ -8,14 +7,13 @@ import { useI18n } from '../../i18n/I18nProvider';
 import { formatDate, formatMoney } from '../../shell/format';
 import { IconButton } from '../../shell/widgets/IconButton';
 import { Pill } from '../../shell/widgets/Pill';
+import { useRowLinks } from '../../shell/widgets/useRowLinks';
 
 // The clients table. A search keystroke changes which rows are drawn, so each
-// line is its own memoised component keyed by the client's id: a line that
-// stays on screen is not drawn again, and a new one costs only its own cells.
-// Its two links are plain anchors whose address is made once per table (a
-// router link works its address out again for each line it draws), and one
-// click handler on the table follows them through the router, as a router
-// link does.
+// line is its own memoised component keyed by its place in the list: the
+// lines already drawn take the new clients' texts in place, and a line whose
+// client stays at its place is not drawn again. Its two links are plain
+// anchors followed through the router (`useRowLinks`).
 
 type Client = RowOf<'clients'>;
 type Translate = ReturnType<typeof useI18n>['t'];
@@ -135,23 +133,10 @@ export function ClientTable({
   onRemove: (client: Client) => void;
 }) {
   const { t } = useI18n();
-  const base = useHref('/clients');
-  const navigate = useNavigate();
-  // A plain left click on one of the lines' links goes through the router;
-  // any other (a modifier held, another button) is left to the browser.
-  const follow = useCallback(
-    (e: MouseEvent<HTMLTableElement>) => {
-      if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey || e.ctrlKey || e.shiftKey) return;
-      const href = (e.target as Element).closest?.('a.cli-name, a.cli-payments')?.getAttribute('href');
-      const prefix = base.slice(0, -'/clients'.length);
-      if (!href?.startsWith(`${prefix}/clients/`)) return;
-      e.preventDefault();
-      navigate(href.slice(prefix.length));
-    },
-    [base, navigate],
-  );
+  const links = useRowLinks();
+  const base = links.href('/clients');
   return (
-    <table className="data-table w-full text-sm" onClick={follow}>
+    <table className="data-table w-full text-sm" onClick={links.follow}>
       <thead>
         <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
           {HEADERS.map((key, i) => (
