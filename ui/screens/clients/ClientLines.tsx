@@ -5,15 +5,15 @@ import { fromCents } from '../../data/rules/money';
 import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { formatDate, formatMoney } from '../../shell/format';
+import type { HeadColumn } from '../../shell/widgets/DataTable';
 import { IconButton } from '../../shell/widgets/IconButton';
+import { LineTable } from '../../shell/widgets/LineTable';
 import { Pill } from '../../shell/widgets/Pill';
 import { useRowLinks } from '../../shell/widgets/useRowLinks';
 
-// The clients table. A search keystroke changes which rows are drawn, so each
-// line is its own memoised component keyed by its place in the list: the
-// lines already drawn take the new clients' texts in place, and a line whose
-// client stays at its place is not drawn again. Its two links are plain
-// anchors followed through the router (`useRowLinks`).
+// The clients table: each line a memoised component reused in place by its
+// place in the list (`LineTable`), its two links plain anchors followed
+// through the router (`useRowLinks`).
 
 type Client = RowOf<'clients'>;
 type Translate = ReturnType<typeof useI18n>['t'];
@@ -135,32 +135,10 @@ export function ClientTable({
   const { t } = useI18n();
   const links = useRowLinks();
   const base = links.href('/clients');
-  return (
-    <table className="data-table w-full text-sm" onClick={links.follow}>
-      <thead>
-        <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
-          {HEADERS.map((key, i) => (
-            <th
-              key={key}
-              scope="col"
-              className={i === HEADERS.length - 1 ? 'px-2 py-2 text-end' : 'px-2 py-2 text-start'}
-            >
-              {t(key)}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.length === 0 ? (
-          <tr>
-            <td colSpan={HEADERS.length} className="px-2 py-6 text-center text-slate-400">
-              {empty}
-            </td>
-          </tr>
-        ) : (
-          rows.map((row, i) => <ClientLine key={i} row={row} t={t} base={base} onEdit={onEdit} onRemove={onRemove} />)
-        )}
-      </tbody>
-    </table>
-  );
+  const columns: HeadColumn[] = HEADERS.map((key) => ({
+    header: t(key),
+    align: key === 'cli.col_actions' ? 'end' : 'start',
+  }));
+  const lines = rows.map((row) => ({ row, t, base, onEdit, onRemove }));
+  return <LineTable columns={columns} line={ClientLine} lines={lines} empty={empty} dense onClick={links.follow} />;
 }

@@ -1,13 +1,11 @@
 import { FilePlus, FileText, Pencil, Trash2 } from 'lucide-react';
-import { memo, type MouseEvent, type ReactNode } from 'react';
+import { memo } from 'react';
 
-// The table of a list of documents. A search keystroke changes which
-// documents are drawn, so each line is its own memoised component keyed by
-// its place in the list, with only plain texts for props: the lines already
-// drawn take the new documents' texts in place (rather than a hundred lines
-// taken out of the document and a hundred new ones built), and a line whose
-// document stays at its place is not drawn again. Its links are plain
-// anchors that the list follows through the router (`useRowLinks`).
+// A line of the table of a list of documents, reused in place by its place in
+// the list (`LineTable`), with only plain texts for props so that a line whose
+// document stays at its place is not drawn again.
+// Its links are plain anchors that the list follows through the router
+// (`useRowLinks`).
 
 const CELL = 'px-3 py-2 text-ink text-start';
 
@@ -37,7 +35,8 @@ export interface DocumentLineProps {
   onRemove: (id: number) => void;
 }
 
-const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) {
+/** One document's line of the list's table (`LineTable`); the last cell holds its actions. */
+export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) {
   return (
     <tr className="border-b border-line last:border-0 hover:bg-surface">
       <td className={CELL}>
@@ -104,53 +103,3 @@ const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) {
     </tr>
   );
 });
-
-/** A column's header and its share of the table's width ("15%"). */
-export interface DocumentColumn {
-  header: string;
-  width: string;
-}
-
-/** The list's table: its headers (the last one over the actions), its lines, or `empty` across it when there is none. */
-export function DocumentTable({
-  columns,
-  lines,
-  empty,
-  onClick,
-}: {
-  columns: readonly DocumentColumn[];
-  lines: readonly DocumentLineProps[];
-  empty: ReactNode;
-  /** Follows the lines' links through the router. */
-  onClick: (e: MouseEvent<HTMLElement>) => void;
-}) {
-  return (
-    <table className="data-table w-full text-sm" onClick={onClick}>
-      <thead>
-        <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
-          {columns.map((c, i) => (
-            <th
-              key={i}
-              scope="col"
-              className={i === columns.length - 1 ? 'px-3 py-2 text-end' : 'px-3 py-2 text-start'}
-              style={{ width: c.width }}
-            >
-              {c.header}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {lines.length === 0 ? (
-          <tr>
-            <td colSpan={columns.length} className="px-3 py-6 text-center text-slate-400">
-              {empty}
-            </td>
-          </tr>
-        ) : (
-          lines.map((line, i) => <DocumentLine key={i} {...line} />)
-        )}
-      </tbody>
-    </table>
-  );
-}

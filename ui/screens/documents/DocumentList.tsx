@@ -8,13 +8,15 @@ import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
 import { formatDate, formatMoney } from '../../shell/format';
+import type { HeadColumn } from '../../shell/widgets/DataTable';
+import { LineTable } from '../../shell/widgets/LineTable';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { useRowLinks } from '../../shell/widgets/useRowLinks';
 import { Card } from '../../shell/widgets/Card';
 import { SearchField } from '../../shell/widgets/SearchField';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
-import { DocumentTable, type DocumentColumn, type DocumentLineProps } from './DocumentLines';
+import { DocumentLine, type DocumentLineProps } from './DocumentLines';
 import type { DocumentListKind } from './kinds';
 
 type Row = Record<string, unknown> & {
@@ -116,14 +118,14 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
   const links = useRowLinks();
   const sheet = (row: R) => `${kind.basePath}/${row.id}`;
   const w = { ...DEFAULT_WIDTHS, ...kind.columnWidths };
-  const columns: DocumentColumn[] = [
+  const columns: HeadColumn[] = [
     { header: t(texts.colNumber), width: w.number },
     { header: t(texts.colClient), width: w.client },
     { header: t(texts.colIssue), width: w.issue },
     ...(kind.extraDate && texts.colExtraDate ? [{ header: t(texts.colExtraDate), width: w.extraDate }] : []),
     { header: t(texts.colAmount), width: w.amount },
     { header: t(texts.colStatus), width: w.status },
-    { header: '', width: w.actions },
+    { header: '', width: w.actions, align: 'end' },
   ];
   const drawn = reveal.more ? shown.slice(0, reveal.shown) : shown;
   const makeFromTitle = kind.makeFrom ? t(kind.makeFrom.title) : '';
@@ -226,8 +228,9 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
           {rows === null ? (
             <Spinner />
           ) : (
-            <DocumentTable
+            <LineTable
               columns={columns}
+              line={DocumentLine}
               lines={lines}
               onClick={links.follow}
               empty={
