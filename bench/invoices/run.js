@@ -6,12 +6,16 @@
 // facility, the floor any screen pays before it draws anything.
 //
 // Run by hand from the repository root, after scripts/build:
-//   node bench/invoices/run.js        (BENCH_RUNS=n for another number of runs)
+//   node bench/invoices/run.js        (BENCH_RUNS=n for another number of runs;
+//                                      BENCH_SETTLE=0 to type as soon as the rows show)
 import { startBridge } from '../../tests/e2e/lib/bridge.js';
 import { launchBrowser } from '../../tests/e2e/lib/browser.js';
 import { loggedInPage } from '../../tests/e2e/lib/shop.js';
 
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
+const SETTLE = process.env.BENCH_SETTLE !== '0';
+// The list draws this many rows first, the rest as they scroll near.
+const FIRST_ROWS = 20;
 const DB = 'sqlite:ormatis.db';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -52,8 +56,16 @@ try {
     const start = Date.now();
     await page.evaluate(() => (window.location.hash = '#/invoices'));
     // The table shows: its first rows are drawn (a long list draws the rest as it scrolls).
-    await page.waitForFunction(() => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= 100);
+    await page.waitForFunction(
+      (n) => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= n,
+      FIRST_ROWS,
+    );
     open.push(Date.now() - start);
+    // The keystroke is typed once the list has been drawn (two frames on), so
+    // its clock holds the keystroke's own work and not the rest of the list's
+    // first drawing; BENCH_SETTLE=0 types at once, as before.
+    if (SETTLE)
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const typed = Date.now();
     const typedText = `FA-2026-0${i}`;
     await page.fill('input[name="doc-search"]', typedText);
