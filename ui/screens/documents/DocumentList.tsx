@@ -74,7 +74,8 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     [kind, rows, clients, search, status],
   );
   const due = useMemo(() => (rows && kind.due ? kind.due(rows, todayUtc()) : []), [kind, rows]);
-  // A long list draws a hundred rows at a time as they scroll near.
+  // A long list draws twenty rows at first, twenty more each time its end comes near the view:
+  // enough to fill a window, and a keystroke redraws only those.
   const reveal = useRevealMore(shown.length, `${status}\u0000${search}`, 20);
 
   const remove = async (row: R) => {
