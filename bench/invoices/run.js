@@ -49,6 +49,7 @@ try {
 
   const open = [];
   const keystroke = [];
+  const keystrokeInPage = [];
   const listRef = [];
   for (let i = 0; i < RUNS; i++) {
     await page.evaluate(() => (window.location.hash = '#/'));
@@ -75,7 +76,41 @@ try {
       return rows.length > 0 && rows.every((r) => r.textContent.includes(prefix));
     }, typedText);
     keystroke.push(Date.now() - typed);
-    console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms`);
+    // The same keystroke timed in the page, as the clients benchmark does but
+    // up to the next frame: from the input event to the filtered rows laid
+    // out and the frame that shows them begun, without the driver's own
+    // filling and polling (a fill that changes nothing already takes tens of
+    // milliseconds through it on a loaded machine).
+    await page.fill('input[name="doc-search"]', '');
+    await page.waitForFunction(
+      (n) => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= n,
+      FIRST_ROWS,
+    );
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const inPageText = `FA-2026-0${(i + 5) % 10}`;
+    const took = await page.evaluate(
+      (text) =>
+        new Promise((done, fail) => {
+          const input = document.querySelector('input[name="doc-search"]');
+          const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+          const start = performance.now();
+          setValue.call(input, text);
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+          void document.body.offsetHeight;
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              const took = performance.now() - start;
+              const rows = [...document.querySelectorAll('[data-screen="invoices"] tbody tr')];
+              if (rows.length === 0 || !rows.every((r) => r.textContent.includes(text)))
+                fail(new Error('the list was not filtered by the next frame'));
+              else done(took);
+            }, 0),
+          );
+        }),
+      inPageText,
+    );
+    keystrokeInPage.push(Math.round(took));
+    console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms (in the page ${keystrokeInPage[i]} ms)`);
   }
   for (let i = 0; i < RUNS; i++) listRef[i] = await reference('invoices');
 
@@ -106,7 +141,8 @@ try {
       `${name.padEnd(34)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)   reference ${median(ref).toFixed(1)} ms   ratio ${(median(xs) / median(ref)).toFixed(1)}`,
     );
   row('list open, 10,000 invoices', 300, open, listRef);
-  row('list search keystroke', 50, keystroke, listRef);
+  row('list search keystroke, in the page', 50, keystrokeInPage, listRef);
+  row('list search keystroke, by the driver', 50, keystroke, listRef);
   row('picker filter, 20,000 products', 100, picker, pickerRef);
 } finally {
   await browser.close();
