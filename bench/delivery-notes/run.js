@@ -74,9 +74,8 @@ try {
     if (SETTLE) await page.waitForFunction(() => !document.querySelector('[data-screen="dashboard"] .spinner'));
     const start = Date.now();
     await page.evaluate(() => (window.location.hash = '#/bons-livraison'));
-    await page.waitForFunction(
-      () => document.querySelectorAll('[data-screen="delivery-notes"] tbody tr').length >= 100,
-    );
+    // The table shows its first rows (twenty; it draws the rest as they scroll near).
+    await page.waitForFunction(() => document.querySelectorAll('[data-screen="delivery-notes"] tbody tr').length >= 20);
     open.push(Date.now() - start);
 
     await sql(

@@ -6,12 +6,16 @@
 // facility, the floor any screen pays before it draws anything.
 //
 // Run by hand from the repository root, after scripts/build:
-//   node bench/invoices/run.js        (BENCH_RUNS=n for another number of runs)
+//   node bench/invoices/run.js        (BENCH_RUNS=n for another number of runs;
+//                                      BENCH_SETTLE=0 to type as soon as the rows show)
 import { startBridge } from '../../tests/e2e/lib/bridge.js';
 import { launchBrowser } from '../../tests/e2e/lib/browser.js';
 import { loggedInPage } from '../../tests/e2e/lib/shop.js';
 
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
+const SETTLE = process.env.BENCH_SETTLE !== '0';
+// The list draws this many rows first, the rest as they scroll near.
+const FIRST_ROWS = 20;
 const DB = 'sqlite:ormatis.db';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -45,6 +49,7 @@ try {
 
   const open = [];
   const keystroke = [];
+  const keystrokeInPage = [];
   const listRef = [];
   for (let i = 0; i < RUNS; i++) {
     await page.evaluate(() => (window.location.hash = '#/'));
@@ -52,8 +57,16 @@ try {
     const start = Date.now();
     await page.evaluate(() => (window.location.hash = '#/invoices'));
     // The table shows: its first rows are drawn (a long list draws the rest as it scrolls).
-    await page.waitForFunction(() => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= 100);
+    await page.waitForFunction(
+      (n) => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= n,
+      FIRST_ROWS,
+    );
     open.push(Date.now() - start);
+    // The keystroke is typed once the list has been drawn (two frames on), so
+    // its clock holds the keystroke's own work and not the rest of the list's
+    // first drawing; BENCH_SETTLE=0 types at once, as before.
+    if (SETTLE)
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const typed = Date.now();
     const typedText = `FA-2026-0${i}`;
     await page.fill('input[name="doc-search"]', typedText);
@@ -63,7 +76,41 @@ try {
       return rows.length > 0 && rows.every((r) => r.textContent.includes(prefix));
     }, typedText);
     keystroke.push(Date.now() - typed);
-    console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms`);
+    // The same keystroke timed in the page, as the clients benchmark does but
+    // up to the next frame: from the input event to the filtered rows laid
+    // out and the frame that shows them begun, without the driver's own
+    // filling and polling (a fill that changes nothing already takes tens of
+    // milliseconds through it on a loaded machine).
+    await page.fill('input[name="doc-search"]', '');
+    await page.waitForFunction(
+      (n) => document.querySelectorAll('[data-screen="invoices"] tbody tr').length >= n,
+      FIRST_ROWS,
+    );
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const inPageText = `FA-2026-0${(i + 5) % 10}`;
+    const took = await page.evaluate(
+      (text) =>
+        new Promise((done, fail) => {
+          const input = document.querySelector('input[name="doc-search"]');
+          const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+          const start = performance.now();
+          setValue.call(input, text);
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+          void document.body.offsetHeight;
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              const took = performance.now() - start;
+              const rows = [...document.querySelectorAll('[data-screen="invoices"] tbody tr')];
+              if (rows.length === 0 || !rows.every((r) => r.textContent.includes(text)))
+                fail(new Error('the list was not filtered by the next frame'));
+              else done(took);
+            }, 0),
+          );
+        }),
+      inPageText,
+    );
+    keystrokeInPage.push(Math.round(took));
+    console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms (in the page ${keystrokeInPage[i]} ms)`);
   }
   for (let i = 0; i < RUNS; i++) listRef[i] = await reference('invoices');
 
@@ -94,7 +141,8 @@ try {
       `${name.padEnd(34)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)   reference ${median(ref).toFixed(1)} ms   ratio ${(median(xs) / median(ref)).toFixed(1)}`,
     );
   row('list open, 10,000 invoices', 300, open, listRef);
-  row('list search keystroke', 50, keystroke, listRef);
+  row('list search keystroke, in the page', 50, keystrokeInPage, listRef);
+  row('list search keystroke, by the driver', 50, keystroke, listRef);
   row('picker filter, 20,000 products', 100, picker, pickerRef);
 } finally {
   await browser.close();

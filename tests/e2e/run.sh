@@ -11,4 +11,5 @@ fi
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 [ "$jobs" -lt 2 ] && jobs=2
-exec node --test --test-concurrency="$jobs" flows/
+# A test that hangs fails after ten minutes instead of holding the run.
+exec node --test --test-concurrency="$jobs" --test-timeout=600000 flows/

@@ -51,7 +51,11 @@ test('a close request reaches the page listener and leaves the window open until
 });
 
 test('without a close listener a close request ends the process with code 0', async () => {
-  const { bridge } = await freshPage();
+  // No page is opened: the interface itself listens for close requests as
+  // soon as it is mounted, so with a page the outcome would depend on whether
+  // the request came first.
+  const bridge = await startBridge();
+  bridges.push(bridge);
   await bridge.control('close');
   assert.deepEqual(await bridge.exited, { code: 0, signal: null });
 });

@@ -1,21 +1,19 @@
 import { Check, Pencil, Trash2 } from 'lucide-react';
-import { memo, useCallback, type MouseEvent, type ReactNode } from 'react';
-import { useHref, useNavigate } from 'react-router';
+import { memo, type ReactNode } from 'react';
 import { capitalizeWords, paysByCheque, type ClientRow } from '../../data/rules/clients';
 import { fromCents } from '../../data/rules/money';
 import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { formatDate, formatMoney } from '../../shell/format';
+import type { HeadColumn } from '../../shell/widgets/DataTable';
 import { IconButton } from '../../shell/widgets/IconButton';
+import { LineTable } from '../../shell/widgets/LineTable';
 import { Pill } from '../../shell/widgets/Pill';
+import { useRowLinks } from '../../shell/widgets/useRowLinks';
 
-// The clients table. A search keystroke changes which rows are drawn, so each
-// line is its own memoised component keyed by the client's id: a line that
-// stays on screen is not drawn again, and a new one costs only its own cells.
-// Its two links are plain anchors whose address is made once per table (a
-// router link works its address out again for each line it draws), and one
-// click handler on the table follows them through the router, as a router
-// link does.
+// The clients table: each line a memoised component reused in place by its
+// place in the list (`LineTable`), its two links plain anchors followed
+// through the router (`useRowLinks`).
 
 type Client = RowOf<'clients'>;
 type Translate = ReturnType<typeof useI18n>['t'];
@@ -135,47 +133,12 @@ export function ClientTable({
   onRemove: (client: Client) => void;
 }) {
   const { t } = useI18n();
-  const base = useHref('/clients');
-  const navigate = useNavigate();
-  // A plain left click on one of the lines' links goes through the router;
-  // any other (a modifier held, another button) is left to the browser.
-  const follow = useCallback(
-    (e: MouseEvent<HTMLTableElement>) => {
-      if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey || e.ctrlKey || e.shiftKey) return;
-      const href = (e.target as Element).closest?.('a.cli-name, a.cli-payments')?.getAttribute('href');
-      const prefix = base.slice(0, -'/clients'.length);
-      if (!href?.startsWith(`${prefix}/clients/`)) return;
-      e.preventDefault();
-      navigate(href.slice(prefix.length));
-    },
-    [base, navigate],
-  );
-  return (
-    <table className="data-table w-full text-sm" onClick={follow}>
-      <thead>
-        <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
-          {HEADERS.map((key, i) => (
-            <th
-              key={key}
-              scope="col"
-              className={i === HEADERS.length - 1 ? 'px-2 py-2 text-end' : 'px-2 py-2 text-start'}
-            >
-              {t(key)}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.length === 0 ? (
-          <tr>
-            <td colSpan={HEADERS.length} className="px-2 py-6 text-center text-slate-400">
-              {empty}
-            </td>
-          </tr>
-        ) : (
-          rows.map((row, i) => <ClientLine key={i} row={row} t={t} base={base} onEdit={onEdit} onRemove={onRemove} />)
-        )}
-      </tbody>
-    </table>
-  );
+  const links = useRowLinks();
+  const base = links.href('/clients');
+  const columns: HeadColumn[] = HEADERS.map((key) => ({
+    header: t(key),
+    align: key === 'cli.col_actions' ? 'end' : 'start',
+  }));
+  const lines = rows.map((row) => ({ row, t, base, onEdit, onRemove }));
+  return <LineTable columns={columns} line={ClientLine} lines={lines} empty={empty} dense onClick={links.follow} />;
 }

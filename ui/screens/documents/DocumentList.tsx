@@ -1,5 +1,5 @@
-import { FilePlus, FileText, Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { FileText, Plus, TriangleAlert } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { todayUtc } from '../../data/rules/dates';
 import { entityApi } from '../../data/store/entityApi';
@@ -8,12 +8,15 @@ import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
 import { formatDate, formatMoney } from '../../shell/format';
+import type { HeadColumn } from '../../shell/widgets/DataTable';
+import { LineTable } from '../../shell/widgets/LineTable';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
+import { useRowLinks } from '../../shell/widgets/useRowLinks';
 import { Card } from '../../shell/widgets/Card';
-import { DataTable, type Column } from '../../shell/widgets/DataTable';
 import { SearchField } from '../../shell/widgets/SearchField';
 import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { DocumentLine, type DocumentLineProps } from './DocumentLines';
 import type { DocumentListKind } from './kinds';
 
 type Row = Record<string, unknown> & {
@@ -71,8 +74,9 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     [kind, rows, clients, search, status],
   );
   const due = useMemo(() => (rows && kind.due ? kind.due(rows, todayUtc()) : []), [kind, rows]);
-  // A long list draws a hundred rows at a time as they scroll near.
-  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`, 100);
+  // A long list draws twenty rows at first, twenty more each time its end comes near the view:
+  // enough to fill a window, and a keystroke redraws only those.
+  const reveal = useRevealMore(shown.length, `${status}\u0000${search}`, 20);
 
   const remove = async (row: R) => {
     const message = kind.linked?.(row) && texts.deleteLinkedMsg ? texts.deleteLinkedMsg : texts.deleteMsg;
@@ -103,93 +107,54 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     await reload();
   };
 
+  // The lines' delete button calls through this, kept the same from one
+  // drawing to the next so a line that stays on screen is not drawn again.
+  const latest = useRef({ rows, remove });
+  latest.current = { rows, remove };
+  const removeById = useCallback((id: number) => {
+    const row = latest.current.rows?.find((r) => r.id === id);
+    if (row) void latest.current.remove(row);
+  }, []);
+
+  const links = useRowLinks();
   const sheet = (row: R) => `${kind.basePath}/${row.id}`;
   const w = { ...DEFAULT_WIDTHS, ...kind.columnWidths };
-  const columns: Column<R>[] = [
-    {
-      header: t(texts.colNumber),
-      width: w.number,
-      cell: (row) => (
-        <Link
-          to={sheet(row)}
-          className="doc-number inline-flex items-center gap-2 font-semibold text-ink hover:underline"
-        >
-          <FileText size={16} className="shrink-0 text-slate-400" aria-hidden />
-          {kind.numberOf(row)}
-        </Link>
-      ),
-    },
-    {
-      header: t(texts.colClient),
-      width: w.client,
-      cell: (row) => {
-        const client = clientById.get(Number(row.client_id));
-        if (!client) return t(texts.clientN, { id: String(row.client_id ?? '') });
-        return (
-          <div className="min-w-0">
-            <div className="font-medium">{client.name}</div>
-            {client.email && <div className="text-xs text-slate-500">{client.email}</div>}
-          </div>
-        );
-      },
-    },
-    { header: t(texts.colIssue), width: w.issue, cell: (row) => formatDate(row.issue_date) },
-    ...(kind.extraDate && texts.colExtraDate
-      ? [{ header: t(texts.colExtraDate), width: w.extraDate, cell: (row: R) => formatDate(kind.extraDate!(row)) }]
-      : []),
-    { header: t(texts.colAmount), width: w.amount, cell: (row) => formatMoney(row.total_amount) },
-    {
-      header: t(texts.colStatus),
-      width: w.status,
-      cell: (row) => {
-        const colours = kind.statusClass(row.status);
-        return (
-          <span
-            className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold"
-            style={{ color: colours.color, background: colours.background }}
-          >
-            {kind.statusLabel(row.status)}
-          </span>
-        );
-      },
-    },
-    {
-      header: '',
-      width: w.actions,
-      align: 'end',
-      cell: (row) => (
-        <div className="inline-flex items-center gap-1">
-          {kind.makeFrom?.applies(row, referenced) && (
-            <Link
-              to={kind.makeFrom.path(row)}
-              title={t(kind.makeFrom.title)}
-              aria-label={t(kind.makeFrom.title)}
-              className="make-from inline-flex size-8 items-center justify-center rounded-md text-[#10B981] hover:bg-[#10B981]/10"
-            >
-              <FilePlus size={16} aria-hidden />
-            </Link>
-          )}
-          <Link
-            to={sheet(row)}
-            title={t(texts.view)}
-            aria-label={t(texts.view)}
-            className="inline-flex size-8 items-center justify-center rounded-md text-slate-500 hover:bg-surface hover:text-ink"
-          >
-            <Pencil size={16} aria-hidden />
-          </Link>
-          <button
-            type="button"
-            title={t('common.delete')}
-            aria-label={t('common.delete')}
-            onClick={() => void remove(row)}
-            className="delete-doc inline-flex size-8 items-center justify-center rounded-md text-slate-500 hover:bg-danger/10 hover:text-danger"
-          >
-            <Trash2 size={16} aria-hidden />
-          </button>
-        </div>
-      ),
-    },
+  const columns: HeadColumn[] = [
+    { header: t(texts.colNumber), width: w.number },
+    { header: t(texts.colClient), width: w.client },
+    { header: t(texts.colIssue), width: w.issue },
+    ...(kind.extraDate && texts.colExtraDate ? [{ header: t(texts.colExtraDate), width: w.extraDate }] : []),
+    { header: t(texts.colAmount), width: w.amount },
+    { header: t(texts.colStatus), width: w.status },
+    { header: '', width: w.actions, align: 'end' },
   ];
+  const drawn = reveal.more ? shown.slice(0, reveal.shown) : shown;
+  const makeFromTitle = kind.makeFrom ? t(kind.makeFrom.title) : '';
+  const viewTitle = t(texts.view);
+  const deleteTitle = t('common.delete');
+  const lines = drawn.map((row): DocumentLineProps => {
+    const client = clientById.get(Number(row.client_id));
+    const colours = kind.statusClass(row.status);
+    return {
+      id: row.id,
+      number: kind.numberOf(row),
+      href: links.href(sheet(row)),
+      clientName: client ? String(client.name ?? '') : null,
+      clientEmail: client?.email ?? '',
+      unknownClient: client ? '' : t(texts.clientN, { id: String(row.client_id ?? '') }),
+      issue: formatDate(row.issue_date),
+      extraDate: kind.extraDate && texts.colExtraDate ? formatDate(kind.extraDate(row)) : undefined,
+      amount: formatMoney(row.total_amount),
+      statusLabel: kind.statusLabel(row.status),
+      statusColor: colours.color,
+      statusBackground: colours.background,
+      makeFromHref: kind.makeFrom?.applies(row, referenced) ? links.href(kind.makeFrom.path(row)) : null,
+      makeFromTitle,
+      viewTitle,
+      deleteTitle,
+      onRemove: removeById,
+    };
+  });
 
   return (
     <section className="screen" data-screen={kind.screen}>
@@ -264,10 +229,11 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
           {rows === null ? (
             <Spinner />
           ) : (
-            <DataTable
+            <LineTable
               columns={columns}
-              rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
-              rowKey={(row) => row.id}
+              line={DocumentLine}
+              lines={lines}
+              onClick={links.follow}
               empty={
                 <span className="doc-empty flex flex-col items-center gap-2">
                   <FileText size={40} className="text-slate-300" aria-hidden />

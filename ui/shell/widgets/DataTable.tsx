@@ -29,38 +29,58 @@ export interface DataTableProps<T> {
   dense?: boolean;
 }
 
+/** What a header cell shows of a column. */
+export type HeadColumn = Pick<Column<unknown>, 'header' | 'align' | 'width' | 'headerClassName'>;
+
+const alignClass = (align: Column<unknown>['align']) =>
+  align === 'end' ? 'text-end' : align === 'center' ? 'text-center' : 'text-start';
+
+/** A table's header line; `pad` is the cells' side padding. */
+export function TableHead({ columns, pad }: { columns: readonly HeadColumn[]; pad: string }) {
+  return (
+    <thead>
+      <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
+        {columns.map((c, i) => (
+          <th
+            key={i}
+            scope="col"
+            className={`${pad} py-2 ${alignClass(c.align)} ${c.headerClassName ?? ''}`.trim()}
+            style={c.width ? { width: c.width } : undefined}
+          >
+            {c.header}
+          </th>
+        ))}
+      </tr>
+    </thead>
+  );
+}
+
+/** The one line of a table with no row: `children` across its `span` columns. */
+export function EmptyRow({ span, pad, children }: { span: number; pad: string; children: ReactNode }) {
+  return (
+    <tr>
+      <td colSpan={span} className={`${pad} py-6 text-center text-slate-400`}>
+        {children}
+      </td>
+    </tr>
+  );
+}
+
 export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false, dense = false }: DataTableProps<T>) {
   const pad = dense ? 'px-2' : 'px-3';
-  const align = (c: Column<T>) =>
-    c.align === 'end' ? 'text-end' : c.align === 'center' ? 'text-center' : 'text-start';
   return (
     <table className={`data-table w-full text-sm ${fixed ? 'table-fixed' : ''}`.trim()}>
-      <thead>
-        <tr className="border-b border-line text-xs font-semibold tracking-wide text-slate-500 uppercase">
-          {columns.map((c, i) => (
-            <th
-              key={i}
-              scope="col"
-              className={`${pad} py-2 ${align(c)} ${c.headerClassName ?? ''}`.trim()}
-              style={c.width ? { width: c.width } : undefined}
-            >
-              {c.header}
-            </th>
-          ))}
-        </tr>
-      </thead>
+      <TableHead columns={columns} pad={pad} />
       <tbody>
         {rows.length === 0 ? (
-          <tr>
-            <td colSpan={columns.length} className={`${pad} py-6 text-center text-slate-400`}>
-              {empty}
-            </td>
-          </tr>
+          <EmptyRow span={columns.length} pad={pad}>
+            {empty}
+          </EmptyRow>
         ) : (
           rows.map((row) => (
             <tr key={rowKey(row)} className="border-b border-line last:border-0 hover:bg-surface">
               {columns.map((c, i) => (
-                <td key={i} className={`${pad} py-2 text-ink ${align(c)} ${c.cellClassName ?? ''}`.trim()}>
+                <td key={i} className={`${pad} py-2 text-ink ${alignClass(c.align)} ${c.cellClassName ?? ''}`.trim()}>
                   {c.cell(row)}
                 </td>
               ))}

@@ -15,10 +15,12 @@ export function useRevealMore(total: number, reset: unknown, step = 200) {
     setLimit(step);
   }
   const observer = useRef<IntersectionObserver | null>(null);
+  const watched = useRef<HTMLElement | null>(null);
   const sentinel = useCallback(
     (node: HTMLElement | null) => {
       observer.current?.disconnect();
       observer.current = null;
+      watched.current = node;
       if (!node || typeof IntersectionObserver === 'undefined') return;
       observer.current = new IntersectionObserver(
         (entries) => {
@@ -30,6 +32,16 @@ export function useRevealMore(total: number, reset: unknown, step = 200) {
     },
     [step],
   );
+  // The observer speaks only when the sentinel comes near or goes: one still
+  // near once the new rows are drawn (a tall window, a short step) would stay
+  // silent and the rows past it out of reach. Watching it again after each
+  // drawing has it report where it is now.
+  useEffect(() => {
+    const node = watched.current;
+    if (!node || !observer.current) return;
+    observer.current.unobserve(node);
+    observer.current.observe(node);
+  }, [limit]);
   useEffect(() => () => observer.current?.disconnect(), []);
   const shown = typeof IntersectionObserver === 'undefined' ? total : Math.min(limit, total);
   return { shown, sentinel, more: shown < total };

@@ -1,0 +1,105 @@
+import { FilePlus, FileText, Pencil, Trash2 } from 'lucide-react';
+import { memo } from 'react';
+
+// A line of the table of a list of documents, reused in place by its place in
+// the list (`LineTable`), with only plain texts for props so that a line whose
+// document stays at its place is not drawn again.
+// Its links are plain anchors that the list follows through the router
+// (`useRowLinks`).
+
+const CELL = 'px-3 py-2 text-ink text-start';
+
+/** What one line shows, as texts made by the list. */
+export interface DocumentLineProps {
+  id: number;
+  number: string;
+  /** The document's sheet. */
+  href: string;
+  /** The client's name; null when the client is not on file. */
+  clientName: string | null;
+  clientEmail: string;
+  /** The client cell's text when the client is not on file. */
+  unknownClient: string;
+  issue: string;
+  /** The second date's text; undefined for a kind without that column. */
+  extraDate?: string;
+  amount: string;
+  statusLabel: string;
+  statusColor: string;
+  statusBackground: string;
+  /** The link making another document from this one; null where it does not apply. */
+  makeFromHref: string | null;
+  makeFromTitle: string;
+  viewTitle: string;
+  deleteTitle: string;
+  onRemove: (id: number) => void;
+}
+
+/** One document's line of the list's table (`LineTable`); the last cell holds its actions. */
+export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) {
+  return (
+    <tr className="border-b border-line last:border-0 hover:bg-surface">
+      <td className={CELL}>
+        <a
+          href={line.href}
+          className="doc-number inline-flex items-center gap-2 font-semibold text-ink hover:underline"
+        >
+          <FileText size={16} className="shrink-0 text-slate-400" aria-hidden />
+          {line.number}
+        </a>
+      </td>
+      <td className={CELL}>
+        {line.clientName === null ? (
+          line.unknownClient
+        ) : (
+          <div className="min-w-0">
+            <div className="font-medium">{line.clientName}</div>
+            {line.clientEmail && <div className="text-xs text-slate-500">{line.clientEmail}</div>}
+          </div>
+        )}
+      </td>
+      <td className={CELL}>{line.issue}</td>
+      {line.extraDate !== undefined && <td className={CELL}>{line.extraDate}</td>}
+      <td className={CELL}>{line.amount}</td>
+      <td className={CELL}>
+        <span
+          className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold"
+          style={{ color: line.statusColor, background: line.statusBackground }}
+        >
+          {line.statusLabel}
+        </span>
+      </td>
+      <td className="px-3 py-2 text-ink text-end">
+        <div className="inline-flex items-center gap-1">
+          {line.makeFromHref !== null && (
+            <a
+              href={line.makeFromHref}
+              title={line.makeFromTitle}
+              aria-label={line.makeFromTitle}
+              className="make-from inline-flex size-8 items-center justify-center rounded-md text-[#10B981] hover:bg-[#10B981]/10"
+            >
+              <FilePlus size={16} aria-hidden />
+            </a>
+          )}
+          <a
+            href={line.href}
+            title={line.viewTitle}
+            aria-label={line.viewTitle}
+            className="inline-flex size-8 items-center justify-center rounded-md text-slate-500 hover:bg-surface hover:text-ink"
+          >
+            <Pencil size={16} aria-hidden />
+          </a>
+          <button
+            type="button"
+            title={line.deleteTitle}
+            aria-label={line.deleteTitle}
+            onClick={() => line.onRemove(line.id)}
+            className="delete-doc inline-flex size-8 items-center justify-center rounded-md text-slate-500 hover:bg-danger/10 hover:text-danger"
+          >
+            <Trash2 size={16} aria-hidden />
+          </button>
+        </div>
+      </td>
+    </tr>
+  );
+});
