@@ -144,10 +144,13 @@ describe('the login screen drawn from the page', () => {
     expect(submits).not.toHaveBeenCalled();
   });
 
-  it("starts the interface's script once the first frame is drawn, or at once when it draws nothing", () => {
+  it("starts the interface's script once the first frame is shown, or at once when it draws nothing", () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'requestAnimationFrame'] });
     writePage({ fr: fixture('fr'), ar: fixture('ar'), en: fixture('en') });
     showLoginShell(document, loginShellOptions(ENTRY));
+    expect(entryScripts()).toHaveLength(0);
+    vi.advanceTimersToNextFrame();
+    vi.advanceTimersByTime(1);
     expect(entryScripts()).toHaveLength(0);
     vi.advanceTimersToNextFrame();
     expect(entryScripts()).toHaveLength(0);

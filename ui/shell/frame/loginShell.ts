@@ -10,7 +10,7 @@
 // interface has taken over.
 //
 // The interface's script is started by this script too, once the first frame
-// holding the screen has been drawn: as a deferred script it would run as
+// holding the screen has been drawn and shown: as a deferred script it would run as
 // soon as the document is parsed, and its 40 ms and more of compiling and
 // running would come before the first frame (preloaded, its parse would too).
 
@@ -145,9 +145,10 @@ export function showLoginShell(doc: Document, options: LoginShellOptions): void 
     },
   };
   win.__loginShell = shell;
-  // The first animation frame comes before the frame is painted; the task
-  // after it, once it has been.
-  requestAnimationFrame(() => setTimeout(startScript, 0));
+  // The second animation frame comes once the first frame has been painted
+  // and handed to the window, the task after it a moment later: the window's
+  // process, which serves the script, is then no longer busy showing it.
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(startScript, 0)));
   setTimeout(startScript, options.scriptDelayMs);
 }
 

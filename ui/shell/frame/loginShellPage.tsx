@@ -23,7 +23,7 @@ export function loginShellOptions(script: string): LoginShellOptions {
     titles: { fr: startTitle('fr'), ar: startTitle('ar'), en: startTitle('en') },
     focus: 'input[name="username"]',
     script,
-    scriptDelayMs: 100,
+    scriptDelayMs: 250,
   };
 }
 
