@@ -3,7 +3,8 @@
 // scripts have run, "phases <name>=<ms> ..." and "exit drawn"; the times are
 // from the page's navigation start at which
 //   response  the document's response had ended,
-//   script    the first script had run (DOMContentLoaded: it is a module),
+//   script    DOMContentLoaded had ended (a deferred or module script in the
+//             document had run; one the page starts itself may run later),
 //   database  the page's last call to the host before the login form was
 //             answered (the start-up's database work; = script when none),
 //   form      the login form's password field was in the document,
@@ -13,11 +14,10 @@
 //             the page's script, or when the page's script took over a form
 //             drawn from the HTML (its root element loses aria-busy).
 // Calls to the host are seen through the page interface's core.invoke and
-// sql facility, wrapped when this script runs (at the document's start under
-// bench/startup, so the database load sent by the first script is seen; at
-// its end otherwise, when only the calls after the first script's
-// synchronous part are); the reference has neither and posts database =
-// script.
+// sql facility, wrapped when this script runs (at the document's end, when
+// only the calls after the first script's synchronous part are seen; at its
+// start with bench/startup --at start, the database load too); the
+// reference has neither and posts database = script.
 (function () {
   'use strict';
   var bench = window.webkit.messageHandlers.__bench;
