@@ -5,7 +5,8 @@
 // nothing else, so what the program spends beyond it is ours.
 //
 // Like a benchmark build of the program, it adds the script named by
-// TAVRUNE_BENCH_SCRIPT to its page (after the page's own) and prints what
+// TAVRUNE_BENCH_SCRIPT to its page (after the page's own; at the document's
+// start when TAVRUNE_BENCH_SCRIPT_AT is "start") and prints what
 // that script posts on the "__bench" channel as "BENCH <monotonic µs> <text>";
 // a message starting with "exit" ends it.
 #include <glib/gstdio.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "shell/webkit/webview_rules.h"
 
@@ -131,7 +133,10 @@ int main(int argc, char** argv) {
     source << in.rdbuf();
     webkit_user_content_manager_register_script_message_handler(content, "__bench");
     g_signal_connect(content, "script-message-received::__bench", G_CALLBACK(on_bench_message), window);
-    add_script(content, source.str(), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+    const char* at = std::getenv("TAVRUNE_BENCH_SCRIPT_AT");
+    add_script(content, source.str(),
+               at != nullptr && std::string_view(at) == "start" ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                                                                : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }
 
   auto* view = WEBKIT_WEB_VIEW(

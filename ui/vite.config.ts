@@ -1,7 +1,7 @@
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { defineConfig } from 'vitest/config';
-import type { Plugin } from 'vite';
+import { createServer, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { decompress } from 'wawoff2';
@@ -30,16 +30,72 @@ function cairoTrueType(): Plugin {
   };
 }
 
+/**
+ * Writes the login screen's markup in each language, with the inline script
+ * that shows the stored language's copy and then starts the interface's
+ * script, after the page's root element, and the style sheet into the page
+ * (see shell/frame/loginShellPage.tsx): the first frame then holds the login
+ * screen before the interface's script has run. The markup is rendered from the interface's own tree through a
+ * Vite server of its own. Builds only; the development server renders
+ * everything in the page.
+ */
+function loginShell(): Plugin {
+  let root = '';
+  return {
+    name: 'login-shell',
+    apply: 'build',
+    configResolved(config) {
+      root = config.root;
+    },
+    transformIndexHtml: {
+      // After Vite has written the module script's tag.
+      order: 'post',
+      async handler(html, ctx) {
+        const inlined: string[] = [];
+        const sheetText = (asset: string) => {
+          const file = ctx.bundle?.[asset];
+          if (!file || file.type !== 'asset') return undefined;
+          inlined.push(asset);
+          return String(file.source);
+        };
+        const server = await createServer({
+          root,
+          configFile: false,
+          logLevel: 'warn',
+          plugins: [react()],
+          appType: 'custom',
+          server: { middlewareMode: true, hmr: false, watch: null },
+          optimizeDeps: { noDiscovery: true, include: [] },
+        });
+        try {
+          const module = (await server.ssrLoadModule(
+            '/shell/frame/loginShellPage.tsx',
+          )) as typeof import('./shell/frame/loginShellPage');
+          const page = await module.withLoginShell(html, sheetText);
+          // A style sheet written into the page is not a file of its own.
+          for (const asset of inlined) delete ctx.bundle![asset];
+          return page;
+        } finally {
+          await server.close();
+        }
+      },
+    },
+  };
+}
+
 // The build goes to <repo>/build/ui-dist (the host build passes its own
 // --outDir), which the host embeds into the executable.
 // Font files keep their own names under fonts/ at the asset root.
 export default defineConfig({
-  plugins: [cairoTrueType(), react(), tailwindcss()],
+  plugins: [cairoTrueType(), react(), tailwindcss(), loginShell()],
   base: './',
   build: {
     outDir: '../build/ui-dist',
     emptyOutDir: true,
     assetsDir: 'assets',
+    // One style sheet, written into the page (see loginShell): a screen's
+    // chunk then names no sheet of its own to load with it, nor the page's.
+    cssCodeSplit: false,
     sourcemap: false,
     // Fonts stay separate files, never inlined into the style sheet.
     assetsInlineLimit: (file) => (/\.(woff2?|ttf|otf)$/.test(file) ? false : undefined),

@@ -1,6 +1,8 @@
 // Posts "exit drawn" once the login form's password field is in the page and
 // a frame holding it has been drawn (the second animation frame after it),
 // after "page <ms>": the time from the page's navigation start to then.
+// Added at the document's start (bench/startup) or end: it watches the whole
+// document until the field is there.
 (function () {
   'use strict';
   var bench = window.webkit.messageHandlers.__bench;
@@ -21,5 +23,5 @@
     watch.disconnect();
     report();
   });
-  watch.observe(document.documentElement, { childList: true, subtree: true });
+  watch.observe(document, { childList: true, subtree: true });
 })();

@@ -24,8 +24,13 @@ const I18nContext = createContext<I18nValue | null>(null);
 
 const tf = (key: string, vars?: Vars) => translate('fr', key, vars);
 
-export function I18nProvider({ children }: { children?: ReactNode }) {
-  const [lang, setLangState] = useState<Lang>(() => getStoredLang());
+/**
+ * The language and its texts. It starts in `initialLang`, else in the stored
+ * language (the build gives `initialLang` when it writes the login screen's
+ * markup in each language, away from any page storage).
+ */
+export function I18nProvider({ children, initialLang }: { children?: ReactNode; initialLang?: Lang }) {
+  const [lang, setLangState] = useState<Lang>(() => initialLang ?? getStoredLang());
   // Bumped when the shown language's core table arrives after the render.
   const [, setTablesLoaded] = useState(0);
   // The language asked for last: a slower load of an earlier choice never wins over it.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #endif
 
 #include "platform/paths.h"
@@ -499,7 +500,9 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 
 #ifdef TAVRUNE_BENCH
 // Benchmark builds only (-DTAVRUNE_BENCH=ON): TAVRUNE_BENCH_SCRIPT names a
-// script added to the window's own pages after their own scripts. What it
+// script added to the window's own pages after their own scripts, at the
+// document's end, or at its start when TAVRUNE_BENCH_SCRIPT_AT is "start"
+// (to watch what the page draws before its deferred scripts run). What it
 // posts on the "__bench" channel is printed on standard output with the
 // monotonic clock, so the runner times the page from outside; a message
 // starting with "exit" then ends the program the clean way.
@@ -528,8 +531,11 @@ void add_bench_script(WebKitUserContentManager* content, const gchar* const* all
   if (source.empty()) return;
   webkit_user_content_manager_register_script_message_handler(content, kBenchChannel);
   g_signal_connect(content, "script-message-received::__bench", G_CALLBACK(on_bench_message), impl);
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow, nullptr);
+  const char* at = std::getenv("TAVRUNE_BENCH_SCRIPT_AT");
+  auto when = at != nullptr && std::string_view(at) == "start" ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                                                               : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END;
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }

@@ -31,12 +31,13 @@ describe('the page', () => {
       label: window.__SHELL__.window.label,
       transportWindow: window.__SHELL_IPC__.window,
       version: await window.__SHELL__.app.getVersion(),
-      scripts: [...document.scripts].map((el) => (el.src ? 'page' : 'inline')),
+      // The page's own scripts: its module script and its inline script in the body.
+      scripts: [...document.scripts].map((el) => (el.src || el.parentElement === document.body ? 'page' : 'shell')),
     }));
     // The shell's scripts come first, before any script of the page's own.
-    assert.equal(info.scripts[0], 'inline');
+    assert.equal(info.scripts[0], 'shell');
     if (info.scripts.includes('page')) {
-      assert.ok(info.scripts.lastIndexOf('inline') < info.scripts.indexOf('page'), info.scripts.join());
+      assert.ok(info.scripts.lastIndexOf('shell') < info.scripts.indexOf('page'), info.scripts.join());
     }
     assert.equal(info.label, 'main');
     assert.equal(info.transportWindow, 'main');

@@ -1,5 +1,6 @@
 // The interface's boot through the real host: the database is created and
-// the older browser-stored rows imported once before the first render, the
+// the older browser-stored rows imported once before the interface takes
+// the login screen over (or renders, without the page's drawn one), the
 // login screen comes up in French, and the language choice (with Arabic
 // right to left) survives a reload; a second start of the program does not
 // import again.
@@ -47,7 +48,9 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-const heading = () => page.waitForSelector('h1').then((h) => h.textContent());
+// The login screen once the interface has taken it over: the page draws it
+// from its HTML at once, the interface only after the database work.
+const heading = () => page.waitForSelector('#root:not([aria-busy]) h1').then((h) => h.textContent());
 const root = () =>
   page.evaluate(() => ({
     lang: document.documentElement.lang,

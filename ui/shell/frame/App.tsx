@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { entityApi } from '../../data/store/entityApi';
 import type { Row, RowInput, TableName } from '../../data/store/types';
-import { getStoredLang, translate } from '../../i18n/lang';
+import { getStoredLang, translate, type Lang } from '../../i18n/lang';
 import { ensureBuiltinCounterparties } from '../../data/ops/counterparties';
 import { CloseGuard } from './CloseGuard';
 import { Login } from '../auth/Login';
@@ -29,6 +29,11 @@ export function loadSession(): Promise<SessionModule> {
   return sessionModule;
 }
 
+/** The page's title for the language the program starts in: the tagline is Arabic or French. */
+export function startTitle(lang: Lang): string {
+  return `Tavrune Manager — ${translate(lang === 'ar' ? 'ar' : 'fr', 'nav.tagline')}`;
+}
+
 async function runStartupWrites(): Promise<void> {
   await ensureBuiltinCounterparties();
   for (const { entity, records } of startupSeeds) await entityApi.seed(entity, records as RowInput<TableName>[]);
@@ -41,8 +46,7 @@ export function App() {
 
   useEffect(() => {
     // The title keeps the tagline of the language the program started in.
-    const lang = getStoredLang() === 'ar' ? 'ar' : 'fr';
-    document.title = `Tavrune Manager — ${translate(lang, 'nav.tagline')}`;
+    document.title = startTitle(getStoredLang());
     runStartupWrites().catch((err) => console.error('[VORN] seed failed', err));
     // The code of the logged-in part loads a moment after the login screen
     // is drawn, so that it is in place when the user has typed the password.

@@ -1,12 +1,14 @@
-import { createRoot } from 'react-dom/client';
+import { useEffect, type ReactNode } from 'react';
+import { createRoot, hydrateRoot } from 'react-dom/client';
 import { initDatabase } from '../../data/store/database';
 import { installDesktopShim } from '../../data/store/entityApi';
 import { I18nProvider } from '../../i18n/I18nProvider';
-import { getStoredLang, translate } from '../../i18n/lang';
+import { getStoredLang, translate, type Lang } from '../../i18n/lang';
 import { loadCoreTable } from '../../i18n/tables';
 import { App } from './App';
 import { errorText, isDesktop } from '../host/native';
 import { installAutoCapitalize, installScrollIndicator } from './pageBehaviour';
+import { takeLoginShell } from './loginShell';
 
 /** Shown instead of the interface when the database cannot be loaded; nothing has been written. */
 function showDatabaseFailure(container: HTMLElement, err: unknown): void {
@@ -24,18 +26,45 @@ function showDatabaseFailure(container: HTMLElement, err: unknown): void {
   container.append(box);
 }
 
+/** Calls `onMounted` once the tree under it is in the page and its effects have run. */
+function Mounted({ onMounted, children }: { onMounted?: () => void; children?: ReactNode }) {
+  useEffect(() => onMounted?.(), [onMounted]);
+  return children;
+}
+
+/**
+ * The interface's tree: the page renders it, and the build renders it in each
+ * language (`lang`) to write the login screen's markup into the page, which
+ * the page then hydrates, so the two must stay the very same tree.
+ */
+export function interfaceTree(onMounted?: () => void, lang?: Lang): ReactNode {
+  // No StrictMode: its doubled effects would run App's once-only start-up
+  // writes twice in development builds.
+  return (
+    <Mounted onMounted={onMounted}>
+      <I18nProvider initialLang={lang}>
+        <App />
+      </I18nProvider>
+    </Mounted>
+  );
+}
+
 /**
  * Starts the interface: page behaviours, then in the desktop the database
  * (loaded, legacy rows imported once, schema repaired) and, meanwhile, the
  * texts of the stored language, and only then the first render, which
- * always begins on the login screen.
+ * always begins on the login screen. When the page already shows the login
+ * screen drawn from its HTML, the first render takes that markup over and
+ * replays what the user did on it meanwhile; a database that cannot be
+ * loaded replaces it with its error.
  */
 export async function boot(container: HTMLElement): Promise<void> {
+  const shell = takeLoginShell(container);
   installDesktopShim();
   installScrollIndicator();
   installAutoCapitalize();
   // Without its table the language shows French texts until the table comes.
-  const texts = loadCoreTable(getStoredLang()).catch((err: unknown) =>
+  const texts = loadCoreTable(shell?.lang ?? getStoredLang()).catch((err: unknown) =>
     console.error('[i18n] the texts could not be loaded', err),
   );
   if (isDesktop()) {
@@ -44,16 +73,18 @@ export async function boot(container: HTMLElement): Promise<void> {
     } catch (err) {
       console.error('[sqlite] database could not be loaded', err);
       await texts;
+      shell?.release(false);
       showDatabaseFailure(container, err);
       return;
     }
   }
   await texts;
-  // No StrictMode: its doubled effects would run App's once-only start-up
-  // writes twice in development builds.
-  createRoot(container).render(
-    <I18nProvider>
-      <App />
-    </I18nProvider>,
-  );
+  if (shell) {
+    hydrateRoot(
+      container,
+      interfaceTree(() => shell.release(true), shell.lang),
+    );
+  } else {
+    createRoot(container).render(interfaceTree());
+  }
 }
