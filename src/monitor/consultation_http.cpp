@@ -56,8 +56,10 @@ ConsultationResponse error_answer(int status, const std::string& text) {
 }
 
 ConsultationResponse from_result(DataAnswer&& r) {
-  if (r.ok) return ConsultationResponse{200, kJsonType, std::move(r.text)};
-  return error_answer(500, r.text);
+  if (!r.ok) return error_answer(500, r.text);
+  ConsultationResponse out{200, kJsonType, std::move(r.text)};
+  out.shared = std::move(r.shared);
+  return out;
 }
 
 ConsultationResponse data_route(const std::string& path, const RouteContext& ctx) {
@@ -161,7 +163,8 @@ ConsultationResponse route(const ParsedRequest& req, const RouteContext& ctx) {
   }
   const std::string& p = req.path;
   if (p.empty() || p == "/" || starts_with(p, "index")) {
-    r = ConsultationResponse{200, kHtmlType, std::string(ctx.page)};
+    r = ConsultationResponse{200, kHtmlType, {}};
+    r.shared.view = ctx.page;
   } else if (starts_with(p, "api/health")) {
     r = json_answer(200, Value{{"ok", true}});
   } else if (starts_with(p, "api/")) {
@@ -206,17 +209,22 @@ std::string write_head(int status, std::string_view content_type, std::size_t co
 }
 
 std::string serialize_response(const ConsultationResponse& r) {
-  std::string out = write_head(r.status, r.content_type, r.body.size());
-  if (!r.head_only) out += r.body;
+  const std::string_view body = r.body_text();
+  std::string out = write_head(r.status, r.content_type, body.size());
+  if (!r.head_only) out += body;
   return out;
 }
 
-std::string serialize_response(ConsultationResponse&& r) {
-  std::string head = write_head(r.status, r.content_type, r.body.size());
-  if (r.head_only) return head;
-  if (r.body.capacity() - r.body.size() < head.size()) return head + r.body;
-  r.body.insert(0, head);
-  return std::move(r.body);
+net::Reply to_reply(ConsultationResponse&& r) {
+  const net::Verdict verdict = r.pin == ConsultationResponse::Pin::Refused    ? net::Verdict::Refused
+                               : r.pin == ConsultationResponse::Pin::Accepted ? net::Verdict::Accepted
+                                                                              : net::Verdict::None;
+  const std::string_view body = r.body_text();
+  std::string bytes = write_head(r.status, r.content_type, body.size());
+  if (r.head_only) return net::Reply{std::move(bytes), verdict};
+  if (!r.shared.view.empty()) return net::Reply{std::move(bytes), verdict, nullptr, std::move(r.shared)};
+  bytes += r.body;
+  return net::Reply{std::move(bytes), verdict};
 }
 
 }  // namespace tavrune::monitor

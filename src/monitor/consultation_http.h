@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "monitor/json_text.h"
+#include "net/poll_server.h"
 #include "platform/result.h"
 
 namespace tavrune::monitor {
@@ -47,10 +48,12 @@ struct ConsultationResponse {
   // Whether the answer turned on the PIN: a data route refused for a missing
   // or wrong PIN, or let through on a PIN that had to match.
   enum class Pin { NotAsked, Refused, Accepted } pin = Pin::NotAsked;
-};
+  // When not empty, the body instead of `body`: the page or a kept answer,
+  // sent as it is held rather than copied into every answer.
+  net::SharedBytes shared{};
 
-// Room enough for any head write_head gives.
-inline constexpr std::size_t kHeadRoom = 256;
+  std::string_view body_text() const { return shared.view.empty() ? std::string_view(body) : shared.view; }
+};
 
 // What a data handler gives: the answer's JSON text, or the error text
 // answered with 500. Handlers may give a value, written as the answer.
@@ -58,24 +61,24 @@ struct DataAnswer {
   DataAnswer(const Result<Value>& r) : ok(r.ok()), text(r.ok() ? to_json_text(*r) : r.error()) {}
   DataAnswer(bool is_ok, std::string t) : ok(is_ok), text(std::move(t)) {}
   static DataAnswer json(std::string json_text) { return DataAnswer(true, std::move(json_text)); }
-  // A copy of `json_text`, with room for the head left in its buffer.
-  static DataAnswer json_copy(std::string_view json_text) {
-    std::string text;
-    text.reserve(json_text.size() + kHeadRoom);
-    text.append(json_text);
-    return json(std::move(text));
+  // Kept JSON text, answered without a copy.
+  static DataAnswer json_shared(std::shared_ptr<const std::string> json_text) {
+    DataAnswer a(true, std::string());
+    a.shared = {*json_text, std::move(json_text)};
+    return a;
   }
   static DataAnswer failure(std::string error) { return DataAnswer(false, std::move(error)); }
 
   bool ok;
-  std::string text;  // JSON text when ok, the error otherwise
+  std::string text;         // JSON text when ok, the error otherwise
+  net::SharedBytes shared;  // when not empty, the JSON text instead of `text`
 };
 
 // What the routes read: the current PIN and the data handlers. The service
 // passes the shop database's handlers; tests pass fakes.
 struct RouteContext {
   std::string pin;
-  std::string_view page;
+  std::string_view page;  // outlives every answer: it is sent without a copy
   std::function<Value()> tables;
   std::function<DataAnswer()> overview;
   std::function<DataAnswer(const std::string& name, std::optional<std::int64_t> id)> table_rows;
@@ -94,10 +97,10 @@ std::string write_head(int status, std::string_view content_type, std::size_t co
 // The whole answer as sent: head, then the body unless head only.
 std::string serialize_response(const ConsultationResponse& r);
 
-// The same bytes, written into the body's own buffer when it has room for
-// the head in front (see kHeadRoom), so that a large answer is not copied
-// into a second buffer of its size.
-std::string serialize_response(ConsultationResponse&& r);
+// The same bytes as the connection loop sends them: the head with an owned
+// body after it, or the head then a shared body, which is not copied. The
+// PIN outcome becomes the reply's verdict.
+net::Reply to_reply(ConsultationResponse&& r);
 
 const char* reason_phrase(int status);
 

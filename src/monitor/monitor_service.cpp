@@ -24,11 +24,11 @@ namespace {
 // connect only picks the route, so nothing is ever sent there.
 constexpr const char* kRouteProbeAddress = "192.0.2.1";
 
-// Answers of a table's size pass through the allocator's per-thread arenas,
-// which keep what they freed: after a busy spell of phones the process would
-// hold megabytes it no longer uses. So whenever the last answer being built
-// is done, free memory goes back to the system, at most once per interval
-// (a trim walks every arena under its lock).
+// Kept answers are sent without a copy, but writing one again after a change
+// to the shop, and each request's own small buffers, pass through the
+// allocator's per-thread arenas, which keep what they freed. So whenever the
+// last answer being built is done, free memory goes back to the system, at
+// most once per interval (a trim walks every arena under its lock).
 class ArenaTrim {
  public:
   ArenaTrim() { in_flight_.fetch_add(1, std::memory_order_relaxed); }
@@ -173,7 +173,7 @@ net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
   } else {
     DataAnswers& answers = *state.answers;
     auto answer = [](const Result<DataAnswers::Text>& r) {
-      return r ? DataAnswer::json_copy(**r) : DataAnswer::failure(r.error());
+      return r ? DataAnswer::json_shared(*r) : DataAnswer::failure(r.error());
     };
     RouteContext ctx{
         monitor_config_snapshot(state).pin, consultation_page(), tables_response,
@@ -181,10 +181,7 @@ net::Reply answer_request(std::string_view bytes, const MonitorState& state) {
         [&](const std::string& name, std::optional<std::int64_t> id) { return answer(answers.table(name, id)); }};
     r = route(req, ctx);
   }
-  net::Verdict verdict = r.pin == ConsultationResponse::Pin::Refused    ? net::Verdict::Refused
-                         : r.pin == ConsultationResponse::Pin::Accepted ? net::Verdict::Accepted
-                                                                        : net::Verdict::None;
-  return net::Reply{serialize_response(std::move(r)), verdict};
+  return to_reply(std::move(r));
 }
 
 }  // namespace tavrune::monitor

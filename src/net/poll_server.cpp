@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,8 +249,9 @@ class PollLoop {
     State state = State::Reading;
     std::string buf;
     std::size_t need = 0;  // while reading a body: the whole request's size
+    SharedBytes tail;      // sent after buf
     std::shared_ptr<Stream> stream;
-    std::size_t sent = 0;
+    std::size_t sent = 0;  // of buf, then of tail
     std::size_t drained = 0;
     Clock::time_point deadline;
   };
@@ -416,11 +418,12 @@ class PollLoop {
         owner->id = d.id;
         std::lock_guard lock(c.stream->mu_);
         c.stream->owner_ = std::move(owner);
-      } else if (d.reply.bytes.empty()) {
+      } else if (d.reply.bytes.empty() && d.reply.tail.view.empty()) {
         drop(d.id);
         continue;
       }
       c.buf = std::move(d.reply.bytes);
+      c.tail = std::move(d.reply.tail);
       c.sent = 0;
       auto delay = hold_for(c.peer, d.reply.verdict);
       if (delay.count() > 0) {
@@ -453,13 +456,26 @@ class PollLoop {
 
   void write_some(std::uint64_t id, Conn& c) {
     for (;;) {
-      while (c.sent < c.buf.size()) {
-        ssize_t n = ::send(c.fd, c.buf.data() + c.sent, c.buf.size() - c.sent, MSG_NOSIGNAL);
+      const std::size_t total = c.buf.size() + c.tail.view.size();
+      while (c.sent < total) {
+        // The rest of buf and the rest of the tail in one call.
+        iovec parts[2];
+        std::size_t count = 0;
+        if (c.sent < c.buf.size()) parts[count++] = {c.buf.data() + c.sent, c.buf.size() - c.sent};
+        const std::size_t in_tail = c.sent > c.buf.size() ? c.sent - c.buf.size() : 0;
+        if (in_tail < c.tail.view.size()) {
+          parts[count++] = {const_cast<char*>(c.tail.view.data()) + in_tail, c.tail.view.size() - in_tail};
+        }
+        msghdr msg{};
+        msg.msg_iov = parts;
+        msg.msg_iovlen = count;
+        ssize_t n = ::sendmsg(c.fd, &msg, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n < 0) return drop(id);
         c.sent += static_cast<std::size_t>(n);
       }
+      c.tail = {};  // let go of a shared answer as soon as it is sent
       if (!c.stream) break;
       bool closing = false;
       {

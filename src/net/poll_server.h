@@ -90,15 +90,27 @@ class Stream {
 // How an answer bears on the client's attempts at a secret.
 enum class Verdict { None, Refused, Accepted };
 
+// Bytes an answer sends without copying them: a view that stays valid while
+// `owner` is held (no owner for text that lives as long as the program). A
+// large answer kept between requests is then shared by every connection
+// sending it, instead of being copied into a buffer of its size per request.
+struct SharedBytes {
+  std::string_view view;
+  std::shared_ptr<const void> owner;
+};
+
 struct Reply {
   Reply() = default;
-  Reply(std::string b, Verdict v = Verdict::None, std::shared_ptr<Stream> s = nullptr)
-      : bytes(std::move(b)), verdict(v), stream(std::move(s)) {}
+  Reply(std::string b, Verdict v = Verdict::None, std::shared_ptr<Stream> s = nullptr, SharedBytes t = {})
+      : bytes(std::move(b)), tail(std::move(t)), verdict(v), stream(std::move(s)) {}
 
-  std::string bytes;  // the whole answer as sent; empty: close without one
+  // The whole answer as sent is `bytes`, then `tail`; both empty: close
+  // without one.
+  std::string bytes;
+  SharedBytes tail;
   Verdict verdict = Verdict::None;
-  // When set, the connection stays open after `bytes` (which may then be
-  // empty) and sends what is queued on the stream.
+  // When set, the connection stays open after `bytes` and `tail` (which may
+  // then be empty) and sends what is queued on the stream.
   std::shared_ptr<Stream> stream;
 };
 

@@ -40,11 +40,11 @@ inline std::string answer_one(std::string_view bytes) {
   std::size_t lines = 0;
   for (std::size_t at = head.find("\r\n"); at != std::string::npos; at = head.find("\r\n", at + 2)) ++lines;
   if (lines != 6) return "the head is not a status line and five headers";
-  const std::string length = "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  const std::string length = "Content-Length: " + std::to_string(r.body_text().size()) + "\r\n";
   if (head.find(length) == std::string::npos) return "Content-Length does not give the body's length";
   const std::string body = wire.substr(end + 4);
   if (r.head_only && !body.empty()) return "a HEAD answer carries a body";
-  if (!r.head_only && body != r.body) return "the body sent is not the body built";
+  if (!r.head_only && body != r.body_text()) return "the body sent is not the body built";
   if (r.head_only != (req.method == "HEAD" && r.status != 405)) return "head only does not follow the method";
   return "";
 }

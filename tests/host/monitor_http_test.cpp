@@ -172,7 +172,7 @@ TEST(ConsultationRoute, StatusTypeAndBodyPerRequest) {
     auto r = route(parse_request(c.request), data.context(c.pin));
     EXPECT_EQ(r.status, c.status) << c.request;
     EXPECT_EQ(r.content_type, c.type) << c.request;
-    EXPECT_EQ(r.body, c.body) << c.request;
+    EXPECT_EQ(r.body_text(), c.body) << c.request;
   }
 }
 
@@ -240,21 +240,49 @@ TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
   // A 405 always carries its body, even for a method that looks like HEAD.
   auto bad = route(parse_request("head /"), data.context(""));
   EXPECT_EQ(serialize_response(bad).substr(serialize_response(bad).size() - 18), "Method Not Allowed");
-  // Written into the body's own buffer or not, the bytes are the same.
-  for (const char* request : {"GET /api/table/clients HTTP/1.1", "HEAD /api/table/clients HTTP/1.1"}) {
-    RouteContext ctx = data.context("");
-    ctx.table_rows = [](const std::string&, std::optional<std::int64_t>) {
-      return DataAnswer::json_copy(R"([{"id":1}])");
-    };
-    for (bool room : {true, false}) {
-      auto r = route(parse_request(request), ctx);
-      if (!room) r.body.shrink_to_fit();
-      const std::string expected = serialize_response(r);
-      EXPECT_EQ(serialize_response(std::move(r)), expected) << request;
+  // Whether the body is the answer's own, the page or a kept answer shared
+  // with other requests, the loop sends the same bytes as serialize_response,
+  // and a shared body is the kept text itself, never a copy.
+  auto kept = std::make_shared<const std::string>(R"([{"id":1}])");
+  RouteContext ctx = data.context("");
+  ctx.table_rows = [&](const std::string& name, std::optional<std::int64_t>) {
+    if (name == "owned") return DataAnswer::json(R"([{"id":2}])");
+    return DataAnswer::json_shared(kept);
+  };
+  struct Wire {
+    const char* request;
+    const char* body_sent;
+    const char* shared;  // the text the tail must point into; nullptr: no tail
+  };
+  const Wire wires[] = {
+      {"GET /api/table/clients HTTP/1.1", R"([{"id":1}])", kept->c_str()},
+      {"HEAD /api/table/clients HTTP/1.1", "", nullptr},
+      {"GET /api/table/owned HTTP/1.1", R"([{"id":2}])", nullptr},
+      {"GET / HTTP/1.1", "<page>", "<page>"},
+      {"HEAD / HTTP/1.1", "", nullptr},
+      {"GET /api/nothing HTTP/1.1", R"({"error":"not found"})", nullptr},
+  };
+  for (const auto& w : wires) {
+    auto r = route(parse_request(w.request), ctx);
+    const std::string expected = serialize_response(r);
+    EXPECT_TRUE(expected.ends_with(std::string("\r\n\r\n") + w.body_sent)) << w.request;
+    net::Reply reply = to_reply(std::move(r));
+    EXPECT_EQ(reply.bytes + std::string(reply.tail.view), expected) << w.request;
+    if (w.shared == nullptr) {
+      EXPECT_TRUE(reply.tail.view.empty()) << w.request;
+    } else {
+      EXPECT_EQ(reply.tail.view, w.shared) << w.request;
+      // Not a copy: the kept text is the one sent, and held until it is.
+      if (w.shared == kept->c_str()) {
+        EXPECT_EQ(reply.tail.view.data(), kept->data()) << w.request;
+        EXPECT_EQ(reply.tail.owner.get(), kept.get()) << w.request;
+      }
     }
-    EXPECT_TRUE(serialize_response(route(parse_request(request), ctx))
-                    .ends_with(request[0] == 'G' ? "\r\n\r\n[{\"id\":1}]" : "\r\n\r\n"));
   }
+  EXPECT_EQ(to_reply(route(parse_request("GET /api/overview"), data.context("12"))).verdict, net::Verdict::Refused);
+  EXPECT_EQ(to_reply(route(parse_request("GET /api/overview?pin=12"), data.context("12"))).verdict,
+            net::Verdict::Accepted);
+  EXPECT_EQ(to_reply(route(parse_request("GET /api/overview"), data.context(""))).verdict, net::Verdict::None);
 }
 
 TEST(ConsultationJson, CompactSortedAndNeverThrowing) {

@@ -1,5 +1,6 @@
 // The shared connection loop beyond one head and one answer: request bodies
-// read to their declared length, and connections that stay open as streams.
+// read to their declared length, connections that stay open as streams, and
+// shared bytes sent after a reply's own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -224,6 +225,64 @@ TEST(PollServerStop, WaitEndedReturnsOnceAnIdleServerStops) {
       PollServer::start(listener.value(), PollServerSettings{}, [](std::string_view) { return Reply{}; }).value();
   server->stop();
   EXPECT_TRUE(server->wait_ended(5s));
+}
+
+TEST(PollServerTail, SharedBytesFollowTheReplyWholeAndAreLetGoOnceSent) {
+  // Numbers in a row: a byte lost, doubled or sent out of place shows.
+  std::string numbers;
+  for (int i = 0; numbers.size() < 6'000'000; ++i) numbers += std::to_string(i) + ',';
+  const std::string_view big = numbers;
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string_view tail;
+    bool stream;  // a stream follows, queuing "after;" and closing
+  };
+  const Case cases[] = {
+      {"head, then a tail far larger than a socket's buffer", "head;", big, false},
+      {"a tail alone", "", big, false},
+      {"a short tail", "h", big.substr(0, 3), false},
+      {"a tail, then a stream", "head;", big, true},
+  };
+  std::mutex mu;
+  const Case* current = nullptr;
+  std::weak_ptr<const void> last_owner;
+  PollServerSettings settings;
+  settings.workers = 1;
+  Running r(settings, [&](std::string_view) {
+    std::lock_guard lock(mu);
+    auto owner = std::make_shared<int>(0);
+    last_owner = owner;
+    std::shared_ptr<Stream> stream;
+    if (current->stream) {
+      stream = std::make_shared<Stream>();
+      stream->send("after;");
+      stream->close();
+    }
+    return Reply{current->bytes, Verdict::None, stream, SharedBytes{current->tail, owner}};
+  });
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(mu);
+      current = &c;
+    }
+    int fd = connect_to(r.port);
+    send_all(fd, "GET / HTTP/1.1\r\n\r\n");
+    // The client reads late, so the loop meets a full socket midway.
+    std::this_thread::sleep_for(50ms);
+    const std::string got = read_to_end(fd);
+    const std::string expected = c.bytes + std::string(c.tail) + (c.stream ? "after;" : "");
+    EXPECT_EQ(got.size(), expected.size()) << c.name;
+    EXPECT_TRUE(got == expected) << c.name;
+    auto let_go = [&] {
+      std::lock_guard lock(mu);
+      return last_owner.expired();
+    };
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (!let_go() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(let_go()) << c.name << ": the tail is still held";
+  }
 }
 
 }  // namespace
