@@ -87,10 +87,17 @@
           bench.postMessage('exit');
         },
       );
-    }, 500);
+    }, 1500);
   }
+  // The login screen is drawn from the page before the interface has taken
+  // it over: the calls are timed once it has, and once its start-up work is
+  // over (the logged-in part's code loads 300 ms after the screen), so that
+  // they measure the round trip and not the page's own start.
   function ready() {
-    return document.querySelector('form input[type=password]');
+    return (
+      document.querySelector('form input[type=password]') &&
+      !document.querySelector('[aria-busy=true] form input[type=password]')
+    );
   }
   if (ready()) return start();
   var watch = new MutationObserver(function () {
@@ -98,5 +105,5 @@
     watch.disconnect();
     start();
   });
-  watch.observe(document.documentElement, { childList: true, subtree: true });
+  watch.observe(document.documentElement, { childList: true, subtree: true, attributes: true });
 })();
