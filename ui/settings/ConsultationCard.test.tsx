@@ -117,11 +117,14 @@ describe('consultation card', () => {
     expect(button('monitor-start')!.disabled).toBe(true);
     expect(screen.getByText('Serveur actif sur le port 8787')).toBeTruthy();
     expect(document.querySelector('.monitor-url')!.textContent).toBe('http://192.168.1.20:8787');
-    expect(toCanvas).toHaveBeenCalledWith(expect.anything(), 'http://192.168.1.20:8787', {
-      width: 180,
-      margin: 1,
-      errorCorrectionLevel: 'M',
-    });
+    // The code is drawn by an effect, which may run after the toast shows.
+    await waitFor(() =>
+      expect(toCanvas).toHaveBeenCalledWith(expect.anything(), 'http://192.168.1.20:8787', {
+        width: 180,
+        margin: 1,
+        errorCorrectionLevel: 'M',
+      }),
+    );
     expect(screen.queryByText('Un code PIN est requis pour accéder aux données.')).toBeNull();
   });
 
