@@ -35,9 +35,9 @@ function cairoTrueType(): Plugin {
  * that shows the stored language's copy and then starts the interface's
  * script, after the page's root element, and the style sheet into the page
  * (see shell/frame/loginShellPage.tsx): the first frame then holds the login
- * screen before the interface's script has run. The markup is rendered from the interface's own tree through a
- * Vite server of its own. Builds only; the development server renders
- * everything in the page.
+ * screen before the interface's script has run. The markup is rendered from
+ * the interface's own tree through a Vite server of its own. Builds only; the
+ * development server renders everything in the page.
  */
 function loginShell(): Plugin {
   let root = '';

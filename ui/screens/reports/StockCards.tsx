@@ -6,6 +6,16 @@ import { formatMoney, formatNumber } from '../../shell/format';
 import { CountUp } from './CountUp';
 import type { MovementMonth, ProductReportRow, StockFigures, SupplierGroup } from './reportModel';
 
+/** The product table's column headings, in their order. */
+const PRODUCT_COLUMNS = [
+  'rep.col_product',
+  'rep.col_supplier',
+  'rep.col_stock',
+  'rep.col_in',
+  'rep.col_out',
+  'rep.col_stock_value',
+] as const;
+
 function Tile({
   icon: Icon,
   label,
@@ -177,24 +187,11 @@ export const ProductTable = memo(function ProductTable({ rows }: { rows: readonl
         <table className="rc-table rc-product-table" role="table">
           <thead role="rowgroup">
             <tr role="row">
-              <th scope="col" role="columnheader">
-                {t('rep.col_product')}
-              </th>
-              <th scope="col" role="columnheader">
-                {t('rep.col_supplier')}
-              </th>
-              <th scope="col" role="columnheader">
-                {t('rep.col_stock')}
-              </th>
-              <th scope="col" role="columnheader">
-                {t('rep.col_in')}
-              </th>
-              <th scope="col" role="columnheader">
-                {t('rep.col_out')}
-              </th>
-              <th scope="col" role="columnheader">
-                {t('rep.col_stock_value')}
-              </th>
+              {PRODUCT_COLUMNS.map((key) => (
+                <th key={key} scope="col" role="columnheader">
+                  {t(key)}
+                </th>
+              ))}
             </tr>
           </thead>
           {groups.map((group, index) => (
