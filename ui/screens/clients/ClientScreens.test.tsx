@@ -1,12 +1,11 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { Route } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChanges } from '../../data/store/changes';
-import { I18nProvider } from '../../i18n/I18nProvider';
-import { PopupProvider } from '../../shell/frame/popups';
 import ClientDetail from './ClientDetail';
 import ClientPayments from './ClientPayments';
 import ClientsScreen from './ClientsScreen';
+import { renderAt } from '../../testing/renderAt';
 
 // The three screens over browser storage (no desktop shell). Rendering them
 // first loads their modules, slow on a busy machine.
@@ -38,18 +37,13 @@ afterEach(() => {
 });
 
 function mount(address: string) {
-  return render(
-    <I18nProvider>
-      <PopupProvider>
-        <MemoryRouter initialEntries={[address]}>
-          <Routes>
-            <Route path="/clients" element={<ClientsScreen />} />
-            <Route path="/clients/:id" element={<ClientDetail />} />
-            <Route path="/clients/:id/payments" element={<ClientPayments />} />
-          </Routes>
-        </MemoryRouter>
-      </PopupProvider>
-    </I18nProvider>,
+  return renderAt(
+    address,
+    <>
+      <Route path="/clients" element={<ClientsScreen />} />
+      <Route path="/clients/:id" element={<ClientDetail />} />
+      <Route path="/clients/:id/payments" element={<ClientPayments />} />
+    </>,
   );
 }
 

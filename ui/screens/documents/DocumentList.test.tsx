@@ -1,11 +1,10 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { cleanup, fireEvent, screen, within } from '@testing-library/react';
+import { Route, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChanges } from '../../data/store/changes';
-import { I18nProvider } from '../../i18n/I18nProvider';
-import { PopupProvider } from '../../shell/frame/popups';
 import DeliveryNoteList from '../delivery-notes/DeliveryNoteList';
 import InvoiceList from '../invoices/InvoiceList';
+import { renderAt } from '../../testing/renderAt';
 
 // The shared list over browser storage (no desktop shell), through two of its
 // kinds. Its lines are reused in place by position from one search to the
@@ -35,18 +34,13 @@ function Address() {
 }
 
 function mount(address: string) {
-  return render(
-    <I18nProvider>
-      <PopupProvider>
-        <MemoryRouter initialEntries={[address]}>
-          <Routes>
-            <Route path="/invoices" element={<InvoiceList />} />
-            <Route path="/bons-livraison" element={<DeliveryNoteList />} />
-            <Route path="*" element={<Address />} />
-          </Routes>
-        </MemoryRouter>
-      </PopupProvider>
-    </I18nProvider>,
+  return renderAt(
+    address,
+    <>
+      <Route path="/invoices" element={<InvoiceList />} />
+      <Route path="/bons-livraison" element={<DeliveryNoteList />} />
+      <Route path="*" element={<Address />} />
+    </>,
   );
 }
 

@@ -1,10 +1,9 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { Route } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChanges } from '../../data/store/changes';
-import { I18nProvider } from '../../i18n/I18nProvider';
-import { PopupProvider } from '../../shell/frame/popups';
 import InventoryScreen from './InventoryScreen';
+import { renderAt } from '../../testing/renderAt';
 
 // The screen over browser storage (no desktop shell): one supplier and one
 // product with 5 in stock.
@@ -26,16 +25,11 @@ afterEach(() => {
 });
 
 function mount(address: string) {
-  return render(
-    <I18nProvider>
-      <PopupProvider>
-        <MemoryRouter initialEntries={[address]}>
-          <Routes>
-            <Route path="/inventory" element={<InventoryScreen />} />
-          </Routes>
-        </MemoryRouter>
-      </PopupProvider>
-    </I18nProvider>,
+  return renderAt(
+    address,
+    <>
+      <Route path="/inventory" element={<InventoryScreen />} />
+    </>,
   );
 }
 

@@ -1,12 +1,12 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { Route } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChanges } from '../../data/store/changes';
 import { storageAdapter } from '../../data/store/storageAdapter';
 import { I18nProvider } from '../../i18n/I18nProvider';
-import { PopupProvider } from '../../shell/frame/popups';
 import { DocumentSheet } from '../documents/DocumentSheet';
 import InvoiceView from './InvoiceView';
+import { renderAt } from '../../testing/renderAt';
 
 // The invoice screen over browser storage (no desktop shell).
 const put = (table: string, rows: unknown[]) => localStorage.setItem(`__vorn_entity_${table}`, JSON.stringify(rows));
@@ -48,16 +48,11 @@ afterEach(() => {
 });
 
 function mount(address: string) {
-  return render(
-    <I18nProvider>
-      <PopupProvider>
-        <MemoryRouter initialEntries={[address]}>
-          <Routes>
-            <Route path="/invoices/:id" element={<InvoiceView />} />
-          </Routes>
-        </MemoryRouter>
-      </PopupProvider>
-    </I18nProvider>,
+  return renderAt(
+    address,
+    <>
+      <Route path="/invoices/:id" element={<InvoiceView />} />
+    </>,
   );
 }
 

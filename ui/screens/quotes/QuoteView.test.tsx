@@ -1,11 +1,10 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { Route } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChanges } from '../../data/store/changes';
 import { storageAdapter } from '../../data/store/storageAdapter';
-import { I18nProvider } from '../../i18n/I18nProvider';
-import { PopupProvider } from '../../shell/frame/popups';
 import QuoteView from './QuoteView';
+import { renderAt } from '../../testing/renderAt';
 
 // The quote screen over browser storage (no desktop shell).
 const put = (table: string, rows: unknown[]) => localStorage.setItem(`__vorn_entity_${table}`, JSON.stringify(rows));
@@ -37,16 +36,11 @@ afterEach(() => {
 });
 
 function mount(address: string) {
-  return render(
-    <I18nProvider>
-      <PopupProvider>
-        <MemoryRouter initialEntries={[address]}>
-          <Routes>
-            <Route path="/devis/:id" element={<QuoteView />} />
-          </Routes>
-        </MemoryRouter>
-      </PopupProvider>
-    </I18nProvider>,
+  return renderAt(
+    address,
+    <>
+      <Route path="/devis/:id" element={<QuoteView />} />
+    </>,
   );
 }
 
