@@ -204,7 +204,8 @@ bool is_readable_table(const std::string& name) {
 
 Error unknown_table(const std::string& name) { return Error{"unknown entity: " + platform::decode_utf8_lossy(name)}; }
 
-Result<std::string> table_rows_text(const sql::Database& db, const std::string& name, std::optional<std::int64_t> id) {
+Result<platform::MappedText> table_rows_text(const sql::Database& db, const std::string& name,
+                                             std::optional<std::int64_t> id) {
   const TableStatements* table = nullptr;
   for (const auto& t : table_statements()) {
     if (name == t.name) table = &t;  // byte for byte: a NUL in the name matches nothing
@@ -214,22 +215,28 @@ Result<std::string> table_rows_text(const sql::Database& db, const std::string& 
   if (!st) return Error{st.error()};
   if (id) sqlite3_bind_int64(st->get(), 1, *id);
   const std::vector<KeyedColumn> columns = keyed_columns(st->get());
-  std::string out = "[";
+  platform::MappedText out;
+  out.append('[');
+  // Each row is written into one small buffer used again for the next, so
+  // the allocator only ever sees a row's size.
+  std::string row;
   auto err = each_row(db, st->get(), [&]() -> std::optional<std::string> {
-    if (out.size() > 1) out += ',';
-    out += '{';
+    row.clear();
+    if (out.size() > 1) row += ',';
+    row += '{';
     bool first = true;
     for (const auto& c : columns) {
-      if (!first) out += ',';
+      if (!first) row += ',';
       first = false;
-      out += c.key;
-      append_stored_value(out, st->get(), c.column);
+      row += c.key;
+      append_stored_value(row, st->get(), c.column);
     }
-    out += '}';
+    row += '}';
+    out.append(row);
     return std::nullopt;
   });
   if (err) return Error{*err};
-  out += ']';
+  out.append(']');
   return out;
 }
 
@@ -239,7 +246,7 @@ Result<Value> query_table_rows(const std::string& path, const std::string& name,
   if (!db) return Error{db.error()};
   auto text = table_rows_text(*db, name, id);
   if (!text) return Error{text.error()};
-  Value rows = Value::parse(*text, nullptr, false);
+  Value rows = Value::parse(text->view(), nullptr, false);
   if (rows.is_discarded()) return Error{"unreadable rows"};
   return rows;
 }

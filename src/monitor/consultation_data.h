@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "monitor/json_text.h"
+#include "platform/mapped_text.h"
 #include "platform/result.h"
 #include "shell/sql/sqlite.h"
 
@@ -62,9 +63,9 @@ Error unknown_table(const std::string& name);
 // byte (of two columns with one name, the later one's value), values by
 // their stored class (blobs and reals that are not finite as null): the
 // 1,000 highest ids first, or the one row with `id`. The engine's message on
-// failure.
-Result<std::string> table_rows_text(const shell::sql::Database& db, const std::string& name,
-                                    std::optional<std::int64_t> id);
+// failure. The text is held in pages of its own: it may be kept a while.
+Result<platform::MappedText> table_rows_text(const shell::sql::Database& db, const std::string& name,
+                                             std::optional<std::int64_t> id);
 
 // table_rows_text as a value, over a connection of its own. A name outside
 // the list is refused before any database is opened.

@@ -62,10 +62,13 @@ struct DataAnswer {
   DataAnswer(bool is_ok, std::string t) : ok(is_ok), text(std::move(t)) {}
   static DataAnswer json(std::string json_text) { return DataAnswer(true, std::move(json_text)); }
   // Kept JSON text, answered without a copy.
-  static DataAnswer json_shared(std::shared_ptr<const std::string> json_text) {
+  static DataAnswer json_shared(net::SharedBytes json_text) {
     DataAnswer a(true, std::string());
-    a.shared = {*json_text, std::move(json_text)};
+    a.shared = std::move(json_text);
     return a;
+  }
+  static DataAnswer json_shared(std::shared_ptr<const std::string> json_text) {
+    return json_shared(net::SharedBytes{*json_text, std::move(json_text)});
   }
   static DataAnswer failure(std::string error) { return DataAnswer(false, std::move(error)); }
 

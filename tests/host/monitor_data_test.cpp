@@ -2,7 +2,11 @@
 // program's own migrations.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "monitor/consultation_data.h"
 #include "monitor/data_answers.h"
@@ -155,7 +159,7 @@ TEST_F(Shop, ReadsNeverWrite) {
   EXPECT_NE(db->exec("DELETE FROM clients"), std::nullopt);
 }
 
-std::string text(const Result<DataAnswers::Text>& r) { return r.ok() ? **r : "error: " + r.error(); }
+std::string text(const Result<DataAnswers::Text>& r) { return r.ok() ? std::string(r->view) : "error: " + r.error(); }
 
 TEST_F(Shop, KeptAnswersAreTheWrittenOnesUntilAnotherConnectionWrites) {
   exec(
@@ -164,8 +168,8 @@ TEST_F(Shop, KeptAnswersAreTheWrittenOnesUntilAnotherConnectionWrites) {
   DataAnswers answers(path_);
   auto first = answers.table("clients", std::nullopt);
   ASSERT_TRUE(first.ok()) << first.error();
-  EXPECT_EQ(**first, to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
-  EXPECT_EQ(answers.table("clients", std::nullopt)->get(), first->get());  // kept, not written again
+  EXPECT_EQ(first->view, to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  EXPECT_EQ(answers.table("clients", std::nullopt)->owner, first->owner);  // kept, not written again
   const std::string overview = text(answers.overview());
   EXPECT_EQ(overview, json(build_overview(path_)));
 
@@ -214,6 +218,41 @@ TEST_F(Shop, KeptAnswersFollowAReplacedOrRemovedFile) {
   EXPECT_EQ(text(answers.table("company_info", std::nullopt)), "[]");
   answers.release();
   EXPECT_NE(text(answers.table("clients", std::nullopt)).find("\"new\""), std::string::npos);
+}
+
+TEST_F(Shop, KeptAnswersAskedFromManyThreadsWhileTheShopChanges) {
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+      "INSERT INTO clients (id, name, total_amount) SELECT i, 'c' || i, i * 0.25 FROM n");
+  exec("PRAGMA busy_timeout = 5000");  // the readers hold the file's shared lock now and then
+  DataAnswers answers(path_);
+  std::atomic<bool> writing{true};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 4; ++t) {
+    askers.emplace_back([&, t] {
+      while (writing.load()) {
+        // Every answer is a whole list of the 1,000 newest, whichever
+        // version of the shop it was written from.
+        auto rows = answers.table("clients", std::nullopt);
+        Value v = rows ? Value::parse(rows->view, nullptr, false) : Value();
+        if (!v.is_array() || v.size() != 1000 || v[0]["id"] != 1200) ++bad;
+        if (t == 0 && !answers.overview().ok()) ++bad;
+        if (t == 1 && !answers.table("clients", 7).ok()) ++bad;
+      }
+    });
+  }
+  for (int i = 0; i < 40; ++i) {
+    exec("UPDATE clients SET name = 'w" + std::to_string(i) + "' WHERE id = 1200");
+    if (i == 20) answers.release();  // the service stopped and started again meanwhile
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  writing = false;
+  for (auto& a : askers) a.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(text(answers.table("clients", std::nullopt)),
+            to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  EXPECT_NE(text(answers.table("clients", std::nullopt)).find("\"w39\""), std::string::npos);
 }
 
 TEST_F(Shop, KeptAnswersRefuseNamesWithoutOpeningAnything) {
