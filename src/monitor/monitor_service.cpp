@@ -24,8 +24,8 @@ namespace {
 // connect only picks the route, so nothing is ever sent there.
 constexpr const char* kRouteProbeAddress = "192.0.2.1";
 
-// Kept answers are sent without a copy, but writing one again after a change
-// to the shop, and each request's own small buffers, pass through the
+// Kept answers are sent without a copy and written again on one thread of
+// their own, but each request's own small buffers pass through the
 // allocator's per-thread arenas, which keep what they freed. So whenever the
 // last answer being built is done, free memory goes back to the system, at
 // most once per interval (a trim walks every arena under its lock).
