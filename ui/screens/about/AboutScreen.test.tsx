@@ -164,6 +164,22 @@ describe('About in the desktop', () => {
     expect(resultLine()).toContain('Version 1.0.17 disponible');
   });
 
+  it('keeps the buttons when progress events trail a failed installation', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let feed: (e: unknown) => void = () => {};
+    await toInstallConfirmation((onEvent) => {
+      feed = onEvent!;
+      return Promise.reject('the update package was refused: bad signature');
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Installer maintenant' }));
+    await waitFor(() => expect(toasts()).toContain("Échec de l'installation de la mise à jour."));
+    // The download's events, delivered after the refusal.
+    await act(async () => downloadEvents(2_000_000, 500_000).forEach(feed));
+    expect(document.querySelector('.about-progress')).toBeNull();
+    expect(checkButton().disabled).toBe(false);
+    expect(installButton()!.disabled).toBe(false);
+  });
+
   it('says up to date and gives the buttons back when the second check finds nothing', async () => {
     let checks = 0;
     uninstall = installFakeUpdater({

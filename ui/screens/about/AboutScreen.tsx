@@ -80,11 +80,16 @@ export default function AboutScreen() {
     if (go !== true || busyRef.current) return;
     markBusy(true);
     setPercent(0);
+    // The host's progress events travel apart from its answer and may trail
+    // it: once the answer is in, a late one must not bring the progress back
+    // in place of the buttons.
+    let answered = false;
     try {
       const outcome = await installUpdate((received, total) => {
         const p = percentOf(received, total);
-        if (p !== null) setPercent(p);
+        if (p !== null && !answered) setPercent(p);
       });
+      answered = true;
       if (outcome === 'installed') {
         // The host replaces the program and restarts it: the screen stays busy.
         toast({ kind: 'success', message: t('set.update.installed') });
@@ -97,6 +102,7 @@ export default function AboutScreen() {
       setPercent(null);
       markBusy(false);
     } catch (err) {
+      answered = true;
       console.error('[VORN] update installation failed', err);
       toast({ kind: 'error', message: t('set.update.install_fail') });
       setPercent(null);
