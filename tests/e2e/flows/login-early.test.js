@@ -8,11 +8,9 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { repoRoot, startBridge } from '../lib/bridge.js';
+import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { defaultCredentials } from '../lib/shop.js';
-
-const shots = path.join(repoRoot, 'build', 'screenshots');
+import { defaultCredentials, shots } from '../lib/shop.js';
 
 let bridge;
 let browser;
