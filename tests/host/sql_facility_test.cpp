@@ -237,6 +237,41 @@ TEST_F(SqlFacilityTest, SeparateCallsFormOneTransaction) {
   EXPECT_EQ(select(*f, db, "SELECT count(*) AS n FROM t").value()[0]["n"], 0);
 }
 
+// Calls sent from two threads, some awaited and some not, with pauses
+// shorter and longer than the worker stays awake: every call is answered
+// (none waits for a wake-up that never comes) and each thread's calls run in
+// the order it sent them.
+TEST_F(SqlFacilityTest, CallsFromSeveralThreadsAreAllAnsweredInTheirOrder) {
+  ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, sender INTEGER, n INTEGER)").ok());
+  constexpr int kCalls = 600;
+  auto sender = [&](int who) {
+    std::vector<std::future<tavrune::shell::SqlResult>> pending;
+    for (int i = 0; i < kCalls; ++i) {
+      auto p = std::make_shared<std::promise<tavrune::shell::SqlResult>>();
+      pending.push_back(p->get_future());
+      f->execute(db, "INSERT INTO t (sender, n) VALUES ($1, $2)", Json::array({who, i}),
+                 [p](tavrune::shell::SqlResult r) { p->set_value(std::move(r)); });
+      if (i % 3 == 0 && pending.back().wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+      if (i % 97 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      else if (i % 13 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    for (auto& a : pending) {
+      if (a.wait_for(std::chrono::seconds(10)) != std::future_status::ready || !a.get().ok()) return false;
+    }
+    return true;
+  };
+  auto first = std::async(std::launch::async, sender, 1);
+  auto second = std::async(std::launch::async, sender, 2);
+  ASSERT_TRUE(first.get());
+  ASSERT_TRUE(second.get());
+  for (int who : {1, 2}) {
+    auto rows = select(*f, db, "SELECT n FROM t WHERE sender = $1 ORDER BY id", Json::array({who}));
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    ASSERT_EQ(rows.value().size(), static_cast<std::size_t>(kCalls));
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(rows.value()[i]["n"], i) << "sender " << who;
+  }
+}
+
 TEST_F(SqlFacilityTest, EngineErrorsReachTheCallerAsPlainText) {
   ASSERT_TRUE(
       execute(*f, db, "CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE c (pid INTEGER REFERENCES p(id))").ok());

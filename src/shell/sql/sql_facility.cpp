@@ -53,17 +53,28 @@ struct SqlFacility::LoadedDatabase {
   std::deque<std::function<void()>> queue;
   bool stopping = false;
   std::atomic<bool> finished{false};
-  std::atomic<bool> queued{false};  // the queue holds work; read without the lock
+  // How many tasks have been queued, counted once each is in the queue and
+  // the lock is released; and how many the worker has taken (worker only).
+  // The lingering worker watches the first without the lock: it only goes for
+  // the lock when a task is there and the lock is free, so it never sleeps on
+  // the lock the main thread is about to release.
+  std::atomic<std::uint64_t> posted{0};
+  std::uint64_t taken = 0;
   std::thread thread;
 
   // After a task the worker stays awake this long before it sleeps: a page
   // that awaits each call sends the next one within a round trip, and a
-  // worker still awake takes it without being woken.
-  static constexpr auto kLinger = std::chrono::microseconds(500);
+  // worker still awake takes it without being woken. The page's own time
+  // between an answer and its next call is mostly 0.15 to 0.5 ms but often
+  // longer (its collector, its timers): with half a millisecond, a quarter of
+  // awaited calls found the worker asleep and waited for it to be woken.
+  // While it waits the worker yields the processor to any thread that needs
+  // it.
+  static constexpr auto kLinger = std::chrono::milliseconds(2);
 
   void linger() {
     const auto until = std::chrono::steady_clock::now() + kLinger;
-    while (!queued.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+    while (posted.load(std::memory_order_acquire) <= taken && std::chrono::steady_clock::now() < until) {
       std::this_thread::yield();
     }
   }
@@ -76,8 +87,8 @@ struct SqlFacility::LoadedDatabase {
     {
       std::lock_guard lock(mu);
       queue.push_back(std::move(task));
-      queued.store(true, std::memory_order_release);
     }
+    posted.fetch_add(1, std::memory_order_release);
     cv.notify_one();
   }
 
@@ -105,7 +116,7 @@ struct SqlFacility::LoadedDatabase {
         if (queue.empty()) break;
         task = std::move(queue.front());
         queue.pop_front();
-        queued.store(!queue.empty(), std::memory_order_relaxed);
+        ++taken;
       }
       task();
       linger();
