@@ -476,6 +476,13 @@ TEST_F(SqlThroughShell, PageCallsAnswerWithEnvelopes) {
                  {{"db", "sqlite:page.db"}, {"query", "INSERT INTO t VALUES ($1, $2)"}, {"values", {1, "x"}}})
                 .dump(),
             R"({"ok":true,"value":{"rowsAffected":1,"lastInsertId":1}})");
+  EXPECT_EQ(call("plugin:sql|execute", {{"db", "sqlite:page.db"},
+                                        {"query", "INSERT INTO t (rowid, a, b) VALUES ($1, 2, 'y'), (-$1, 3, 'z')"},
+                                        {"values", {9007199254740993}}})
+                .dump(),
+            R"({"ok":true,"value":{"rowsAffected":2,"lastInsertId":-9007199254740993}})");
+  EXPECT_EQ(call("plugin:sql|execute", {{"db", "sqlite:page.db"}, {"query", "DELETE FROM t WHERE a > 1"}}).dump(),
+            R"({"ok":true,"value":{"rowsAffected":2,"lastInsertId":-9007199254740993}})");
   EXPECT_EQ(call("plugin:sql|select", {{"db", "sqlite:page.db"}, {"query", "SELECT b, a FROM t"}, {"values", nullptr}})
                 .dump(),
             R"({"ok":true,"value":[{"b":"x","a":1}]})");

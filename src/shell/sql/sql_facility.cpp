@@ -1,6 +1,7 @@
 #include "shell/sql/sql_facility.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,6 +39,19 @@ bool parse_address(const std::string& address, std::string* file, std::string* e
 }
 
 std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
+
+// {"rowsAffected":N,"lastInsertId":M}, as execute's answer reads as JSON.
+std::string execute_answer_text(std::int64_t rows_affected, std::int64_t last_insert_id) {
+  char number[24];
+  std::string out;
+  out.reserve(64);
+  out.append(R"({"rowsAffected":)");
+  out.append(number, std::to_chars(number, number + sizeof number, rows_affected).ptr);
+  out.append(R"(,"lastInsertId":)");
+  out.append(number, std::to_chars(number, number + sizeof number, last_insert_id).ptr);
+  out.push_back('}');
+  return out;
+}
 
 }  // namespace
 
@@ -345,7 +359,14 @@ bool SqlFacility::handle(App&, const std::string& op, Call& call) {
       if (r.ok()) reply.resolve_json_text(r.value());
       else reply.reject(Json(r.error()));
     });
-  } else execute(db.value(), std::move(query).value(), std::move(values), std::move(answer));
+  } else {
+    // The answer is written as the text it is sent in, as select's rows are.
+    run_statement(db.value(), std::move(query).value(), std::move(values), sql::Collect::none,
+                  [reply](Result<sql::RunOutcome> r) {
+                    if (!r.ok()) return reply.reject(Json(r.error()));
+                    reply.resolve_json_text(execute_answer_text(r.value().rows_affected, r.value().last_insert_id));
+                  });
+  }
   return true;
 }
 
