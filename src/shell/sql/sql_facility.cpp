@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "platform/paths.h"
+#include "platform/spin_wait.h"
 #include "shell/args.h"
 #include "shell/sql/statements.h"
 
@@ -83,14 +84,12 @@ struct SqlFacility::LoadedDatabase {
   // longer (its collector, its timers): with half a millisecond, a quarter of
   // awaited calls found the worker asleep and waited for it to be woken.
   // While it waits the worker yields the processor to any thread that needs
-  // it.
+  // it, every few microseconds.
   static constexpr auto kLinger = std::chrono::milliseconds(2);
 
   void linger() {
-    const auto until = std::chrono::steady_clock::now() + kLinger;
-    while (posted.load(std::memory_order_acquire) <= taken && std::chrono::steady_clock::now() < until) {
-      std::this_thread::yield();
-    }
+    platform::spin_until([this] { return posted.load(std::memory_order_acquire) > taken; },
+                         std::chrono::steady_clock::now() + kLinger);
   }
 
   void start() {

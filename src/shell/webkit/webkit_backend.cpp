@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -22,6 +23,7 @@
 #endif
 
 #include "platform/paths.h"
+#include "platform/spin_wait.h"
 #include "shell/app.h"
 #include "shell/facilities/dialog.h"
 #include "shell/panic.h"
@@ -99,18 +101,18 @@ void wait_for_quick_answer(PendingReply& p) {
     }
     return;
   }
-  const gint64 deadline = now + kQuickAnswerUs;
-  for (;;) {
-    int state = p.state.load(std::memory_order_acquire);
-    if (state == PendingReply::kSent) return;
-    if (state == PendingReply::kReady) return p.send();
-    if (g_get_monotonic_time() >= deadline) {
-      if (p.state.compare_exchange_strong(state, PendingReply::kLate, std::memory_order_acq_rel)) return;
-      if (state == PendingReply::kReady) p.send();
-      return;
-    }
-    std::this_thread::yield();
-  }
+  platform::spin_until(
+      [&p] {
+        const int state = p.state.load(std::memory_order_acquire);
+        return state == PendingReply::kReady || state == PendingReply::kSent;
+      },
+      std::chrono::steady_clock::now() + std::chrono::microseconds(kQuickAnswerUs));
+  int state = p.state.load(std::memory_order_acquire);
+  if (state == PendingReply::kSent) return;
+  if (state == PendingReply::kReady) return p.send();
+  // Still waiting: whoever answers now posts the reply to the loop.
+  if (p.state.compare_exchange_strong(state, PendingReply::kLate, std::memory_order_acq_rel)) return;
+  if (state == PendingReply::kReady) p.send();
 }
 
 gboolean run_posted(gpointer data) {
