@@ -81,8 +81,8 @@ struct SqlFacility::LoadedDatabase {
   // that awaits each call sends the next one within a round trip, and a
   // worker still awake takes it without being woken. The page's own time
   // between an answer and its next call is mostly 0.15 to 0.5 ms but often
-  // longer (its collector, its timers): with half a millisecond, a quarter of
-  // awaited calls found the worker asleep and waited for it to be woken.
+  // longer (its collector, its timers): with half a millisecond, a quarter or
+  // more of awaited calls found the worker asleep and waited for it to wake.
   // While it waits the worker yields the processor to any thread that needs
   // it, every few microseconds.
   static constexpr auto kLinger = std::chrono::milliseconds(2);
