@@ -67,9 +67,6 @@ struct DataAnswer {
     a.shared = std::move(json_text);
     return a;
   }
-  static DataAnswer json_shared(std::shared_ptr<const std::string> json_text) {
-    return json_shared(net::SharedBytes{*json_text, std::move(json_text)});
-  }
   static DataAnswer failure(std::string error) { return DataAnswer(false, std::move(error)); }
 
   bool ok;

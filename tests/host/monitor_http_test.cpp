@@ -247,7 +247,7 @@ TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
   RouteContext ctx = data.context("");
   ctx.table_rows = [&](const std::string& name, std::optional<std::int64_t>) {
     if (name == "owned") return DataAnswer::json(R"([{"id":2}])");
-    return DataAnswer::json_shared(kept);
+    return DataAnswer::json_shared(net::SharedBytes{*kept, kept});
   };
   struct Wire {
     const char* request;

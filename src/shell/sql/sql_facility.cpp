@@ -84,7 +84,7 @@ struct SqlFacility::LoadedDatabase {
   // longer (its collector, its timers): with half a millisecond, a quarter or
   // more of awaited calls found the worker asleep and waited for it to wake.
   // While it waits the worker yields the processor to any thread that needs
-  // it, every few microseconds.
+  // it (see platform::spin_until).
   static constexpr auto kLinger = std::chrono::milliseconds(2);
 
   void linger() {
