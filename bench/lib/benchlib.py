@@ -168,6 +168,46 @@ def run_once(exe, env, until, timeout=120.0):
     return result
 
 
+def run_side_by_side(programs, until, timeout=300.0):
+    """Starts every (exe, env) of `programs` at once and reads the
+    "BENCH <µs> <text>" lines each page posts, until each has posted a line
+    starting with `until` or "failed" and ended. Returns, per program, the
+    texts of its messages, in the order of `programs`."""
+    procs = []
+    for exe, env in programs:
+        errors = tempfile.TemporaryFile(mode="w+")
+        proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=errors, text=True)
+        procs.append((exe, proc, errors, []))
+
+    def read(proc, messages):
+        for line in proc.stdout:
+            if line.startswith("BENCH "):
+                messages.append(line.rstrip("\n").split(" ", 2)[2])
+
+    readers = [threading.Thread(target=read, args=(proc, messages), daemon=True) for _, proc, _, messages in procs]
+    for reader in readers:
+        reader.start()
+    deadline = time.monotonic() + timeout
+    for exe, proc, errors, messages in procs:
+        try:
+            proc.wait(timeout=max(1.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            for _, other, _, _ in procs:
+                other.kill()
+            proc.wait()
+    for reader in readers:
+        reader.join(timeout=10)
+    reap()
+    out = []
+    for exe, proc, errors, messages in procs:
+        if not any(m.startswith((until, "failed")) for m in messages):
+            errors.seek(0)
+            raise SystemExit(f"bench: {os.path.basename(exe)} ended without posting '{until}' (exit {proc.returncode})\n"
+                             + errors.read()[-2000:])
+        out.append(messages)
+    return out
+
+
 KEEP = set()  # our own children that outlive the runs (the X server)
 
 
