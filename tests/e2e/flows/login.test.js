@@ -22,21 +22,43 @@ let browser;
 let bridge;
 let page;
 
-/** Starts the bridge on the shared data folder and opens its page on the login screen. */
-async function start() {
+/**
+ * Waits until the interface has taken over the login screen drawn from the
+ * page's HTML (the root is no longer busy): its database is open from then on.
+ */
+const takenOver = () => page.waitForSelector('#root:not([aria-busy]) input[name="username"]');
+
+/**
+ * Starts the bridge on the shared data folder and opens its page on the login
+ * screen. With `holdScript` the interface's script is held back, as on a busy
+ * machine where it comes late: the login screen is the one drawn from the
+ * page, and the function resolved with lets the script through.
+ */
+async function start({ holdScript = false } = {}) {
   bridge = await startBridge({ root });
   const context = await browser.newContext();
   page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.goto(bridge.url);
-  await page.waitForSelector('input[name="username"]');
+  if (!holdScript) {
+    await page.goto(bridge.url);
+    await takenOver();
+    return () => {};
+  }
+  const held = new Promise((resolve) => {
+    // Only this load's script: a later reload of the page fetches it freely.
+    page.route(/\/assets\/index-[^/]*\.js$/, (route) => resolve(() => route.continue()), { times: 1 });
+  });
+  // The held script keeps the page's load event from coming.
+  await page.goto(bridge.url, { waitUntil: 'domcontentloaded' });
+  await page.waitForSelector('#root[aria-busy="true"] input[name="username"]');
+  return held;
 }
 
-async function restart() {
+async function restart(options) {
   await page.context().close();
   await bridge.stop();
-  await start();
+  return start(options);
 }
 
 before(async () => {
@@ -55,13 +77,21 @@ const select = (query, values = []) =>
   page.evaluate(([db, q, v]) => window.__SHELL__.sql.select(db, q, v), [DB, query, values]);
 const authRows = () => select('SELECT id, username, password FROM auth_settings ORDER BY id');
 
-/** Submits the login form; resolves with the error shown, or null once the dashboard is there. */
-async function logIn(username, password) {
+/**
+ * Submits the login form; resolves with the error shown, or null once the
+ * dashboard is there. `submitted` runs once the submit button is pressed.
+ */
+async function logIn(username, password, { submitted } = {}) {
   await page.fill('input[name="username"]', username);
   await page.fill('input[name="password"]', password);
   await page.click('button[type="submit"]');
-  // The check is over when the button is enabled again (or the frame replaced the screen).
+  submitted?.();
+  // A submit pressed on the login screen drawn from the page is held until
+  // the interface has taken the screen over (the root then stops being busy)
+  // and is checked then. The check is over when the button is enabled again
+  // (or the frame replaced the screen).
   await page.waitForFunction(() => {
+    if (document.getElementById('root')?.hasAttribute('aria-busy')) return false;
     const button = document.querySelector('button[type="submit"]');
     return !button || !button.disabled;
   });
@@ -86,7 +116,7 @@ async function writeBackup() {
 /** Back to a fresh login screen: the logged-in flag lives in memory only. */
 async function backToLogin() {
   await page.reload();
-  await page.waitForSelector('input[name="username"]');
+  await takenOver();
 }
 
 test('bad input is refused with its own text, and the first start opens with the default credentials', async () => {
@@ -130,8 +160,10 @@ test('credentials saved from the Settings card are stored hashed and hold after 
   await page.waitForSelector('text=Identifiants mis à jour.');
   assert.deepEqual(await authRows(), [row]);
 
-  await restart();
-  assert.equal(await logIn(defaults.username, defaults.password), INVALID);
+  // After the restart the credentials are typed and submitted before the
+  // interface has taken the login screen over, as on a busy machine.
+  const letScriptThrough = await restart({ holdScript: true });
+  assert.equal(await logIn(defaults.username, defaults.password, { submitted: letScriptThrough }), INVALID);
   assert.equal(await logIn('gérant', 'Nouveau mot 7'), null);
   assert.deepEqual(await authRows(), [row]);
   assert.deepEqual(page.errors, []);
