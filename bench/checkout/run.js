@@ -2,9 +2,7 @@
 // inventory benchmark's 20,000-product shop with 10,000 stored delivery notes:
 // opening #/products until the first cards show, one search keystroke until
 // the filtered cards show, and a 10-line sale from the submit click until the
-// confirmation shows. Median of 5 each, goal 300 ms or less, printed beside
-// the reference measured in the same run: reading the products through the
-// page's SQL facility, the floor any screen pays before it draws.
+// confirmation shows. Median of 5 each, goal 300 ms or less.
 // Run by hand: node bench/checkout/run.js (after a build).
 import { startBridge } from '../../tests/e2e/lib/bridge.js';
 import { launchBrowser } from '../../tests/e2e/lib/browser.js';
@@ -37,17 +35,9 @@ try {
   );
   console.log(`shop: ${products} products, ${NOTES} delivery notes`);
 
-  const reference = () =>
-    page.evaluate(async () => {
-      const start = performance.now();
-      await window.__SHELL__.sql.select('sqlite:ormatis.db', 'SELECT * FROM "inventory_items" ORDER BY id', []);
-      return performance.now() - start;
-    });
-
   const open = [];
   const keystroke = [];
   const sale = [];
-  const ref = [];
   for (let run = 0; run < RUNS; run++) {
     await page.evaluate(() => (location.hash = '#/'));
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
@@ -100,12 +90,11 @@ try {
       throw err;
     });
     sale.push(Date.now() - submitted);
-    ref.push(await reference());
   }
 
   const report = (name, xs) =>
     console.log(
-      `${name}: median ${median(xs).toFixed(0)} ms (runs ${xs.map((x) => x.toFixed(0)).join(', ')}) — goal ≤ ${GOAL_MS} ms: ${median(xs) <= GOAL_MS ? 'met' : 'NOT met'}; reference ${median(ref).toFixed(0)} ms`,
+      `${name}: median ${median(xs).toFixed(0)} ms (runs ${xs.map((x) => x.toFixed(0)).join(', ')}) — goal ≤ ${GOAL_MS} ms: ${median(xs) <= GOAL_MS ? 'met' : 'NOT met'}`,
     );
   report('open #/products until the first cards show', open);
   report('search keystroke until the filtered cards show', keystroke);

@@ -1,9 +1,7 @@
 // Clients at shop scale, through the real host in Chromium: 5,000 clients,
 // 50,000 invoices, 10,000 cheques and 30,000 versements for the list (opening
 // it, one search keystroke), and one client with 2,000 direct payments for
-// its payment history. Each figure is the median of several runs, printed
-// beside its reference measured in the same run: reading the same rows
-// through the page's SQL facility, the floor any screen pays before it draws.
+// its payment history. Each figure is the median of several runs.
 //
 // Run by hand from the repository root, after scripts/build:
 //   node bench/clients/run.js        (BENCH_RUNS=n for another number of runs)
@@ -43,16 +41,6 @@ try {
      SELECT 1, 10, printf('2026-%02d-%02d', 1 + i % 12, 1 + i % 28), 'espèce', '2026-01-01T10:00:00.000Z' FROM s`,
   );
 
-  const reference = (tables) =>
-    page.evaluate(
-      ([db, ts]) =>
-        (async () => {
-          const start = performance.now();
-          for (const t of ts) await window.__SHELL__.sql.select(db, `SELECT * FROM "${t}" ORDER BY id`, []);
-          return performance.now() - start;
-        })(),
-      [DB, tables],
-    );
   const go = async (hash, ready) => {
     await page.evaluate(() => (window.location.hash = '#/'));
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
@@ -64,10 +52,7 @@ try {
 
   const open = [];
   const keystroke = [];
-  const listRef = [];
   const payments = [];
-  const paymentsRef = [];
-  const LIST = ['clients', 'invoices', 'cheques', 'cheque_payments', 'client_payment_methods', 'client_extra'];
   for (let i = 0; i < RUNS; i++) {
     // The table shows its first rows (a long list draws the rest as it scrolls).
     open.push(await go('#/clients', () => document.querySelectorAll('[data-screen="clients"] tbody tr').length >= 100));
@@ -97,18 +82,13 @@ try {
     );
     console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms, payments ${payments[i]} ms`);
   }
-  for (let i = 0; i < RUNS; i++) {
-    listRef.push(await reference(LIST));
-    paymentsRef.push(await reference(['clients', 'client_payments', 'cheques', 'cheque_payments']));
-  }
-
-  const row = (name, goal, xs, ref) =>
+  const row = (name, goal, xs) =>
     console.log(
-      `${name.padEnd(40)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)   reference ${median(ref).toFixed(1)} ms   ratio ${(median(xs) / median(ref)).toFixed(1)}`,
+      `${name.padEnd(40)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)${median(xs) > goal ? '  SHORT OF TARGET' : ''}`,
     );
-  row('list open, 5,000 clients', 500, open, listRef);
-  row('list search keystroke', 50, keystroke, listRef);
-  row('payments open, 2,000 payments', 200, payments, paymentsRef);
+  row('list open, 5,000 clients', 500, open);
+  row('list search keystroke', 50, keystroke);
+  row('payments open, 2,000 payments', 200, payments);
 } finally {
   await browser.close();
   await bridge.stop();

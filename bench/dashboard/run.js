@@ -61,17 +61,7 @@ try {
 
   const dashboard = [];
   const alerts = [];
-  const reads = [];
   for (let run = 0; run < RUNS; run++) {
-    // The floor: the three lists read through the page's SQL facility, one after the other.
-    reads.push(
-      await page.evaluate(async () => {
-        const start = performance.now();
-        for (const table of ['inventory_items', 'suppliers', 'stock_movements'])
-          await window.__SHELL__.sql.select('sqlite:ormatis.db', `SELECT * FROM "${table}" ORDER BY id`, []);
-        return performance.now() - start;
-      }),
-    );
     dashboard.push(await time(page, '#/'));
     alerts.push(await time(page, '#/alerts'));
   }
@@ -81,9 +71,6 @@ try {
     console.log(
       `${name}: median ${median(xs).toFixed(0)} ms (runs ${xs.map((x) => x.toFixed(0)).join(', ')}) — goal ≤ ${GOAL_MS} ms: ${median(xs) <= GOAL_MS ? 'met' : 'NOT met'}`,
     );
-  console.log(
-    `the three lists read alone: median ${median(reads).toFixed(0)} ms (runs ${reads.map((x) => x.toFixed(0)).join(', ')})`,
-  );
   report('open #/ until every figure and the lists show', dashboard);
   report('open #/alerts until every card and its last movement show', alerts);
 } finally {

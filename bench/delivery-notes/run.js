@@ -2,9 +2,7 @@
 // opened over 10,000 notes and 10,000 invoices (half of them made from a
 // note), and a 200-line draft note set to "delivered" on its screen among
 // 20,000 products (stock check, status and 200 deductions with their
-// movements, one unit). Each figure is the median of several runs, printed
-// beside its reference measured in the same run: reading the notes table
-// through the page's SQL facility.
+// movements, one unit). Each figure is the median of several runs.
 //
 // Run by hand from the repository root, after scripts/build:
 //   node bench/delivery-notes/run.js        (BENCH_RUNS=n for another number of runs)
@@ -54,20 +52,8 @@ try {
     article_purchase_price: 5,
   }));
 
-  const reference = () =>
-    page.evaluate(
-      (db) =>
-        (async () => {
-          const start = performance.now();
-          await window.__SHELL__.sql.select(db, 'SELECT * FROM "delivery_notes" ORDER BY id', []);
-          return performance.now() - start;
-        })(),
-      DB,
-    );
-
   const open = [];
   const deliver = [];
-  const ref = [];
   for (let i = 0; i < RUNS; i++) {
     await page.evaluate(() => (window.location.hash = '#/'));
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
@@ -99,13 +85,12 @@ try {
       await page.waitForTimeout(5);
     }
     deliver.push(Date.now() - changed);
-    ref.push(await reference());
     console.error(`run ${i}: open ${open[i]} ms, deliver ${deliver[i]} ms`);
   }
 
   const row = (name, goal, xs) =>
     console.log(
-      `${name.padEnd(40)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)${median(xs) > goal ? '  SHORT OF TARGET' : ''}   reference ${median(ref).toFixed(1)} ms`,
+      `${name.padEnd(40)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)${median(xs) > goal ? '  SHORT OF TARGET' : ''}`,
     );
   row('list open, 10,000 notes + 10,000 invoices', 300, open);
   row('200-line note delivered, 20,000 products', 300, deliver);

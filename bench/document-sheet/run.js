@@ -3,8 +3,7 @@
 // in its frozen identity (about 1 GB of meta rows), a discount row and a
 // notes row. The sheet reads only the invoice's own rows, so its open time
 // should not grow with the number of invoices. Each figure is the median of
-// several runs; the reference, measured in the same run, is reading the
-// invoice's meta row alone through the page's SQL facility.
+// several runs.
 //
 // Run by hand from the repository root, after scripts/build:
 //   node bench/document-sheet/run.js        (BENCH_RUNS=n for another number of runs)
@@ -56,7 +55,6 @@ try {
   console.error(`seeded ${COUNT} invoices in ${Date.now() - started} ms`);
 
   const open = [];
-  const reference = [];
   for (let i = 0; i < RUNS; i++) {
     const id = 1 + Math.floor(((i + 0.5) * COUNT) / RUNS);
     await page.evaluate(() => (window.location.hash = '#/'));
@@ -68,22 +66,9 @@ try {
       `FA-2026-${String(id).padStart(5, '0')}`,
     );
     open.push(Date.now() - start);
-    reference.push(
-      await page.evaluate(
-        ([db, docId]) =>
-          (async () => {
-            const t = performance.now();
-            await window.__SHELL__.sql.select(db, 'SELECT * FROM "invoice_meta" WHERE "invoice_id" = $1', [docId]);
-            return performance.now() - t;
-          })(),
-        [DB, id],
-      ),
-    );
     console.error(`run ${i}: invoice ${id} open ${open[i]} ms`);
   }
-  console.log(
-    `| sheet open, ${COUNT} invoices with 100 KB logos | ${median(open)} ms | ≤ 300 ms | ${median(reference).toFixed(1)} ms |`,
-  );
+  console.log(`| sheet open, ${COUNT} invoices with 100 KB logos | ${median(open)} ms | ≤ 300 ms |`);
 } finally {
   await browser.close();
   await bridge.stop();

@@ -1,9 +1,7 @@
 // Invoices at shop scale, through the real host in Chromium: 10,000 invoices
 // and 2,000 clients for the list (opening it, one search keystroke), 20,000
 // products for the editor's product picker (one filter keystroke). Each
-// figure is the median of several runs, printed beside its reference
-// measured in the same run: reading the same rows through the page's SQL
-// facility, the floor any screen pays before it draws anything.
+// figure is the median of several runs.
 //
 // Run by hand from the repository root, after scripts/build:
 //   node bench/invoices/run.js        (BENCH_RUNS=n for another number of runs;
@@ -36,21 +34,9 @@ try {
      SELECT 'Produit ' || i, 'SKU' || i, i % 50, 10 + i % 90, 5 FROM s`,
   );
 
-  const reference = (table) =>
-    page.evaluate(
-      ([db, t]) =>
-        (async () => {
-          const start = performance.now();
-          await window.__SHELL__.sql.select(db, `SELECT * FROM "${t}" ORDER BY id`, []);
-          return performance.now() - start;
-        })(),
-      [DB, table],
-    );
-
   const open = [];
   const keystroke = [];
   const keystrokeInPage = [];
-  const listRef = [];
   for (let i = 0; i < RUNS; i++) {
     await page.evaluate(() => (window.location.hash = '#/'));
     await page.waitForSelector('[data-screen="dashboard"]', { state: 'attached' });
@@ -112,10 +98,8 @@ try {
     keystrokeInPage.push(Math.round(took));
     console.error(`run ${i}: open ${open[i]} ms, keystroke ${keystroke[i]} ms (in the page ${keystrokeInPage[i]} ms)`);
   }
-  for (let i = 0; i < RUNS; i++) listRef[i] = await reference('invoices');
 
   const picker = [];
-  const pickerRef = [];
   await page.evaluate(() => (window.location.hash = '#/invoices/new'));
   await page.waitForSelector('[data-screen="invoice-editor"] .product-button');
   await page.click('.product-button');
@@ -133,17 +117,16 @@ try {
       return options.length > 0 && options.every((o) => o.textContent.includes(name));
     }, typedText);
     picker.push(Date.now() - typed);
-    pickerRef.push(await reference('inventory_items'));
   }
 
-  const row = (name, goal, xs, ref) =>
+  const row = (name, goal, xs) =>
     console.log(
-      `${name.padEnd(34)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)   reference ${median(ref).toFixed(1)} ms   ratio ${(median(xs) / median(ref)).toFixed(1)}`,
+      `${name.padEnd(34)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)${median(xs) > goal ? '  SHORT OF TARGET' : ''}`,
     );
-  row('list open, 10,000 invoices', 300, open, listRef);
-  row('list search keystroke, in the page', 50, keystrokeInPage, listRef);
-  row('list search keystroke, by the driver', 50, keystroke, listRef);
-  row('picker filter, 20,000 products', 100, picker, pickerRef);
+  row('list open, 10,000 invoices', 300, open);
+  row('list search keystroke, in the page', 50, keystrokeInPage);
+  row('list search keystroke, by the driver', 50, keystroke);
+  row('picker filter, 20,000 products', 100, picker);
 } finally {
   await browser.close();
   await bridge.stop();
