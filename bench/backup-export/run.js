@@ -12,7 +12,7 @@ import { startBridge } from '../../tests/e2e/lib/bridge.js';
 import { launchBrowser } from '../../tests/e2e/lib/browser.js';
 import { BACKUP_TABLES, loggedInPage } from '../../tests/e2e/lib/shop.js';
 
-const RUNS = 5;
+const RUNS = Number(process.env.BENCH_RUNS) || 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // 100,000 rows: 500 suppliers (ids past the built-in counterparties), 20,000 products, 40,000 movements, 5,000
@@ -69,31 +69,52 @@ try {
   const db = findDatabase(bridge.dataHome);
   const count = BACKUP_TABLES.map((t) => Number(execFileSync('sqlite3', [db, `SELECT COUNT(*) FROM "${t}"`]))).reduce((a, b) => a + b);
 
-  const reference = [];
   const script = BACKUP_TABLES.map((t) => `SELECT * FROM "${t}";`).join('\n');
-  for (let i = 0; i < RUNS; i++) {
+  const readAll = (i) => {
     const out = path.join(work, `sqlite3-${i}.json`);
     const t0 = performance.now();
     execFileSync('sqlite3', ['-json', '-cmd', `.output ${out}`, db], { input: script });
-    reference.push(performance.now() - t0);
-    console.log(`sqlite3 run ${i + 1}: ${reference.at(-1).toFixed(0)} ms`);
-  }
-
-  const exports = [];
+    return performance.now() - t0;
+  };
   let file;
-  for (let i = 0; i < RUNS; i++) {
+  const exportOnce = async (i) => {
     file = path.join(work, `export-${i}.json`);
     await bridge.control('dialog', { kind: 'save', answer: file });
     const { ms, text } = await timedToast(page, () => page.click('.backup-card button[name="export"]'));
     if (!text.startsWith('Données exportées')) throw new Error(text);
-    exports.push(ms);
-    console.log(`export run ${i + 1}: ${ms.toFixed(0)} ms`);
+    return ms;
+  };
+
+  // One untimed pass of each first (the file in the system's cache, the
+  // export's code loaded), then the two take turns, each pair run back to
+  // back and the first of the pair swapped every time: the machine's speed
+  // drifts within minutes, so each pair's ratio is taken at one speed.
+  console.log(`load average at the start: ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
+  readAll('warm');
+  await exportOnce('warm');
+  const reference = [];
+  const exports = [];
+  const ratios = [];
+  for (let i = 0; i < RUNS; i++) {
+    if (i % 2 === 0) {
+      reference.push(readAll(i));
+      exports.push(await exportOnce(i));
+    } else {
+      exports.push(await exportOnce(i));
+      reference.push(readAll(i));
+    }
+    ratios.push(exports[i] / reference[i]);
+    console.log(
+      `pair ${i + 1} (${i % 2 === 0 ? 'sqlite3 first' : 'export first'}): sqlite3 ${reference[i].toFixed(0)} ms, export ${exports[i].toFixed(0)} ms, ratio ${ratios[i].toFixed(2)}`,
+    );
   }
 
   console.log(`rows: ${count}, export file: ${(statSync(file).size / 1e6).toFixed(1)} MB`);
   console.log(`sqlite3 -json, 26 SELECT * into a file: median ${median(reference).toFixed(0)} ms (${reference.map((x) => x.toFixed(0)).join(', ')})`);
   console.log(`exportData through the bridge:          median ${median(exports).toFixed(0)} ms (${exports.map((x) => x.toFixed(0)).join(', ')})`);
-  console.log(`ratio: ${(median(exports) / median(reference)).toFixed(2)} (target ≤ 2)`);
+  const ratio = median(ratios);
+  console.log(`ratio, median of the pairs' ratios: ${ratio.toFixed(2)} (target ≤ 2) ${ratio <= 2 ? 'met' : 'SHORT OF TARGET'}; ratio of the medians ${(median(exports) / median(reference)).toFixed(2)}`);
+  console.log(`load average at the end: ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}; ${os.cpus()[0]?.model ?? 'unknown CPU'}, ${os.cpus().length} threads`);
   // BENCH_SKIP_IMPORT=1 leaves out the import, which takes minutes through the bridge.
   if (process.env.BENCH_SKIP_IMPORT !== '1') {
     const empty = await openShop(browser);
