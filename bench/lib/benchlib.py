@@ -120,12 +120,14 @@ def run_env(display, home, script, extra=None):
     return env
 
 
-def run_once(exe, env, until, timeout=120.0):
+def run_once(exe, env, until, timeout=120.0, marks=()):
     """Starts `exe`, watches its process tree (the peak of the summed
     resident memory, sampled every 5 ms) and reads the "BENCH <µs> <text>"
     lines its page posts. At the first line starting with `until` it takes the
-    wall time from exec and the CPU time of the whole tree, then lets the
-    program end by itself. Returns the figures and every message's text."""
+    wall time from exec, the CPU time of the whole tree and the peak so far;
+    likewise, in result["marks"], at the first line starting with each of
+    `marks` (later moments of the same start), then lets the program end by
+    itself. Returns the figures and every message's text."""
     errors = tempfile.TemporaryFile(mode="w+")
     t0 = time.monotonic_ns() // 1000
     proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=errors, text=True)
@@ -141,19 +143,29 @@ def run_once(exe, env, until, timeout=120.0):
     sampler.start()
     killer = threading.Timer(timeout, lambda: proc.kill())
     killer.start()
-    result = {"messages": []}
+    result = {"messages": [], "marks": {}}
+    waiting = [until, *marks]
+
+    def take():
+        return {"wall_ms": (int(stamp) - t0) / 1000.0, "cpu_ms": tree_cpu_ms(tree(proc.pid)),
+                "peak_mib": max(peak[0], tree_rss_bytes(tree(proc.pid))) / (1024 * 1024)}
+
     for line in proc.stdout:
         if not line.startswith("BENCH "):
             continue
         _, stamp, text = line.rstrip("\n").split(" ", 2)
         result["messages"].append(text)
-        if "wall_ms" not in result and text.startswith(until):
-            result["cpu_ms"] = tree_cpu_ms(tree(proc.pid))
+        for mark in [m for m in waiting if text.startswith(m)]:
+            waiting.remove(mark)
+            figures = take()
+            if mark == until:
+                result.update(figures)
+            else:
+                result["marks"][mark.strip()] = figures
+        if not waiting:
             done.set()
-            result["wall_ms"] = (int(stamp) - t0) / 1000.0
     done.set()
     sampler.join()
-    result["peak_mib"] = peak[0] / (1024 * 1024)
     try:
         proc.wait(timeout=30)
     except subprocess.TimeoutExpired:
@@ -161,10 +173,10 @@ def run_once(exe, env, until, timeout=120.0):
         proc.wait()
     killer.cancel()
     reap()
-    if "wall_ms" not in result:
+    if waiting:
         errors.seek(0)
-        raise SystemExit(f"bench: {os.path.basename(exe)} ended without posting '{until}' (exit {proc.returncode})\n"
-                         + errors.read()[-2000:])
+        raise SystemExit(f"bench: {os.path.basename(exe)} ended without posting '{waiting[0]}' "
+                         f"(exit {proc.returncode})\n" + errors.read()[-2000:])
     return result
 
 

@@ -1,6 +1,7 @@
 // drawn.js with the page's own milestones (bench/startup --phases): posts
-// "page <ms>" when the login screen is drawn, then, once the document's
-// scripts have run, "phases <name>=<ms> ..." and "exit drawn"; the times are
+// "page <ms>" when the login screen is drawn, "ready <ms>" once it answers
+// input, then, once the document's scripts have run, "phases <name>=<ms> ..."
+// and "exit drawn"; the times are
 // from the page's navigation start at which
 //   response  the document's response had ended,
 //   script    DOMContentLoaded had ended (a deferred or module script in the
@@ -12,7 +13,7 @@
 //   drawn     the next frame began: the frame holding the form was drawn,
 //   ready     the login screen answered input: at once for a form drawn by
 //             the page's script, or when the page's script took over a form
-//             drawn from the HTML (its root element loses aria-busy).
+//             drawn from the HTML (no element left with aria-busy).
 // Calls to the host are seen through the page interface's core.invoke and
 // sql facility, wrapped when this script runs (at the document's end, when
 // only the calls after the first script's synchronous part are seen; at its
@@ -45,7 +46,7 @@
     return document.querySelector('form input[type=password]');
   }
   function busy() {
-    return document.querySelector('[aria-busy=true] form input[type=password]');
+    return document.querySelector('[aria-busy]');
   }
   // Runs `then` once the field answers input, with the time it did.
   function whenReady(then) {
@@ -77,6 +78,9 @@
       requestAnimationFrame(function () {
         var drawn = performance.now();
         bench.postMessage('page ' + drawn);
+        whenReady(function (t) {
+          bench.postMessage('ready ' + t);
+        });
         whenLoaded(function () {
           whenReady(function () {
             var nav = performance.getEntriesByType('navigation')[0];
