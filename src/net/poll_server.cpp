@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 struct PollServer::Shared {
   PollServerSettings settings;
-  RawHandler handler;
+  PeerHandler handler;
   std::function<void()> on_failure;
 
   // The listener and the wake-up descriptor are closed by the loop only;
@@ -49,6 +49,7 @@ struct PollServer::Shared {
   struct Job {
     std::uint64_t id;
     std::string request;
+    Peer peer;
   };
   struct Done {
     std::uint64_t id;
@@ -99,6 +100,45 @@ struct Stream::Owner {
     sh->wake_loop();
   }
 };
+
+struct Later::Owner {
+  std::weak_ptr<PollServer::Shared> server;
+  std::uint64_t id = 0;
+};
+
+void Later::give(Reply reply) {
+  std::lock_guard lock(mu_);
+  if (done_ || abandoned_) return;
+  done_ = true;
+  if (!owner_) {
+    given_ = std::make_unique<Reply>(std::move(reply));
+    return;
+  }
+  auto sh = owner_->server.lock();
+  const std::uint64_t id = owner_->id;
+  owner_.reset();
+  if (!sh) return;
+  try {
+    std::lock_guard server_lock(sh->mu);
+    sh->done.push_back({id, std::move(reply)});
+  } catch (...) {
+    return;  // out of memory: the connection ends with the server
+  }
+  sh->wake_loop();
+}
+
+bool Later::abandoned() const {
+  std::lock_guard lock(mu_);
+  return abandoned_;
+}
+
+std::string address_text(std::uint32_t address) {
+  in_addr a{};
+  a.s_addr = address;
+  char text[INET_ADDRSTRLEN] = {};
+  if (::inet_ntop(AF_INET, &a, text, sizeof text) == nullptr) return "?";
+  return text;
+}
 
 Stream::Stream(std::string keepalive, std::chrono::milliseconds every)
     : keepalive_(std::move(keepalive)), every_(every) {}
@@ -166,7 +206,7 @@ void worker_main(std::shared_ptr<PollServer::Shared> sh) {
     }
     Reply reply;
     try {
-      reply = sh->handler(job.request);
+      reply = sh->handler(job.request, job.peer);
     } catch (const std::exception& e) {
       reply = Reply{};
       try {
@@ -206,7 +246,10 @@ class PollLoop {
     bool failed = false;
     while (!(listener_gone_ && conns_.empty())) {
       if (!listener_gone_ && sh_->stopping.load()) close_listener();
-      if (listener_gone_ && Clock::now() >= give_up_) end_streams();
+      if (listener_gone_ && Clock::now() >= give_up_) {
+        end_streams();
+        continue;  // nothing may be left to wait for
+      }
       int timeout = next_timeout();
       epoll_event events[128];
       int n = ::epoll_wait(epoll_, events, 128, timeout);
@@ -251,7 +294,9 @@ class PollLoop {
     std::size_t need = 0;  // while reading a body: the whole request's size
     SharedBytes tail;      // sent after buf
     std::shared_ptr<Stream> stream;
-    std::size_t sent = 0;  // of buf, then of tail
+    std::shared_ptr<Later> later;  // the reply another thread will give
+    std::size_t pending = 0;       // bytes of buf counted against the caps while reading
+    std::size_t sent = 0;          // of buf, then of tail
     std::size_t drained = 0;
     Clock::time_point deadline;
   };
@@ -364,6 +409,7 @@ class PollLoop {
       if (n < 0 && err == EINTR) continue;
       if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK)) return;
       if (n <= 0) return dispatch(id, c);  // the peer closed, or a read failed
+      if (!hold_pending(id, c)) return;    // closed: over a cap
       if (c.need != 0) {
         if (c.buf.size() >= c.need) return dispatch(id, c);
         continue;
@@ -388,14 +434,55 @@ class PollLoop {
     return head.size() + 4 + length;
   }
 
+  // Counts what `c` now holds of its unfinished request; past a cap, closes
+  // the newest connection still being read, of this address or of the
+  // address holding the most. False when that was `c` itself.
+  bool hold_pending(std::uint64_t id, Conn& c) {
+    if (s_.pending_per_address == 0 && s_.pending_total == 0) return true;
+    auto& mine = pending_[c.peer];
+    if (c.pending == 0) mine.reading.insert(id);
+    mine.bytes += c.buf.size() - c.pending;
+    pending_total_ += c.buf.size() - c.pending;
+    c.pending = c.buf.size();
+    const std::uint32_t peer = c.peer;
+    bool alive = true;
+    auto close_newest = [&](std::uint32_t of) {
+      const std::uint64_t newest = *pending_[of].reading.rbegin();
+      if (newest == id) alive = false;
+      drop(newest);
+    };
+    while (s_.pending_per_address != 0 && pending_.count(peer) != 0 && pending_[peer].bytes > s_.pending_per_address) {
+      close_newest(peer);
+    }
+    while (s_.pending_total != 0 && pending_total_ > s_.pending_total && !pending_.empty()) {
+      auto most = std::max_element(pending_.begin(), pending_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.bytes < b.second.bytes; });
+      close_newest(most->first);
+    }
+    return alive;
+  }
+
+  void release_pending(std::uint64_t id, Conn& c) {
+    if (c.pending == 0) return;
+    auto it = pending_.find(c.peer);
+    if (it != pending_.end()) {
+      it->second.bytes -= c.pending;
+      it->second.reading.erase(id);
+      if (it->second.reading.empty()) pending_.erase(it);
+    }
+    pending_total_ -= c.pending;
+    c.pending = 0;
+  }
+
   void dispatch(std::uint64_t id, Conn& c) {
+    release_pending(id, c);
     c.state = State::Queued;
     rewatch(c.fd, id, 0);
     deadlines_.erase({c.deadline, id});
     c.deadline = Clock::time_point::max();
     {
       std::lock_guard lock(sh_->mu);
-      sh_->jobs.push_back({id, std::move(c.buf)});
+      sh_->jobs.push_back({id, std::move(c.buf), Peer{c.peer, Clock::now()}});
     }
     c.buf.clear();
     sh_->cv.notify_one();
@@ -411,6 +498,35 @@ class PollLoop {
       auto it = conns_.find(d.id);
       if (it == conns_.end()) continue;  // the client hung up meanwhile
       Conn& c = it->second;
+      c.later.reset();
+      if (d.reply.deferred) {
+        // Given already, it is sent now; otherwise the connection waits for it.
+        auto later = std::move(d.reply.deferred);
+        std::unique_ptr<Reply> given;
+        bool waiting = false;
+        {
+          std::lock_guard lock(later->mu_);
+          if (later->given_) {
+            given = std::move(later->given_);
+          } else if (!later->done_) {
+            auto owner = std::make_shared<Later::Owner>();
+            owner->server = sh_;
+            owner->id = d.id;
+            later->owner_ = std::move(owner);
+            waiting = true;
+          }
+        }
+        if (!given) {
+          if (waiting) {
+            c.later = std::move(later);
+          } else {
+            drop(d.id);  // given and lost to a lack of memory: nothing will come
+          }
+          continue;
+        }
+        d.reply = std::move(*given);
+        d.reply.deferred.reset();  // one level of waiting only
+      }
       if (d.reply.stream) {
         c.stream = std::move(d.reply.stream);
         auto owner = std::make_shared<Stream::Owner>();
@@ -527,7 +643,7 @@ class PollLoop {
     give_up_ = Clock::time_point::max();
     std::vector<std::uint64_t> open;
     for (auto& [id, c] : conns_) {
-      if (c.stream) open.push_back(id);
+      if (c.stream || c.later) open.push_back(id);
     }
     for (auto id : open) drop(id);
   }
@@ -581,6 +697,12 @@ class PollLoop {
     if (it == conns_.end()) return;
     Conn& c = it->second;
     end_stream(c);
+    if (c.later) {
+      std::lock_guard lock(c.later->mu_);
+      c.later->abandoned_ = true;
+      c.later->owner_.reset();
+    }
+    release_pending(id, c);
     deadlines_.erase({c.deadline, id});
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
@@ -643,6 +765,12 @@ class PollLoop {
   std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
   std::unordered_map<std::uint32_t, std::size_t> per_peer_;
   std::unordered_map<std::uint32_t, std::size_t> refusals_;
+  struct Pending {
+    std::size_t bytes = 0;
+    std::set<std::uint64_t> reading;  // connections holding some of them, oldest first
+  };
+  std::unordered_map<std::uint32_t, Pending> pending_;
+  std::size_t pending_total_ = 0;
 };
 
 Result<int> open_listener(const std::string& address, std::uint16_t port) {
@@ -670,6 +798,13 @@ std::uint16_t listener_port(int fd) {
 }
 
 Result<std::shared_ptr<PollServer>> PollServer::start(int listener, PollServerSettings settings, RawHandler handler,
+                                                      std::function<void()> on_failure) {
+  return start(listener, std::move(settings),
+               PeerHandler([h = std::move(handler)](std::string_view request, const Peer&) { return h(request); }),
+               std::move(on_failure));
+}
+
+Result<std::shared_ptr<PollServer>> PollServer::start(int listener, PollServerSettings settings, PeerHandler handler,
                                                       std::function<void()> on_failure) {
   // A client that goes away mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);

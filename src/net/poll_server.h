@@ -41,6 +41,11 @@ struct PollServerSettings {
   // that closing over unread bytes does not reset the answer away.
   std::chrono::milliseconds drain_time{std::chrono::milliseconds(500)};
   std::size_t drain_limit = 256 * 1024;
+  // Bytes held in requests still being read, from one address and in all
+  // (0: no cap). Past either cap the newest connection still being read
+  // (of that address, or of the address holding the most) is closed.
+  std::size_t pending_per_address = 0;
+  std::size_t pending_total = 0;
   // 0: the soft RLIMIT_NOFILE (first raised to the hard one) less 256.
   std::size_t max_connections = 0;
   // 0: half of max_connections.
@@ -90,6 +95,8 @@ class Stream {
 // How an answer bears on the client's attempts at a secret.
 enum class Verdict { None, Refused, Accepted };
 
+class Later;
+
 // Bytes an answer sends without copying them: a view that stays valid while
 // `owner` is held (no owner for text that lives as long as the program). A
 // large answer kept between requests is then shared by every connection
@@ -103,6 +110,12 @@ struct Reply {
   Reply() = default;
   Reply(std::string b, Verdict v = Verdict::None, std::shared_ptr<Stream> s = nullptr, SharedBytes t = {})
       : bytes(std::move(b)), tail(std::move(t)), verdict(v), stream(std::move(s)) {}
+  // An answer that another thread gives later (see Later).
+  static Reply later(std::shared_ptr<Later> l) {
+    Reply r;
+    r.deferred = std::move(l);
+    return r;
+  }
 
   // The whole answer as sent is `bytes`, then `tail`; both empty: close
   // without one.
@@ -112,11 +125,49 @@ struct Reply {
   // When set, the connection stays open after `bytes` and `tail` (which may
   // then be empty) and sends what is queued on the stream.
   std::shared_ptr<Stream> stream;
+  // When set, everything above is ignored: the connection waits, holding no
+  // thread, for the reply given to this.
+  std::shared_ptr<Later> deferred;
+};
+
+// The promise of one connection's reply, given from any thread once it is
+// known (a slow answer built away from the workers, which then stay free for
+// the quick ones). The reply given is sent as a worker's would be; an empty
+// one closes the connection without an answer.
+class Later {
+ public:
+  // Hands the reply to the loop; only the first call counts.
+  void give(Reply reply);
+  // True once the reply is no longer wanted: the client left, or the server
+  // stopped and its grace ran out.
+  bool abandoned() const;
+
+ private:
+  friend class PollLoop;
+  struct Owner;
+
+  mutable std::mutex mu_;
+  std::unique_ptr<Reply> given_;  // given before the loop held the connection
+  bool done_ = false;
+  bool abandoned_ = false;
+  std::shared_ptr<Owner> owner_;
 };
 
 // Builds the answer to the bytes that were read. Runs on a worker; any
 // exception is caught and the connection is closed without an answer.
 using RawHandler = std::function<Reply(std::string_view request)>;
+
+// Who sent a request and when it was whole.
+struct Peer {
+  std::uint32_t address = 0;  // IPv4, network byte order
+  std::chrono::steady_clock::time_point received;
+};
+
+// A handler that also learns who asked.
+using PeerHandler = std::function<Reply(std::string_view request, const Peer& peer)>;
+
+// The address in its dotted form.
+std::string address_text(std::uint32_t address);
 
 // A TCP listener on an IPv4 address: close-on-exec, SO_REUSEADDR (a stopped
 // server's port can be bound again at once), non-blocking. The descriptor or
@@ -136,6 +187,8 @@ class PollServer {
   // thread. The error text when a thread cannot be created (nothing then
   // runs and the listener is closed).
   static Result<std::shared_ptr<PollServer>> start(int listener, PollServerSettings settings, RawHandler handler,
+                                                   std::function<void()> on_failure = nullptr);
+  static Result<std::shared_ptr<PollServer>> start(int listener, PollServerSettings settings, PeerHandler handler,
                                                    std::function<void()> on_failure = nullptr);
 
   // Shuts the listener down, so its port refuses connections and is free

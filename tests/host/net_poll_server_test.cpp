@@ -3,6 +3,7 @@
 // shared bytes sent after a reply's own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/http.h"
 #include "net/poll_server.h"
@@ -283,6 +285,150 @@ TEST(PollServerTail, SharedBytesFollowTheReplyWholeAndAreLetGoOnceSent) {
     while (!let_go() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(let_go()) << c.name << ": the tail is still held";
   }
+}
+
+// A reply given later by another thread: the workers are free meanwhile,
+// the handler learns the client's address, and a reply nobody waits for any
+// more is known to be abandoned.
+TEST(PollServerLater, RepliesGivenFromAnotherThreadBeforeOrAfterTheLoopWaits) {
+  std::mutex mu;
+  std::vector<std::shared_ptr<Later>> waiting;
+  std::vector<std::string> peers;
+  PollServerSettings settings;
+  settings.workers = 1;
+  auto listener = open_listener("127.0.0.1", 0);
+  ASSERT_TRUE(listener.ok());
+  const auto port = listener_port(listener.value());
+  auto server = PollServer::start(listener.value(), settings, PeerHandler([&](std::string_view raw, const Peer& peer) {
+                                    std::lock_guard lock(mu);
+                                    peers.push_back(address_text(peer.address));
+                                    if (raw.find("/quick") != std::string_view::npos) return Reply{"quick"};
+                                    auto later = std::make_shared<Later>();
+                                    if (raw.find("/given") != std::string_view::npos) {
+                                      later->give(Reply{"given at once"});  // before the loop holds it
+                                    } else {
+                                      waiting.push_back(later);
+                                    }
+                                    return Reply::later(later);
+                                  }))
+                    .value();
+  auto waiting_count = [&] {
+    std::lock_guard lock(mu);
+    return waiting.size();
+  };
+  auto until = [&](std::size_t n) {
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (waiting_count() < n && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+    return waiting_count() >= n;
+  };
+
+  int slow = connect_to(port);
+  send_all(slow, "GET /slow HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(until(1));
+  // The only worker is free: a quick request passes the slow one.
+  int quick = connect_to(port);
+  send_all(quick, "GET /quick HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(read_to_end(quick), "quick");
+  int given = connect_to(port);
+  send_all(given, "GET /given HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(read_to_end(given), "given at once");
+  waiting[0]->give(Reply{"slow"});
+  waiting[0]->give(Reply{"twice"});  // only the first counts
+  EXPECT_EQ(read_to_end(slow), "slow");
+
+  // A client that leaves abandons its reply; an empty reply closes unanswered.
+  int leaving = connect_to(port);
+  send_all(leaving, "GET /slow HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(until(2));
+  int unanswered = connect_to(port);
+  send_all(unanswered, "GET /slow HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(until(3));
+  linger l{1, 0};
+  ::setsockopt(leaving, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  ::close(leaving);
+  auto end = std::chrono::steady_clock::now() + 5s;
+  while (!waiting[1]->abandoned() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+  EXPECT_TRUE(waiting[1]->abandoned());
+  waiting[2]->give(Reply{});
+  EXPECT_EQ(read_to_end(unanswered), "");
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(peers.front(), "127.0.0.1");
+  }
+
+  // After a stop, a reply still awaited is dropped once the grace is over.
+  int last = connect_to(port);
+  send_all(last, "GET /slow HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(until(4));
+  server->stop();
+  EXPECT_TRUE(server->wait_ended(10s));
+  EXPECT_TRUE(waiting[3]->abandoned());
+  ::close(last);
+}
+
+// Connects from a loopback address of our choosing (127.0.0.0/8 is all ours).
+int connect_from(const char* source, std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &from.sin_addr);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  return fd;
+}
+
+// Whether the server has closed the connection (a read gives 0 or a reset).
+bool closed_by_server(int fd, int wait_ms = 2000) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, wait_ms) <= 0) return false;
+  char c;
+  return ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+TEST(PollServerPending, UnfinishedRequestsAreCappedPerAddressAndInAll) {
+  PollServerSettings settings;
+  settings.head_deadline = 20s;
+  settings.pending_per_address = 40'000;
+  settings.pending_total = 45'000;
+  settings.workers = 1;
+  Running r(settings, [](std::string_view) { return Reply{"answered"}; });
+  // No blank line: the requests stay unfinished (9,005 and 4,005 bytes).
+  const std::string part(9'000, 'a');
+  const std::string small(4'000, 'b');
+
+  // Four from one address fit; the fifth is over its cap and is the one closed.
+  std::vector<int> a;
+  for (int i = 0; i < 5; ++i) {
+    a.push_back(connect_from("127.0.0.2", r.port));
+    send_all(a.back(), "GET /" + part);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(closed_by_server(a[4]));
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(closed_by_server(a[i], 100)) << i;
+
+  // Another address is not held to the first one's cap, but the total is
+  // held: past it, the newest of the address holding the most goes.
+  std::vector<int> b;
+  for (int i = 0; i < 3; ++i) {
+    b.push_back(connect_from("127.0.0.3", r.port));
+    send_all(b.back(), "GET /" + small);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(closed_by_server(a[3]));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(closed_by_server(a[i], 100)) << i;
+  for (int fd : b) EXPECT_FALSE(closed_by_server(fd, 100));
+  // An unfinished request that ends is answered and counts no more.
+  send_all(b[0], "\r\n\r\n");
+  EXPECT_EQ(read_to_end(b[0]), "answered");
+  int c = connect_from("127.0.0.4", r.port);
+  send_all(c, "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(read_to_end(c), "answered");
+  for (int fd : a) ::close(fd);
+  for (int i = 1; i < 3; ++i) ::close(b[i]);
 }
 
 }  // namespace
