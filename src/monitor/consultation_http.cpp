@@ -55,13 +55,6 @@ ConsultationResponse error_answer(int status, const std::string& text) {
   return json_answer(status, Value{{"error", text}});
 }
 
-ConsultationResponse from_result(DataAnswer&& r) {
-  if (!r.ok) return error_answer(500, r.text);
-  ConsultationResponse out{200, kJsonType, std::move(r.text)};
-  out.shared = std::move(r.shared);
-  return out;
-}
-
 ConsultationResponse data_route(const std::string& path, const RouteContext& ctx) {
   std::vector<std::string> seg;
   std::size_t from = 0;
@@ -72,17 +65,24 @@ ConsultationResponse data_route(const std::string& path, const RouteContext& ctx
     from = slash + 1;
   }
   if (seg.size() == 2 && seg[1] == "tables") return json_answer(200, ctx.tables());
-  if (seg.size() == 2 && seg[1] == "overview") return from_result(ctx.overview());
-  if (seg.size() == 3 && seg[1] == "table") return from_result(ctx.table_rows(seg[2], std::nullopt));
+  if (seg.size() == 2 && seg[1] == "overview") return data_response(ctx.overview());
+  if (seg.size() == 3 && seg[1] == "table") return data_response(ctx.table_rows(seg[2], std::nullopt));
   if (seg.size() == 4 && seg[1] == "table") {
     auto id = parse_row_id(seg[3]);
     if (!id) return error_answer(400, "bad id");
-    return from_result(ctx.table_rows(seg[2], *id));
+    return data_response(ctx.table_rows(seg[2], *id));
   }
   return error_answer(404, "not found");
 }
 
 }  // namespace
+
+ConsultationResponse data_response(DataAnswer&& r) {
+  if (!r.ok) return error_answer(500, r.text);
+  ConsultationResponse out{200, kJsonType, std::move(r.text)};
+  out.shared = std::move(r.shared);
+  return out;
+}
 
 std::string percent_decode_lossy(std::string_view text) {
   std::string bytes;
@@ -170,9 +170,14 @@ ConsultationResponse route(const ParsedRequest& req, const RouteContext& ctx) {
   } else if (starts_with(p, "api/")) {
     auto pin = ConsultationResponse::Pin::NotAsked;
     if (!ctx.pin.empty()) {
-      auto given = req.query.find("pin");
-      bool match = given != req.query.end() && net::constant_time_equal(given->second, ctx.pin);
-      pin = match ? ConsultationResponse::Pin::Accepted : ConsultationResponse::Pin::Refused;
+      auto found = req.query.find("pin");
+      const std::string* given = found != req.query.end() ? &found->second : nullptr;
+      if (ctx.check_pin) {
+        pin = ctx.check_pin(given);
+      } else {
+        bool match = given != nullptr && net::constant_time_equal(*given, ctx.pin);
+        pin = match ? ConsultationResponse::Pin::Accepted : ConsultationResponse::Pin::Refused;
+      }
     }
     if (pin == ConsultationResponse::Pin::Refused) {
       r = error_answer(401, "unauthorized");

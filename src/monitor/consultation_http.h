@@ -82,12 +82,19 @@ struct RouteContext {
   std::function<Value()> tables;
   std::function<DataAnswer()> overview;
   std::function<DataAnswer(const std::string& name, std::optional<std::int64_t> id)> table_rows;
+  // When set, decides on a given PIN (null: none was given) instead of a
+  // plain comparison with `pin`; asked only when `pin` is not empty.
+  std::function<ConsultationResponse::Pin(const std::string* given)> check_pin;
 };
 
 // The answer to a parsed request: 405 for any method but GET and HEAD
 // (before any PIN test), the page, health, the PIN test, then the data
 // routes. Never throws but for lack of memory.
 ConsultationResponse route(const ParsedRequest& req, const RouteContext& ctx);
+
+// The answer to a data handler's result: its JSON text as 200, or its error
+// text as 500 with {"error": text}.
+ConsultationResponse data_response(DataAnswer&& answer);
 
 // The response head: the status line and exactly five header lines
 // (Content-Type, Content-Length, Cache-Control, Connection,

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <future>
 #include <system_error>
 #include <utility>
 
@@ -11,67 +12,115 @@ namespace tavrune::monitor {
 
 namespace sql = shell::sql;
 
-void DataAnswers::WritingThread::run(const std::function<void()>& job) {
-  std::lock_guard call(call_mu_);
-  std::unique_lock lock(mu_);
-  if (!thread_.joinable()) {
-    stopping_ = false;
-    try {
-      thread_ = std::thread([this] { loop(); });
-    } catch (const std::system_error&) {
-      lock.unlock();
-      job();
-      return;
-    }
-  }
-  job_ = &job;
-  done_ = false;
-  error_ = nullptr;
-  cv_.notify_all();
-  cv_.wait(lock, [this] { return done_; });
-  job_ = nullptr;
-  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-}
-
-void DataAnswers::WritingThread::stop() {
-  std::lock_guard call(call_mu_);
+DataAnswers::~DataAnswers() {
   {
     std::lock_guard lock(mu_);
-    if (!thread_.joinable()) return;
     stopping_ = true;
   }
   cv_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
-void DataAnswers::WritingThread::loop() {
-  std::unique_lock lock(mu_);
-  for (;;) {
-    cv_.wait(lock, [this] { return stopping_ || (job_ != nullptr && !done_); });
-    if (stopping_) return;
-    lock.unlock();
-    std::exception_ptr error;
-    try {
-      (*job_)();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    error_ = error;
-    done_ = true;
-    cv_.notify_all();
+void DataAnswers::ask(Ask ask, Clock::time_point deadline, Cancel cancel, Done done) {
+  if (ask.kind == Ask::Kind::Table && !is_readable_table(ask.name)) {
+    done(Result<Text>(unknown_table(ask.name)));
+    return;
   }
+  {
+    std::unique_lock lock(mu_);
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { loop(); });
+      } catch (const std::system_error& e) {
+        lock.unlock();
+        done(Result<Text>(Error{std::string("failed to spawn thread: ") + e.what()}));
+        return;
+      }
+    }
+    jobs_.push_back(Job{std::move(ask), deadline, std::move(cancel), std::move(done)});
+  }
+  cv_.notify_all();
 }
 
 void DataAnswers::release() {
   {
     std::lock_guard lock(mu_);
-    answers_.clear();
-    version_ = sql::Statement();
-    db_.close();
-    data_version_ = -1;
+    release_ = true;
   }
-  writer_.stop();
+  cv_.notify_all();
+}
+
+Result<DataAnswers::Text> DataAnswers::wait_for(Ask a) {
+  std::promise<Result<Text>> promise;
+  auto answer = promise.get_future();
+  this->ask(std::move(a), Clock::now() + kBusyWait, nullptr, [&promise](std::optional<Result<Text>> r) {
+    promise.set_value(r ? std::move(*r) : Result<Text>(Error{"dropped"}));
+  });
+  return answer.get();
+}
+
+Result<DataAnswers::Text> DataAnswers::table(const std::string& name, std::optional<std::int64_t> id) {
+  return wait_for(Ask{Ask::Kind::Table, name, id});
+}
+
+Result<DataAnswers::Text> DataAnswers::overview() { return wait_for(Ask{}); }
+
+void DataAnswers::loop() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    cv_.wait(lock, [this] { return stopping_ || release_ || !jobs_.empty(); });
+    if (jobs_.empty() && stopping_) break;
+    if (jobs_.empty()) {
+      // Released and nothing asked since: the service stopped.
+      release_ = false;
+      lock.unlock();
+      close_connection();
+      lock.lock();
+      continue;
+    }
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    const bool stopping = stopping_;
+    lock.unlock();
+    std::optional<Result<Text>> answer;
+    if (!stopping && !(job.cancel && job.cancel->load())) {
+      busy_until_ = job.deadline;
+      busy_cancel_ = job.cancel;
+      try {
+        answer = write(job.ask);
+      } catch (const std::exception& e) {
+        answer = Result<Text>(Error{e.what()});
+      }
+      busy_cancel_.reset();
+      if (job.cancel && job.cancel->load()) answer.reset();
+    }
+    try {
+      job.done(std::move(answer));
+    } catch (...) {
+      // The caller's own failure; the next answer is written all the same.
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  close_connection();
+}
+
+void DataAnswers::close_connection() {
+  answers_.clear();
+  version_ = sql::Statement();
+  db_.close();
+  data_version_ = -1;
+}
+
+// The engine asks whether to try a locked database again: yes, after a short
+// pause, until the answer's deadline or its cancel.
+int DataAnswers::on_busy(void* self, int) {
+  auto* me = static_cast<DataAnswers*>(self);
+  if (me->busy_cancel_ && me->busy_cancel_->load()) return 0;
+  const auto now = Clock::now();
+  if (now >= me->busy_until_) return 0;
+  std::this_thread::sleep_for(std::min<Clock::duration>(me->busy_until_ - now, std::chrono::milliseconds(5)));
+  return 1;
 }
 
 std::optional<std::string> DataAnswers::refresh() {
@@ -87,6 +136,8 @@ std::optional<std::string> DataAnswers::refresh() {
     data_version_ = -1;
     auto db = open_readonly_db(path_);
     if (!db) return db.error();
+    // Every wait for a lock is bounded by the answer's own deadline.
+    sqlite3_busy_handler(db->get(), &DataAnswers::on_busy, this);
     auto version = db->prepare("PRAGMA data_version");
     if (!version || !*version) return db->message();
     db_ = std::move(db).value();
@@ -114,38 +165,28 @@ std::optional<std::string> DataAnswers::refresh() {
   return std::nullopt;
 }
 
-template <typename Write>
-Result<DataAnswers::Text> DataAnswers::kept(const std::string& key, Write write) {
-  std::lock_guard lock(mu_);
+Result<DataAnswers::Text> DataAnswers::write(const Ask& ask) {
   if (auto err = refresh()) return Error{*err};
-  if (!key.empty()) {
+  const bool keep = ask.kind == Ask::Kind::Overview || !ask.id;
+  const std::string key = ask.kind == Ask::Kind::Overview ? "overview" : "table/" + ask.name;
+  if (keep) {
     auto found = answers_.find(key);
     if (found != answers_.end()) return found->second;
   }
-  std::optional<Result<Text>> written;
-  writer_.run([&] { written.emplace(write(db_)); });
-  if (!written->ok()) return Error{written->error()};
-  if (!key.empty()) answers_[key] = **written;
-  return std::move(*written);
-}
-
-Result<DataAnswers::Text> DataAnswers::table(const std::string& name, std::optional<std::int64_t> id) {
-  if (!is_readable_table(name)) return unknown_table(name);
-  return kept(id ? std::string() : "table/" + name, [&](const sql::Database& db) -> Result<Text> {
-    auto text = table_rows_text(db, name, id);
-    if (!text) return Error{text.error()};
-    auto held = std::make_shared<const platform::MappedText>(std::move(text).value());
-    return Text{held->view(), held};
-  });
-}
-
-Result<DataAnswers::Text> DataAnswers::overview() {
-  return kept("overview", [](const sql::Database& db) -> Result<Text> {
-    auto v = build_overview(db);
+  Result<Text> written = Error{std::string()};
+  if (ask.kind == Ask::Kind::Overview) {
+    auto v = build_overview(db_);
     if (!v) return Error{v.error()};
     auto held = std::make_shared<const std::string>(to_json_text(*v));
-    return Text{*held, held};
-  });
+    written = Text{*held, held};
+  } else {
+    auto text = table_rows_text(db_, ask.name, ask.id);
+    if (!text) return Error{text.error()};
+    auto held = std::make_shared<const platform::MappedText>(std::move(text).value());
+    written = Text{held->view(), held};
+  }
+  if (keep) answers_[key] = *written;
+  return written;
 }
 
 }  // namespace tavrune::monitor

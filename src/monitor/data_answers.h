@@ -1,9 +1,11 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,64 +29,82 @@ namespace tavrune::monitor {
 // difference drops every kept answer. This service writes nothing itself.
 // Failures are never kept. Safe to use from any thread.
 //
-// Answers are written by one thread of the service's own, whichever thread
-// asks: the memory a writing takes (the engine's page cache, statements, row
+// Answers are written in the order asked by one thread of the service's
+// own: the memory a writing takes (the engine's page cache, statements, row
 // buffers) is then reused from one thread's heap instead of spreading over
 // the heap of every thread that ever wrote an answer, where each would keep
-// what it freed. The text itself is held in pages of its own.
+// what it freed. The text itself is held in pages of its own. Each answer
+// has its own deadline: a read that meets a writer's lock waits until then
+// and no longer, however long the answers before it waited.
 class DataAnswers {
  public:
+  using Clock = std::chrono::steady_clock;
   // The text and what keeps it alive: sent as it is, without a copy.
   using Text = net::SharedBytes;
+  // Set once the answers asked with it are no longer wanted.
+  using Cancel = std::shared_ptr<std::atomic<bool>>;
+
+  // One answer: the overview, or the rows of a readable table (the newest,
+  // or the one row with `id`).
+  struct Ask {
+    enum class Kind { Overview, Table } kind = Kind::Overview;
+    std::string name;
+    std::optional<std::int64_t> id;
+  };
+  // Runs on the answers' thread with the answer, or with nothing when the
+  // answer was dropped (its cancel was set first).
+  using Done = std::function<void(std::optional<Result<Text>>)>;
+
+  // How long a read waits for a writer's lock when nothing else is said.
+  static constexpr std::chrono::seconds kBusyWait{5};
 
   explicit DataAnswers(std::string path) : path_(std::move(path)) {}
+  ~DataAnswers();
+  DataAnswers(const DataAnswers&) = delete;
+  DataAnswers& operator=(const DataAnswers&) = delete;
 
-  // The rows of a readable table (see table_rows_text): the newest are kept,
-  // one row by id is read each time. A name outside the list is refused
+  // Queues an answer and returns at once. A read that meets a writer's lock
+  // gives up at `deadline` with the engine's busy message; once `cancel` is
+  // set (it may be null) the answer is dropped, a wait for a lock included.
+  // A name outside the readable list is refused at once, on this thread,
   // before the database is opened.
-  Result<Text> table(const std::string& name, std::optional<std::int64_t> id);
+  void ask(Ask ask, Clock::time_point deadline, Cancel cancel, Done done);
 
-  // The overview's text (see build_overview).
+  // The same, waited for, with a deadline kBusyWait from now.
+  Result<Text> table(const std::string& name, std::optional<std::int64_t> id);
   Result<Text> overview();
 
-  // Closes the connection, drops every kept answer and ends the writing
-  // thread (the service stopped); the next answer starts them again.
+  // Drops every kept answer and closes the connection once the answers
+  // already asked are written (the service stopped); the next answer opens
+  // it again. Waits for nothing.
   void release();
 
  private:
-  // The thread answers are written on, started by its first job.
-  class WritingThread {
-   public:
-    WritingThread() = default;
-    ~WritingThread() { stop(); }
-    WritingThread(const WritingThread&) = delete;
-    WritingThread& operator=(const WritingThread&) = delete;
-
-    // Runs `job` there and waits for it; an exception it throws is thrown
-    // here. Without a thread to be had, runs it on the calling thread.
-    void run(const std::function<void()>& job);
-    void stop();
-
-   private:
-    void loop();
-
-    std::mutex call_mu_;  // one job at a time
-    std::mutex mu_;
-    std::condition_variable cv_;
-    const std::function<void()>* job_ = nullptr;
-    bool done_ = false;
-    bool stopping_ = false;
-    std::exception_ptr error_;
-    std::thread thread_;
+  struct Job {
+    Ask ask;
+    Clock::time_point deadline;
+    Cancel cancel;
+    Done done;
   };
 
+  void loop();
+  Result<Text> wait_for(Ask ask);
+  Result<Text> write(const Ask& ask);
   // Makes sure the connection is open on the current file and the kept
   // answers are still current; the error text otherwise.
   std::optional<std::string> refresh();
-  template <typename Write>
-  Result<Text> kept(const std::string& key, Write write);
+  void close_connection();
+  static int on_busy(void* self, int count);
 
+  // Shared with the callers.
   std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Job> jobs_;
+  bool release_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+
+  // The answers' thread's own.
   const std::string path_;
   shell::sql::Database db_;
   shell::sql::Statement version_;  // PRAGMA data_version
@@ -92,7 +112,8 @@ class DataAnswers {
   ino_t inode_ = 0;
   std::int64_t data_version_ = -1;
   std::map<std::string, Text> answers_;
-  WritingThread writer_;
+  Clock::time_point busy_until_;  // of the answer being written
+  Cancel busy_cancel_;
 };
 
 }  // namespace tavrune::monitor

@@ -46,7 +46,11 @@ MonitorStatus monitor_get_status(const MonitorState& state);
 Result<MonitorStatus> monitor_save(MonitorState& state, const std::string& config_path, bool enabled,
                                    std::uint16_t port, const std::string& pin, bool keep_pin);
 
-// The answer bytes for one request, as the server's workers build them.
-net::Reply answer_request(std::string_view bytes, const MonitorState& state);
+// The answer bytes for one request, as the server's workers build them. The
+// page, health and refusals are answered at once; a data answer is handed to
+// the data answers' thread, with a deadline kBusyWait from the request's
+// arrival, and the reply follows from there (dropped once `cancel` is set).
+net::Reply answer_request(std::string_view bytes, const net::Peer& peer, const MonitorState& state,
+                          const DataAnswers::Cancel& cancel);
 
 }  // namespace tavrune::monitor

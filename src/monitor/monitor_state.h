@@ -5,6 +5,7 @@
 #include <string>
 
 #include "monitor/data_answers.h"
+#include "monitor/pin_lockout.h"
 #include "net/poll_server.h"
 
 namespace tavrune::monitor {
@@ -25,6 +26,8 @@ struct MonitorRuntime {
   std::uint64_t generation = 0;
   // The running server, for stop_monitor.
   std::shared_ptr<net::PollServer> server;
+  // Set when that server stops: its data answers not yet sent are dropped.
+  DataAnswers::Cancel cancel;
 };
 
 // The host's one shared state. Copies share the three guarded values and the
@@ -42,6 +45,9 @@ struct MonitorState {
   std::shared_ptr<Guarded<MonitorRuntime>> runtime = std::make_shared<Guarded<MonitorRuntime>>();
   std::shared_ptr<Guarded<std::uint16_t>> current_port = std::make_shared<Guarded<std::uint16_t>>();
   std::shared_ptr<DataAnswers> answers;
+  // Wrong PINs per client address, kept across restarts; cleared when the
+  // PIN changes.
+  std::shared_ptr<PinLockout> lockout = std::make_shared<PinLockout>();
 
   // The limits and deadlines every started server gets; tests shorten them.
   net::PollServerSettings server_settings = default_server_settings();
@@ -49,6 +55,15 @@ struct MonitorState {
   static net::PollServerSettings default_server_settings() {
     net::PollServerSettings s;
     s.name = "monitor";
+    // Requests still being read hold at most this much memory, from one
+    // address and in all.
+    s.pending_per_address = 4 * 1024 * 1024;
+    s.pending_total = 32 * 1024 * 1024;
+    // A body sent after a refused head (a POST of a few megabytes) is read
+    // and dropped, so the client can send it whole and read the answer
+    // rather than meet a reset.
+    s.drain_limit = 8 * 1024 * 1024;
+    s.drain_time = std::chrono::seconds(2);
     return s;
   }
 

@@ -445,6 +445,189 @@ TEST(MonitorServer, PerAddressCapRefusesTheExcess) {
   for (int fd : idle) ::close(fd);
 }
 
+// Connects from a loopback address of our choosing (127.0.0.0/8 is all ours),
+// so that one test can be several clients.
+int connect_from(const char* source, std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string exchange_from(const char* source, std::uint16_t port, std::string_view request,
+                          std::chrono::milliseconds limit = 5s) {
+  int fd = connect_from(source, port);
+  if (fd < 0) return "refused";
+  send_all(fd, request);
+  std::string out = read_all(fd, limit);
+  ::close(fd);
+  return out;
+}
+
+TEST(MonitorServer, ParallelGuessesFromOneAddressAreLockedOutUntilThePinChanges) {
+  Service s;
+  s.state.server_settings.backoff_max = 20ms;  // the refusals' own hold, not under test here
+  ASSERT_TRUE(s.save(true, s.port, "4821")->running);
+  // Two hundred guesses in flight at once from one address.
+  ::testing::internal::CaptureStderr();
+  std::vector<int> guesses;
+  for (int i = 0; i < 200; ++i) {
+    int fd = connect_from("127.0.0.5", s.port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, "GET /api/overview?pin=" + std::to_string(1000 + i) + " HTTP/1.1\r\n\r\n");
+    guesses.push_back(fd);
+  }
+  for (int fd : guesses) {
+    EXPECT_EQ(status_line(read_all(fd)), "HTTP/1.1 401 Unauthorized");
+    ::close(fd);
+  }
+  // Locked out: the right PIN is refused too. Every answer is the one 401.
+  const std::string locked = exchange_from("127.0.0.5", s.port, "GET /api/overview?pin=4821 HTTP/1.1\r\n\r\n");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(locked,
+            "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json; charset=utf-8\r\n"
+            "Content-Length: 24\r\nCache-Control: no-store\r\nConnection: close\r\n"
+            "Access-Control-Allow-Origin: *\r\n\r\n{\"error\":\"unauthorized\"}");
+  EXPECT_EQ(err, "[monitor] 127.0.0.5 locked out for 15 s after 5 wrong PINs\n");
+  EXPECT_EQ(s.state.lockout->comparisons(), 5u);
+  // Health and the page are not behind the PIN; another address is let in
+  // (the database is absent: its answer is the 500, past the PIN).
+  EXPECT_EQ(status_line(exchange_from("127.0.0.5", s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(status_line(exchange_from("127.0.0.5", s.port, "GET / HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(status_line(exchange_from("127.0.0.6", s.port, "GET /api/overview?pin=4821 HTTP/1.1\r\n\r\n")),
+            "HTTP/1.1 500 Internal Server Error");
+  // A new PIN saved on the desktop ends the lock-out.
+  ASSERT_TRUE(s.save(true, s.port, "7390")->running);
+  EXPECT_EQ(status_line(exchange_from("127.0.0.5", s.port, "GET /api/overview?pin=7390 HTTP/1.1\r\n\r\n")),
+            "HTTP/1.1 500 Internal Server Error");
+}
+
+// Another process holds the shop's database locked: health, the page and the
+// desktop's Stop answer at once, and each data request gives up at its own
+// deadline, counted from its arrival.
+TEST(MonitorServer, ALockedDatabaseStallsNeitherHealthNorThePageNorStop) {
+  Service s;
+  auto db = shell::sql::Database::open(s.state.db_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(db.ok()) << db.error();
+  for (const auto& m : store::schema_migrations()) ASSERT_EQ(db->exec(m.sql), std::nullopt) << m.description;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  ASSERT_EQ(db->exec("BEGIN EXCLUSIVE"), std::nullopt);
+
+  struct Asked {
+    std::string answer;
+    Clock::duration took{};
+  };
+  auto ask_in_parallel = [&](std::vector<Asked>& out, std::vector<std::thread>& threads) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      threads.emplace_back([&, i] {
+        auto start = Clock::now();
+        const char* path =
+            i % 2 == 0 ? "GET /api/table/clients HTTP/1.1\r\n\r\n" : "GET /api/overview HTTP/1.1\r\n\r\n";
+        out[i].answer = exchange_from("127.0.0.1", s.port, path, 20s);
+        out[i].took = Clock::now() - start;
+      });
+    }
+  };
+  std::vector<Asked> data(8);
+  std::vector<std::thread> threads;
+  ask_in_parallel(data, threads);
+  std::this_thread::sleep_for(200ms);
+  auto timed = [&](const char* request) {
+    auto start = Clock::now();
+    std::string line = status_line(exchange(s.port, request));
+    EXPECT_EQ(line, "HTTP/1.1 200 OK") << request;
+    return Clock::now() - start;
+  };
+  EXPECT_LT(timed("GET /api/health HTTP/1.1\r\n\r\n"), 1s);
+  EXPECT_LT(timed("GET / HTTP/1.1\r\n\r\n"), 1s);
+  for (auto& t : threads) t.join();
+  for (const auto& d : data) {
+    EXPECT_EQ(status_line(d.answer), "HTTP/1.1 500 Internal Server Error") << d.answer;
+    EXPECT_NE(d.answer.find("database is locked"), std::string::npos) << d.answer;
+    // Each waited its own five seconds, not its turn behind the others.
+    EXPECT_GE(d.took, 4500ms);
+    EXPECT_LT(d.took, 8s);
+  }
+
+  // Stop while data answers wait for the lock: the save returns at once and
+  // those answers are dropped.
+  std::vector<Asked> dropped(4);
+  threads.clear();
+  ask_in_parallel(dropped, threads);
+  std::this_thread::sleep_for(300ms);
+  auto start = Clock::now();
+  auto st = s.save(false, s.port);
+  const auto stop_took = Clock::now() - start;
+  ASSERT_TRUE(st.ok());
+  EXPECT_FALSE(st->running);
+  EXPECT_LT(stop_took, 1s);
+  for (auto& t : threads) t.join();
+  for (const auto& d : dropped) {
+    EXPECT_EQ(d.answer, "");
+    EXPECT_LT(d.took, 3s);
+  }
+  ASSERT_EQ(db->exec("ROLLBACK"), std::nullopt);
+  // Started again, the service reads the shop as before.
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  auto rows = exchange(s.port, "GET /api/table/clients HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(rows.ends_with("\r\n\r\n[]")) << rows;
+}
+
+TEST(MonitorServer, APostWithALargeBodyGetsThe405) {
+  Service s;
+  s.state.server_settings.drain_time = 5s;
+  ASSERT_TRUE(s.save(true, s.port, "12")->running);
+  int fd = connect_to(s.port);
+  const std::string body(5'000'000, 'x');
+  send_all(fd, "POST /api/overview HTTP/1.1\r\nContent-Length: 5000000\r\n\r\n");
+  send_all(fd, body);  // sent whole before the answer is read, as simple clients do
+  EXPECT_EQ(read_all(fd),
+            "HTTP/1.1 405 Method Not Allowed\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 18\r\n"
+            "Cache-Control: no-store\r\nConnection: close\r\nAccess-Control-Allow-Origin: *\r\n\r\n"
+            "Method Not Allowed");
+  ::close(fd);
+}
+
+// Many connections from one address, each holding an unfinished request:
+// past the address's cap, the newest are closed, and another address is
+// still served.
+TEST(MonitorServer, UnfinishedRequestsFromOneAddressHoldBoundedMemory) {
+  Service s;
+  s.state.server_settings.head_deadline = 20s;
+  s.state.server_settings.pending_per_address = 256 * 1024;
+  ASSERT_TRUE(s.save(true, s.port)->running);
+  std::vector<int> held;
+  const std::string part = "GET /api/health?x=" + std::string(60'000, 'a');
+  for (int i = 0; i < 8; ++i) {
+    int fd = connect_from("127.0.0.7", s.port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, part);
+    held.push_back(fd);
+    std::this_thread::sleep_for(20ms);
+  }
+  std::size_t closed = 0;
+  for (int fd : held) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) {
+      char c;
+      if (::recv(fd, &c, 1, MSG_DONTWAIT) <= 0) ++closed;
+    }
+  }
+  EXPECT_EQ(closed, 4u);  // 4 x 60 KB fit in 256 KiB
+  EXPECT_EQ(status_line(exchange_from("127.0.0.8", s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+  for (int fd : held) ::close(fd);
+}
+
 // Without any network route the address is the loopback one. Runs the probe
 // below in a new network namespace, where only a down loopback exists.
 TEST(MonitorLanIp, LoopbackWithoutANetwork) {
