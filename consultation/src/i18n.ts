@@ -23,6 +23,7 @@ const fr: Messages = {
   serverDownMsg:
     'Impossible de joindre la consultation. Vérifiez que l’application de bureau est ouverte, puis réessayez.',
   retry: 'Réessayer',
+  back: 'Retour',
   gateTitle: 'Accès protégé',
   gateMsg: 'Cette consultation est protégée par un code PIN.<br>Entrez le code défini dans l’application.',
   gateErr: 'Code incorrect. Réessayez.',
@@ -179,6 +180,7 @@ const en: Messages = {
   serverDown: 'Server unavailable',
   serverDownMsg: 'Cannot reach the consultation. Make sure the desktop app is running, then try again.',
   retry: 'Retry',
+  back: 'Back',
   gateTitle: 'Protected access',
   gateMsg: 'This consultation is protected by a PIN code.<br>Enter the code set in the application.',
   gateErr: 'Incorrect code. Please try again.',
@@ -335,6 +337,7 @@ const ar: Messages = {
   serverDown: 'الخادم غير متاح',
   serverDownMsg: 'تعذّر الوصول إلى خدمة الاطلاع. تأكد من أن تطبيق الحاسوب مفتوح، ثم أعد المحاولة.',
   retry: 'إعادة المحاولة',
+  back: 'رجوع',
   gateTitle: 'دخول محمي',
   gateMsg: 'هذه الخدمة محمية برمز PIN.<br>أدخل الرمز المحدد في التطبيق.',
   gateErr: 'رمز غير صحيح. أعد المحاولة.',

@@ -180,6 +180,8 @@ describe('boot', () => {
     await flush();
     expect(document.documentElement.getAttribute('lang')).toBe('en');
     expect($('#langShort').textContent).toBe('EN');
+    // The back button is named in the page's language.
+    expect($('#backBtn').getAttribute('aria-label')).toBe('Back');
     const before = calls.length;
     ($('#langBtn') as HTMLButtonElement).click();
     expect(visible('langMenu')).toBe(true);
@@ -191,7 +193,11 @@ describe('boot', () => {
     expect(localStorage.getItem('qx_lang')).toBe('ar');
     expect(visible('langMenu')).toBe(false);
     expect($('#dashTitle').textContent).toBe('لوحة القيادة');
-    expect(calls.length).toBe(before + 1);
+    expect($('#backBtn').getAttribute('aria-label')).toBe('رجوع');
+    page.chooseLanguage('fr');
+    expect($('#backBtn').getAttribute('aria-label')).toBe('Retour');
+    page.chooseLanguage('ar');
+    expect(calls.length).toBe(before + 3);
     // An outside tap closes the menu; a tap inside does not.
     ($('#langBtn') as HTMLButtonElement).click();
     $('#langMenu').click();

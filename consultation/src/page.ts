@@ -259,6 +259,7 @@ export function createPage(options: PageOptions = {}) {
   function renderStaticText(): void {
     byId('langShort').textContent = I18N[LANG]._short;
     byId('liveText').textContent = T('live');
+    byId('backBtn').setAttribute('aria-label', T('back'));
     if (state.screen === 'home') byId('topSub').textContent = T('topSub');
     byId('brandSub').textContent = T('brandSub');
     byId('footReadOnly').textContent = T('footReadOnly');

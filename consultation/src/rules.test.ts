@@ -72,12 +72,12 @@ describe('q', () => {
 });
 
 describe('message table', () => {
-  it('every language has the same 150 keys and the descriptive members', () => {
+  it('every language has the same 151 keys and the descriptive members', () => {
     const keys = (l: (typeof LANGS)[number]) =>
       Object.keys(I18N[l])
         .filter((k) => !k.startsWith('_'))
         .sort();
-    expect(keys('fr')).toHaveLength(150);
+    expect(keys('fr')).toHaveLength(151);
     expect(keys('ar')).toEqual(keys('fr'));
     expect(keys('en')).toEqual(keys('fr'));
     expect(LANGS.map((l) => [I18N[l]._label, I18N[l]._short, I18N[l]._dir])).toEqual([
