@@ -119,13 +119,14 @@ try {
     picker.push(Date.now() - typed);
   }
 
+  // The driver's keystroke adds its own filling and polling: shown, not judged.
   const row = (name, goal, xs) =>
     console.log(
-      `${name.padEnd(34)} median ${String(median(xs)).padStart(5)} ms (goal ≤ ${goal} ms)${median(xs) > goal ? '  SHORT OF TARGET' : ''}`,
+      `${name.padEnd(34)} median ${String(median(xs)).padStart(5)} ms ${goal ? `(goal ≤ ${goal} ms)${median(xs) > goal ? '  SHORT OF TARGET' : ''}` : '(not judged)'}`,
     );
   row('list open, 10,000 invoices', 300, open);
   row('list search keystroke, in the page', 50, keystrokeInPage);
-  row('list search keystroke, by the driver', 50, keystroke);
+  row('list search keystroke, by the driver', 0, keystroke);
   row('picker filter, 20,000 products', 100, picker);
 } finally {
   await browser.close();
