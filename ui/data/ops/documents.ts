@@ -33,7 +33,14 @@ export async function buildCompanySnapshot(): Promise<CompanySnapshot | Record<s
 /** The client's identity as of now; {} when a read fails. */
 export async function buildClientSnapshot(clientId: unknown): Promise<ClientSnapshot | Record<string, never>> {
   try {
-    const [clients, extras] = await Promise.all([entityApi.list('clients'), entityApi.list('client_extra')]);
+    // Only that client's rows; an id that is no number matches none.
+    const id = clientId === null || clientId === undefined || clientId === '' ? NaN : Number(clientId);
+    const [clients, extras] = Number.isFinite(id)
+      ? await Promise.all([
+          entityApi.listWhere('clients', 'id', id),
+          entityApi.listWhere('client_extra', 'client_id', id),
+        ])
+      : [[], []];
     return clientSnapshotFrom(clientId, clients, extras);
   } catch {
     return {};

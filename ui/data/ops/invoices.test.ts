@@ -50,6 +50,19 @@ describe.each(adapterEnvironments)('invoice units: $name', (env) => {
     expect(count('stock_movements')).toBe(0);
   });
 
+  it('saving from a note and deleting the invoice read no document or client table whole', async () => {
+    await entityApi.create('delivery_note_meta', { delivery_note_id: 1, company_json: '{"logo":"data:…"}' });
+    const before = env.statements().length;
+    await deleteInvoice(await saveInvoice(fromNote(1)));
+    const whole = env
+      .statements()
+      .slice(before)
+      .filter((q) => q.startsWith('SELECT') && !q.includes(' WHERE '))
+      .map((q) => q.split('"')[1]);
+    expect(whole.filter((table) => /^(invoice|delivery_note|client)/.test(table))).toEqual([]);
+    expect(noteStatus(1)).toBe('delivered');
+  });
+
   it('deleting an invoice whose note is a draft leaves the note a draft', async () => {
     const saved = await saveInvoice(fromNote(2));
     await entityApi.update('delivery_notes', 2, { status: 'draft' });

@@ -270,14 +270,14 @@ export async function saveClientOn(
   if (id === 0) return 0;
 
   const extra = { ice: form.ice.trim(), if_tax: form.ifTax.trim() };
-  const extraRow = lastRowOf(await tx.list('client_extra'), 'client_id', id);
+  const extraRow = lastRowOf(await tx.listWhere('client_extra', 'client_id', [id]), 'client_id', id);
   if (extraRow) await tx.update('client_extra', extraRow.id, extra);
   else await tx.create('client_extra', { client_id: id, ...extra });
 
   const method = form.method.trim();
   if (method !== '') {
     const methodRow = save.hadMethodRow
-      ? lastRowOf(await tx.list('client_payment_methods'), 'client_id', id)
+      ? lastRowOf(await tx.listWhere('client_payment_methods', 'client_id', [id]), 'client_id', id)
       : undefined;
     if (methodRow) await tx.update('client_payment_methods', methodRow.id, { method });
     else await tx.create('client_payment_methods', { client_id: id, method });
@@ -325,7 +325,7 @@ export function noteToWrite(typed: string, current: string | undefined): string 
 
 /** Writes the invoice's note: its note row is updated (the last one, which the screens show), else created. */
 export async function saveInvoiceNoteOn(tx: Tx, invoiceId: number, notes: string): Promise<void> {
-  const row = lastRowOf(await tx.list('invoice_note'), 'invoice_id', invoiceId);
+  const row = lastRowOf(await tx.listWhere('invoice_note', 'invoice_id', [invoiceId]), 'invoice_id', invoiceId);
   if (row) await tx.update('invoice_note', row.id, { notes });
   else if (notes !== '') await tx.create('invoice_note', { invoice_id: invoiceId, notes });
 }
@@ -435,7 +435,7 @@ export async function recordClientPaymentOn(
  * is gone already.
  */
 export async function removeClientPaymentOn(tx: Tx, paymentId: number): Promise<boolean> {
-  const row = (await tx.list('client_payments')).find((p) => sameId(p.id, paymentId));
+  const row = (await tx.listWhere('client_payments', 'id', [paymentId])).find((p) => sameId(p.id, paymentId));
   if (!row) return false;
   await tx.remove('client_payments', row.id);
   await adjustClientPaidOn(tx, row.client_id, -toNumber(row.amount));

@@ -175,7 +175,7 @@ export async function deleteInvoiceOn(tx: Tx, invoice: Pick<Invoice, 'id' | 'del
   await tx.remove('invoices', toNumber(invoice.id));
   const noteId = toNumber(invoice.delivery_note_id);
   if (noteId > 0) {
-    const note = (await tx.list('delivery_notes')).find((n) => sameId(n.id, noteId));
+    const note = (await tx.listWhere('delivery_notes', 'id', [noteId])).find((n) => sameId(n.id, noteId));
     if (note?.status === 'invoiced') await tx.update('delivery_notes', noteId, { status: 'delivered' });
   }
 }

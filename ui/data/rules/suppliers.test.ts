@@ -56,4 +56,17 @@ describe('productCounts', () => {
       [4, 1],
     ]);
   });
+
+  it('adds up counts per stored value, an id held as a number and as its text being one supplier', () => {
+    const counts = productCounts([
+      { supplier_id: 12, count: 3 },
+      { supplier_id: '12', count: 2 },
+      { supplier_id: null, count: 40 },
+      { supplier_id: 4, count: 1 },
+    ]);
+    expect([...counts]).toEqual([
+      [12, 5],
+      [4, 1],
+    ]);
+  });
 });

@@ -33,14 +33,20 @@ export function searchSuppliers<T extends SupplierLike>(rows: readonly T[], quer
   );
 }
 
-/** The number of products per supplier id (ids read as numbers). */
-export function productCounts(items: readonly { supplier_id?: unknown }[] | null | undefined): Map<number, number> {
+/**
+ * The number of products per supplier id (ids read as numbers), from the
+ * products or from counts per stored value (a row with `count` stands for
+ * that many products).
+ */
+export function productCounts(
+  items: readonly { supplier_id?: unknown; count?: number }[] | null | undefined,
+): Map<number, number> {
   const counts = new Map<number, number>();
   for (const item of items ?? []) {
     if (item.supplier_id === null || item.supplier_id === undefined || item.supplier_id === '') continue;
     const id = Number(item.supplier_id);
     if (!Number.isFinite(id)) continue;
-    counts.set(id, (counts.get(id) ?? 0) + 1);
+    counts.set(id, (counts.get(id) ?? 0) + (item.count ?? 1));
   }
   return counts;
 }

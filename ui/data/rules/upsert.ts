@@ -15,7 +15,8 @@ export async function upsertByForeignKeyOn<T extends TableName>(
   value: unknown,
   fields: RowInput<T>,
 ): Promise<RowOf<T>> {
-  const rows = await tx.list(table);
+  // Only the rows holding the value: a document's side rows among everyone's.
+  const rows = value === null || value === undefined || value === '' ? [] : await tx.listWhere(table, column, [value]);
   const existing = rows.find((row) => sameId((row as Record<string, unknown>)[column], value));
   const id = (existing as Record<string, unknown> | undefined)?.id as number | string | null | undefined;
   if (id !== null && id !== undefined && id !== '') return tx.update(table, id, fields);

@@ -41,7 +41,12 @@ export const cascadeMap: Readonly<Partial<Record<TableName, readonly CascadeChil
 };
 
 export interface CascadeStore {
-  read(table: string): Promise<Row[]>;
+  /**
+   * Rows of the table that may hold the id in the column: at least every row
+   * whose value there equals it as a number, with `id` and that column. The
+   * walk keeps only those, so a store may give more (a whole table).
+   */
+  readLinked(table: string, column: string, id: Id): Promise<Row[]>;
   removeRow(table: string, id: Id): Promise<void>;
 }
 
@@ -63,7 +68,7 @@ export async function cascadeRemove(
     if (visited.has(mark)) return;
     visited.add(mark);
     for (const child of dependentsOf(current)) {
-      const rows = await store.read(child.table);
+      const rows = await store.readLinked(child.table, child.column, currentId);
       for (const row of rows) {
         if (Number(row[child.column]) === Number(currentId)) {
           await visit(child.table, Number(row.id));

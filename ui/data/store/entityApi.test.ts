@@ -364,6 +364,30 @@ describe('SQL adapter', () => {
     ]);
   });
 
+  it.each([
+    ['an invoice', 'invoices', 1, ['invoice_note:1', 'invoice_remise:1', 'invoice_meta:1', 'invoices:1']],
+    ['an invoice by its id as text', 'invoices', '2', ['invoice_note:2', 'invoice_meta:2', 'invoices:2']],
+    ['a client whose id reads as 0, with the payment linked to none', 'clients', 0, ['client_payments:2', 'clients:0']],
+  ] as const)('removing %s reads only the rows that may be linked to it', async (_, table, id, deleted) => {
+    shell!.db.exec(`
+      INSERT INTO clients (id, name) VALUES (0, 'Z'), (1, 'C');
+      INSERT INTO invoices (id, client_id) VALUES (1, 1), (2, 1);
+      INSERT INTO invoice_note (id, invoice_id) VALUES (1, 1), (2, 2);
+      INSERT INTO invoice_remise (id, invoice_id) VALUES (1, 1);
+      INSERT INTO invoice_meta (id, invoice_id, company_json) VALUES (1, 1, 'logo'), (2, 2, 'logo');
+      INSERT INTO client_payments (id, client_id) VALUES (1, 1), (2, NULL);`);
+    shell!.statements.length = 0;
+    await entityApi.remove(table, id);
+    const deletes = shell!.statements
+      .filter((s) => s.query.startsWith('DELETE'))
+      .map((s) => `${s.query.split('"')[1]}:${s.values[0]}`);
+    expect(deletes).toEqual(deleted);
+    // Every read names its link: none reads a whole table with its frozen copies.
+    const reads = shell!.statements.filter((s) => s.query.startsWith('SELECT')).map((s) => s.query);
+    expect(reads.length).toBeGreaterThan(0);
+    for (const q of reads) expect(q).toMatch(/^SELECT id, "\w+" FROM "\w+" WHERE /);
+  });
+
   it('a failing seed leaves the table as it was', async () => {
     // A row with a column the table does not have, as data from elsewhere could bring.
     const bad = { id: 2, name: 'bad', nope: 1 };

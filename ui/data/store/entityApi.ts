@@ -57,6 +57,19 @@ export const entityApi = {
     return exclusive(() => adapter.listColumns(table, columns)) as Promise<Pick<RowOf<T>, C>[]>;
   },
   /**
+   * Each value held in the column with the number of rows holding it, as
+   * `{ [column]: value, count }`, in no particular order: counts per
+   * supplier without reading the products.
+   */
+  countBy<T extends TableName, C extends keyof RowOf<T> & string>(
+    table: T,
+    column: C,
+  ): Promise<Array<Pick<RowOf<T>, C> & { count: number }>> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.countBy(table, column)) as Promise<Array<Pick<RowOf<T>, C> & { count: number }>>;
+  },
+  /**
    * Only the named columns of the rows whose `column`, as a number (none or
    * not a number: 0), is at or below `boundColumn`'s, as `list` orders them:
    * the products at or below their threshold without reading the others.

@@ -29,4 +29,16 @@ describe.each(adapterEnvironments)('Tx.listWhere: $name', (env) => {
     expect(nulls).toEqual([]);
     expect(hasUnsavedChanges()).toBe(false);
   });
+
+  // Past 32,766 values one statement could not bind them all.
+  const fillers = (n: number) => Array.from({ length: n }, (_, i) => 1000 + i);
+  it.each([
+    ['the matches at both ends', [3, ...fillers(40_000), 1], [1, 3]],
+    ['a value repeated far apart', [2, ...fillers(40_000), 2, '2'], [2]],
+    ['a match right after a chunk', [...fillers(5_000), 1, ...fillers(30_000)], [1]],
+    ['none matching', fillers(33_000), []],
+  ])('listWhereIn with %s among many values gives each row once, by id', async (_, values, ids) => {
+    for (const name of ['Café', 'Thé', 'Sucre']) await entityApi.create('inventory_items', { name });
+    expect((await entityApi.listWhereIn('inventory_items', 'id', values)).map((r) => r.id)).toEqual(ids);
+  });
 });

@@ -7,6 +7,7 @@ export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
   listWhere(table: string, column: string, values: readonly unknown[]): Promise<Row[]>;
   listColumns(table: string, columns: readonly string[]): Promise<Row[]>;
+  countBy(table: string, column: string): Promise<Row[]>;
   listAtOrBelow(table: string, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
   listWhereAtMost(table: string, columns: readonly string[], column: string, bound: number): Promise<Row[]>;
   latestBy(table: string, column: string, limit: number): Promise<Row[]>;
@@ -62,16 +63,33 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
 
     async listWhere(table, column, values) {
       if (values.length === 0) return [];
-      const marks = values.map((_, i) => `$${i + 1}`).join(', ');
-      return conn.select(`SELECT * FROM ${quoteIdent(table)} WHERE ${quoteIdent(column)} IN (${marks}) ORDER BY id`, [
-        ...values,
-      ]);
+      // A statement takes a bounded number of values: many values are read in
+      // chunks, each row once, by id.
+      const rows: Row[] = [];
+      for (let start = 0; start < values.length; start += GROUPS_PER_STATEMENT) {
+        const chunk = values.slice(start, start + GROUPS_PER_STATEMENT);
+        const marks = chunk.map((_, i) => `$${i + 1}`).join(', ');
+        rows.push(
+          ...(await conn.select(
+            `SELECT * FROM ${quoteIdent(table)} WHERE ${quoteIdent(column)} IN (${marks}) ORDER BY id`,
+            chunk,
+          )),
+        );
+      }
+      if (values.length <= GROUPS_PER_STATEMENT) return rows;
+      const byId = new Map(rows.map((r) => [Number(r.id), r]));
+      return [...byId.values()].sort((a, b) => Number(a.id) - Number(b.id));
     },
 
     async listColumns(table, columns) {
       if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
       return conn.select(`SELECT ${columns.map(quoteIdent).join(', ')} FROM ${quoteIdent(table)} ORDER BY id`);
     },
+
+    countBy: (table, column) =>
+      conn.select(
+        `SELECT ${quoteIdent(column)}, COUNT(*) AS "count" FROM ${quoteIdent(table)} GROUP BY ${quoteIdent(column)}`,
+      ),
 
     async listAtOrBelow(table, columns, column, boundColumn) {
       if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
@@ -237,7 +255,22 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
     remove: (table, id) =>
       cascadeRemove(
         {
-          read: (t) => conn.select(`SELECT * FROM ${quoteIdent(t)}`),
+          readLinked: (t, column, parentId) => {
+            // Only the dependants' rows: those holding the id as a number, and
+            // the few whose value is no number (a text; NULL when the id reads
+            // as 0), which the walk compares the page's way. Never the whole
+            // table, whose rows may carry large frozen copies.
+            const c = quoteIdent(column);
+            const n = Number(parentId);
+            const terms = [`${c} >= ''`];
+            const values: unknown[] = [];
+            if (Number.isFinite(n)) {
+              terms.unshift(`${c} = $1`);
+              values.push(n);
+            }
+            if (n === 0) terms.push(`${c} IS NULL`);
+            return conn.select(`SELECT id, ${c} FROM ${quoteIdent(t)} WHERE ${terms.join(' OR ')} ORDER BY id`, values);
+          },
           removeRow: async (t, rowId) => {
             await conn.execute(`DELETE FROM ${quoteIdent(t)} WHERE id = $1`, [rowId]);
           },
@@ -263,6 +296,7 @@ export const sqlAdapter: Adapter = {
   list: async (table) => sqlRowOps(await getDatabase()).list(table),
   listWhere: async (table, column, values) => sqlRowOps(await getDatabase()).listWhere(table, column, values),
   listColumns: async (table, columns) => sqlRowOps(await getDatabase()).listColumns(table, columns),
+  countBy: async (table, column) => sqlRowOps(await getDatabase()).countBy(table, column),
   listAtOrBelow: async (table, columns, column, boundColumn) =>
     sqlRowOps(await getDatabase()).listAtOrBelow(table, columns, column, boundColumn),
   listWhereAtMost: async (table, columns, column, bound) =>

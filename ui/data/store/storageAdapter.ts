@@ -104,6 +104,16 @@ export function storageRowOps(storage: () => StorageLike) {
         });
     },
 
+    async countBy(table: string, column: string): Promise<Row[]> {
+      const counts = new Map<unknown, number>();
+      for (const r of read(table)) {
+        if (r === null || typeof r !== 'object') continue;
+        const value = r[column] === undefined ? null : r[column];
+        counts.set(value, (counts.get(value) ?? 0) + 1);
+      }
+      return [...counts].map(([value, count]) => ({ [column]: value, count }));
+    },
+
     async listAtOrBelow(
       table: string,
       columns: readonly string[],
@@ -217,7 +227,7 @@ export function storageRowOps(storage: () => StorageLike) {
     remove: (table: string, id: Id) =>
       cascadeRemove(
         {
-          read: async (t) => read(t),
+          readLinked: async (t) => read(t),
           removeRow: async (t, rowId) => {
             write(
               t,
@@ -259,6 +269,7 @@ export const storageAdapter: Adapter = {
   list: pageOps.list,
   listWhere: pageOps.listWhere,
   listColumns: pageOps.listColumns,
+  countBy: pageOps.countBy,
   listAtOrBelow: pageOps.listAtOrBelow,
   listWhereAtMost: pageOps.listWhereAtMost,
   latestBy: pageOps.latestBy,

@@ -17,6 +17,8 @@ export interface Adapter {
   listWhere(table: TableName, column: string, values: readonly unknown[]): Promise<Row[]>;
   /** Only the named columns of every row, in the order `list` gives. */
   listColumns(table: TableName, columns: readonly string[]): Promise<Row[]>;
+  /** Each value held in the column, with `count` the number of rows holding it; no order. */
+  countBy(table: TableName, column: string): Promise<Row[]>;
   /**
    * Only the named columns of the rows whose `column`, as a number (none or
    * not a number: 0), is at or below `boundColumn`'s, in the order `list` gives.

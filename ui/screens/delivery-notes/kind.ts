@@ -105,7 +105,8 @@ export const deliveryNoteEditorKind: DocumentEditorKind = {
   accent: '#3B82F6',
   saveTone: 'info',
   statuses: ['delivered', 'draft'],
-  loadNumberProposal: async () => nextDocumentNumber('BL-', await entityApi.list('delivery_notes')),
+  loadNumberProposal: async () =>
+    nextDocumentNumber('BL-', await entityApi.listColumns('delivery_notes', ['delivery_number'])),
   save: (form) => saveDeliveryNote(deliveryNoteSave(form)),
   saveFailedLog: '[VORN] save delivery note failed',
 };

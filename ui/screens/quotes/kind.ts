@@ -94,7 +94,7 @@ export const quoteEditorKind: DocumentEditorKind = {
   saveTone: 'info',
   statuses: ['draft', 'pending', 'accepted', 'rejected'],
   proposeExtraDate: proposedValidUntil,
-  loadNumberProposal: async () => nextDocumentNumber('DEV-', await entityApi.list('quotes')),
+  loadNumberProposal: async () => nextDocumentNumber('DEV-', await entityApi.listColumns('quotes', ['quote_number'])),
   save: (form) => saveDocument(quoteSave({ ...form, validUntil: form.extraDate })),
   saveFailedLog: '[VORN] save quote failed',
 };

@@ -29,8 +29,11 @@ function useSupplierData() {
   const [data, setData] = useState<SupplierData | undefined>(undefined);
   const reload = useCallback(async () => {
     try {
-      const [suppliers, items] = await Promise.all([entityApi.list('suppliers'), entityApi.list('inventory_items')]);
-      setData({ suppliers: suppliers ?? [], counts: productCounts(items) });
+      const [suppliers, perSupplier] = await Promise.all([
+        entityApi.list('suppliers'),
+        entityApi.countBy('inventory_items', 'supplier_id'),
+      ]);
+      setData({ suppliers: suppliers ?? [], counts: productCounts(perSupplier) });
     } catch (err) {
       console.error('[VORN] list failed', err);
       setData({ suppliers: [], counts: new Map() });
@@ -51,7 +54,7 @@ function supplierRow(form: FormData) {
 /** The supplier's name as stored now; the loaded one when it cannot be read. */
 async function storedName(supplier: Supplier): Promise<unknown> {
   try {
-    const rows = await entityApi.list('suppliers');
+    const rows = await entityApi.listWhere('suppliers', 'id', Number(supplier.id));
     return rows.find((row) => Number(row.id) === Number(supplier.id))?.name ?? supplier.name;
   } catch {
     return supplier.name;
