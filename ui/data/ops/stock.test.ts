@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { adapterEnvironments } from '../../testing/adapters';
-import { deductStockOn } from '../rules/stockMoves';
+import { deductStockOn, StockLimitError } from '../rules/stockMoves';
 import { entityApi } from '../store/entityApi';
 import { transaction } from '../store/transaction';
 import { applyStockChange, deductStock, restoreStock } from './stock';
@@ -140,6 +140,27 @@ describe.each(adapterEnvironments)('stock operations: $name', (env) => {
     expect(await applyStockChange(a, change, type, '2025-03-03')).toBe(moved);
     expect(stock()).toEqual([[a, after]]);
     expect(movements()).toEqual([{ item_id: a, quantity_change: change, movement_type: type, date: '2025-03-03' }]);
+  });
+
+  it.each([
+    ['a restock kept to 6 decimals', 3, 0.1234567, 'restock', 3.123457, 0.123457],
+    ['a stock-out kept to 6 decimals', 3, -0.1234567, 'sale', 2.876543, -0.123457],
+  ] as const)(
+    'the movement panel records the change the stock took: %s',
+    async (_n, start, change, type, after, took) => {
+      const [a] = await products(start);
+      expect(await applyStockChange(a, change, type, '2025-03-03')).toBe(true);
+      expect(stock()).toEqual([[a, after]]);
+      expect(movements().map((m) => m.quantity_change)).toEqual([took]);
+    },
+  );
+
+  it('a restock past one billion is refused with nothing written; up to it is taken', async () => {
+    const [a] = await products(999999999.5);
+    await expect(applyStockChange(a, 0.6, 'restock', '2025-03-03')).rejects.toBeInstanceOf(StockLimitError);
+    expect([stock(), movements()]).toEqual([[[a, 999999999.5]], []]);
+    expect(await applyStockChange(a, 0.5, 'restock', '2025-03-03')).toBe(true);
+    expect(stock()).toEqual([[a, 1000000000]]);
   });
 
   it.each([

@@ -62,8 +62,11 @@ export interface ItemForm {
 
 export type ItemFormErrors = Partial<Record<keyof ItemForm, string>>;
 
+/** The most a product may hold in stock. */
+export const QUANTITY_MAX = 1000000000;
+
 const LIMITS: Array<{ field: keyof ItemForm; label: string; max: number; invalid: string }> = [
-  { field: 'quantity', label: 'Quantité', max: 1000000000, invalid: 'Quantité invalide (entrez un nombre).' },
+  { field: 'quantity', label: 'Quantité', max: QUANTITY_MAX, invalid: 'Quantité invalide (entrez un nombre).' },
   { field: 'reorder', label: 'Seuil', max: 1000000000, invalid: 'Seuil invalide (entrez un nombre).' },
   { field: 'price', label: 'Prix', max: 100000000, invalid: 'Prix invalide (entrez un nombre).' },
   {
@@ -74,6 +77,11 @@ const LIMITS: Array<{ field: keyof ItemForm; label: string; max: number; invalid
   },
 ];
 
+const rangeText = (label: string, max: number) => `${label} entre 0 et ${max}.`;
+
+/** The product form's text for a quantity out of its range (a restock that would pass it says the same). */
+export const QUANTITY_RANGE_TEXT = rangeText('Quantité', QUANTITY_MAX);
+
 /** French messages by field for the product form; empty when it is valid. */
 export function validateItemForm(form: ItemForm): ItemFormErrors {
   const errors: ItemFormErrors = {};
@@ -82,16 +90,21 @@ export function validateItemForm(form: ItemForm): ItemFormErrors {
     if (field === 'purchase_price' && (raw === undefined || raw === null || raw === '')) continue;
     const n = parseDecimal(raw);
     if (n === undefined) errors[field] = invalid;
-    else if (n < 0 || n > max) errors[field] = `${label} entre 0 et ${max}.`;
+    else if (n < 0 || n > max) errors[field] = rangeText(label, max);
   }
   return errors;
 }
 
-/** The product form's fields as typed; `supplierId` is the choice's hidden value. */
+/**
+ * The product form's fields as typed; `supplierId` is the choice's hidden
+ * value. `quantity` is absent when an edited product's quantity was left as
+ * it was: the stock may have moved since the form opened, and only a
+ * quantity the user typed is written over it.
+ */
 export interface ProductFormFields {
   name: string;
   sku: string;
-  quantity: string;
+  quantity?: string;
   reorder: string;
   price: string;
   purchasePrice: string;
@@ -101,7 +114,7 @@ export interface ProductFormFields {
 export interface ProductRow {
   name: string;
   sku: string;
-  quantity: number;
+  quantity?: number;
   reorder_level: number;
   unit_price: number;
   purchase_price: number;
@@ -117,13 +130,13 @@ export type ProductFormCheck =
  * The product form's checks, in their order: a supplier first (the field
  * errors are then left as they were), then the numbers. When both pass, the
  * row to store: name and SKU as typed, the numbers of their texts, an empty
- * purchase price as 0.
+ * purchase price as 0, and no quantity when none was given.
  */
 export function checkProductForm(fields: ProductFormFields): ProductFormCheck {
   const supplier = fields.supplierId.trim() === '' ? NaN : Number(fields.supplierId);
   if (!Number.isFinite(supplier)) return { ok: false, problem: 'supplier' };
   const errors = validateItemForm({
-    quantity: fields.quantity,
+    quantity: fields.quantity ?? '0',
     reorder: fields.reorder,
     price: fields.price,
     purchase_price: fields.purchasePrice,
@@ -136,7 +149,7 @@ export function checkProductForm(fields: ProductFormFields): ProductFormCheck {
     row: {
       name: fields.name,
       sku: fields.sku,
-      quantity: number(fields.quantity),
+      ...(fields.quantity === undefined ? {} : { quantity: number(fields.quantity) }),
       reorder_level: number(fields.reorder),
       unit_price: number(fields.price),
       purchase_price: fields.purchasePrice === '' ? 0 : number(fields.purchasePrice),

@@ -23,3 +23,10 @@ export function sameId(a: unknown, b: unknown): boolean {
   const x = Number(a);
   return Number.isFinite(x) && x === Number(b);
 }
+
+/** Rounds to 6 decimals, halves away from zero, as the database's ROUND(x, 6) does. */
+export function roundTo6(value: number): number {
+  if (!Number.isFinite(value) || Math.abs(value) >= 1e15) return value;
+  const rounded = Number(value.toFixed(6));
+  return rounded === 0 ? 0 : rounded;
+}

@@ -1,5 +1,6 @@
 import type { Tx } from '../store/transaction';
-import { toNumber } from './numbers';
+import { QUANTITY_MAX } from './items';
+import { roundTo6, toNumber } from './numbers';
 import type { StockLine } from './stock';
 import type { MovementType } from './vocabulary';
 
@@ -68,11 +69,21 @@ export function restoreStockOn(
   return moveLines(tx, lines, date, type, 1);
 }
 
+/** A restock refused because it would take the product above the most a product may hold. */
+export class StockLimitError extends Error {
+  constructor(readonly itemId: number) {
+    super(`a restock would take product ${itemId} above ${QUANTITY_MAX}`);
+    this.name = 'StockLimitError';
+  }
+}
+
 /**
  * The inventory panel's restock (+) or stock-out (−) of one product: the stock
- * never goes below 0, and the movement keeps the change asked for. False,
- * with nothing written, when the product is gone or the change is no number
- * other than 0.
+ * never goes below 0. The movement records the change the stored quantity
+ * took (stored to 6 decimals), except a stock-out cut at 0, which keeps the
+ * change asked for. False, with nothing written, when the product is gone or
+ * the change is no number other than 0; a restock that would take the product
+ * above `QUANTITY_MAX` fails with `StockLimitError`, nothing written.
  */
 export async function applyStockChangeOn(
   tx: Tx,
@@ -83,8 +94,18 @@ export async function applyStockChangeOn(
 ): Promise<boolean> {
   const id = toNumber(itemId);
   if (!(id > 0) || !Number.isFinite(change) || change === 0) return false;
+  // Read inside the unit, so the limit and the recorded change are those of
+  // the quantity this very write starts from.
+  const stored = async () => (await tx.listWhere('inventory_items', 'id', [id]))[0];
+  const before = await stored();
+  if (!before) return false;
+  const from = toNumber(before.quantity ?? 0);
+  if (change > 0 && roundTo6(from + change) > QUANTITY_MAX) throw new StockLimitError(id);
   const found = await tx.adjustNumber('inventory_items', id, 'quantity', change, { atLeastZero: true });
   if (!found) return false;
-  await tx.create('stock_movements', { item_id: id, quantity_change: change, movement_type: type, date });
+  const to = toNumber((await stored())?.quantity ?? 0);
+  const cutAtZero = change < 0 && from + change < 0;
+  const recorded = cutAtZero ? change : roundTo6(to - from);
+  await tx.create('stock_movements', { item_id: id, quantity_change: recorded, movement_type: type, date });
   return true;
 }

@@ -80,4 +80,41 @@ describe('InventoryScreen', () => {
     await screen.findByText('Café');
     expect(document.querySelector('.inv-panel')).toBeNull();
   });
+
+  it('a form open over a stock-out shows the stock it left and, saved for a new price, keeps it', async () => {
+    mount('/inventory');
+    fireEvent.click(await screen.findByRole('button', { name: 'Modifier' }));
+    const quantity = () => document.querySelector<HTMLInputElement>('.inv-form input[name="quantity"]')!;
+    expect(quantity().value).toBe('5');
+    fireEvent.click(screen.getByRole('button', { name: 'Sortie de stock' }));
+    fireEvent.change(document.querySelector('.inv-panel input')!, { target: { value: '2' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Valider' }));
+    await waitFor(() => expect(quantity().value).toBe('3'));
+    fireEvent.change(screen.getByLabelText('Prix unitaire (Dhs)'), { target: { value: '12' } });
+    fireEvent.submit(document.querySelector<HTMLFormElement>('.inv-form form')!);
+    expect(await screen.findByText('Produit mis à jour avec succès.')).toBeTruthy();
+    expect(rows('inventory_items')[0]).toMatchObject({ quantity: 3, unit_price: 12 });
+    expect(rows('stock_movements').map((m: { quantity_change: number }) => m.quantity_change)).toEqual([-2]);
+  });
+
+  it('a quantity typed in the form is written', async () => {
+    mount('/inventory');
+    fireEvent.click(await screen.findByRole('button', { name: 'Modifier' }));
+    fireEvent.change(document.querySelector('.inv-form input[name="quantity"]')!, { target: { value: '7' } });
+    fireEvent.submit(document.querySelector<HTMLFormElement>('.inv-form form')!);
+    expect(await screen.findByText('Produit mis à jour avec succès.')).toBeTruthy();
+    expect(rows('inventory_items')[0].quantity).toBe(7);
+  });
+
+  it('a restock past one billion is refused with the quantity range text, nothing written', async () => {
+    const items = rows('inventory_items');
+    localStorage.setItem('__vorn_entity_inventory_items', JSON.stringify([{ ...items[0], quantity: 999999999.5 }]));
+    mount('/inventory?restock=1');
+    await screen.findByText('Réapprovisionner — Café');
+    fireEvent.click(screen.getByRole('button', { name: 'Valider' }));
+    expect(await screen.findByText('Quantité entre 0 et 1000000000.')).toBeTruthy();
+    expect(document.querySelector('.inv-panel')).not.toBeNull();
+    expect(rows('inventory_items')[0].quantity).toBe(999999999.5);
+    expect(rows('stock_movements')).toEqual([]);
+  });
 });

@@ -8,7 +8,13 @@ import { todayUtc } from '../../data/rules/dates';
 import { inventoryLine, restockTarget, supplierNames, type InventoryLine } from '../../data/rules/inventory';
 import { searchItems } from '../../data/rules/items';
 import { sameId } from '../../data/rules/numbers';
-import { checkProductForm, type ItemFormErrors, type ProductFormFields } from '../../data/rules/items';
+import {
+  checkProductForm,
+  QUANTITY_RANGE_TEXT,
+  type ItemFormErrors,
+  type ProductFormFields,
+} from '../../data/rules/items';
+import { StockLimitError } from '../../data/rules/stockMoves';
 import { entityApi } from '../../data/store/entityApi';
 import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
@@ -164,6 +170,11 @@ export default function InventoryScreen() {
     try {
       await applyStockChange(panelItem.id, change, panel.mode === 'in' ? 'restock' : 'sale', todayUtc());
     } catch (err) {
+      if (err instanceof StockLimitError) {
+        // Refused as the form refuses such a quantity, so that no product ends up beyond its range.
+        setPanel((p) => (p ? { ...p, error: QUANTITY_RANGE_TEXT } : p));
+        return;
+      }
       console.error('[VORN] movement failed', err);
       popups.toast({ kind: 'error', message: t('inv.save_err') });
       return;
@@ -280,6 +291,7 @@ export default function InventoryScreen() {
           <ProductForm
             key={form.generation}
             editing={form.editing}
+            storedQuantity={lists?.items.find((item) => sameId(item.id, form.editing?.id))?.quantity}
             suppliers={lists?.suppliers ?? []}
             errors={errors}
             busy={busy.form}
@@ -293,7 +305,7 @@ export default function InventoryScreen() {
             panel={panel}
             productName={panelItem?.name ?? ''}
             busy={busy.panel}
-            onChange={(text) => setPanel((p) => (p ? { ...p, text } : p))}
+            onChange={(text) => setPanel((p) => (p ? { ...p, text, error: undefined } : p))}
             onValidate={() => void validateMovement()}
             onClose={() => setPanel(null)}
           />

@@ -7,11 +7,12 @@ import { PanelCard } from '../../shell/widgets/PanelCard';
 
 export type MovementMode = 'in' | 'out';
 
-/** The open panel: the product, the direction, and the amount as typed. */
+/** The open panel: the product, the direction, the amount as typed, and why it was refused. */
 export interface MovementPanelState {
   id: number;
   mode: MovementMode;
   text: string;
+  error?: string;
 }
 
 /** The amount the field holds: an empty or unreadable text counts 0. */
@@ -60,6 +61,7 @@ export function MovementPanel({
           autoFocus
           value={panel.text}
           onChange={(e) => onChange(e.target.value)}
+          error={panel.error}
           disabled={busy}
           fieldClassName="w-48"
         />

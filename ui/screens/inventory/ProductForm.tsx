@@ -1,5 +1,5 @@
 import './texts';
-import type { FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import type { ItemFormErrors, ProductFormFields } from '../../data/rules/items';
 import { supplierChoices } from '../../data/rules/inventory';
 import type { RowOf } from '../../data/store/types';
@@ -33,9 +33,15 @@ function readFields(form: HTMLFormElement): ProductFormFields {
  * The product form: empty for a new product, filled with the edited one.
  * Its owner gives it a new `key` whenever the edited product changes, so the
  * fields start afresh.
+ *
+ * The quantity follows the stock while the user leaves it alone: a movement
+ * recorded with the form open shows in it (`storedQuantity`, the product's
+ * quantity as last loaded), and saving writes the quantity only when the user
+ * changed it, never a stock the movement has since replaced.
  */
 export function ProductForm({
   editing,
+  storedQuantity,
   suppliers,
   errors,
   busy,
@@ -43,6 +49,7 @@ export function ProductForm({
   onClose,
 }: {
   editing: Item | null;
+  storedQuantity?: number | null;
   suppliers: readonly Supplier[];
   errors: ItemFormErrors;
   busy: boolean;
@@ -51,9 +58,15 @@ export function ProductForm({
 }) {
   const { t } = useI18n();
   const options = supplierChoices(suppliers).map((s) => ({ value: s.id, label: text(s.name) }));
+  const stored = editing ? text(storedQuantity === undefined ? editing.quantity : storedQuantity) : '0';
+  // `start`: the stock the field last showed; an untouched field follows the stored one.
+  const [quantity, setQuantity] = useState({ start: stored, text: stored });
+  if (quantity.start !== stored && quantity.text === quantity.start) setQuantity({ start: stored, text: stored });
   const submit = (e: FormEvent<HTMLFormElement>) => {
     e.preventDefault();
-    onSubmit(readFields(e.currentTarget));
+    const fields = readFields(e.currentTarget);
+    if (editing && fields.quantity === quantity.start) delete fields.quantity;
+    onSubmit(fields);
   };
   const numeric = { type: 'number', min: 0, step: 'any', dir: 'ltr' } as const;
   return (
@@ -80,7 +93,8 @@ export function ProductForm({
             name="quantity"
             required
             {...numeric}
-            defaultValue={editing ? text(editing.quantity) : '0'}
+            value={quantity.text}
+            onChange={(e) => setQuantity({ start: quantity.start, text: e.target.value })}
             error={errors.quantity}
           />
           <Field
