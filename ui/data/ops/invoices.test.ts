@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { adapterEnvironments } from '../../testing/adapters';
 import { blankRow, rowWithItem } from '../rules/documentEditor';
-import { invoiceSave } from '../rules/invoices';
+import { invoiceSave, NoteNotInvoiceable } from '../rules/invoices';
 import { entityApi } from '../store/entityApi';
 import { deleteInvoice, saveInvoice } from './invoices';
 
@@ -64,10 +64,38 @@ describe.each(adapterEnvironments)('invoice units: $name', (env) => {
   });
 
   it('deleting an invoice whose note is a draft leaves the note a draft', async () => {
-    const saved = await saveInvoice(fromNote(2));
-    await entityApi.update('delivery_notes', 2, { status: 'draft' });
+    const saved = await saveInvoice(fromNote(1));
+    await entityApi.update('delivery_notes', 1, { status: 'draft' });
     await deleteInvoice(saved);
-    expect(noteStatus(2)).toBe('draft');
+    expect(noteStatus(1)).toBe('draft');
+  });
+
+  it.each([
+    ['a draft note', 2, () => undefined],
+    ['a note already invoiced', 1, () => entityApi.update('delivery_notes', 1, { status: 'invoiced' })],
+    [
+      'a delivered note an invoice refers to',
+      1,
+      () => entityApi.create('invoices', { invoice_number: 'FA-0', client_id: 1, delivery_note_id: 1 }),
+    ],
+    ['a note that is gone', 9, () => undefined],
+  ])('refuses an invoice from %s, writing nothing', async (_name, noteId, arrange) => {
+    await arrange();
+    const before = [count('invoices'), count('invoice_meta'), count('invoice_remise'), noteStatus(noteId)];
+    await expect(saveInvoice(fromNote(noteId))).rejects.toBeInstanceOf(NoteNotInvoiceable);
+    expect([count('invoices'), count('invoice_meta'), count('invoice_remise'), noteStatus(noteId)]).toEqual(before);
+  });
+
+  it('two saves of one note at the same instant make one invoice; the other is refused', async () => {
+    const outcomes = await Promise.allSettled([saveInvoice(fromNote(1)), saveInvoice(fromNote(1))]);
+    expect(outcomes.map((o) => o.status).sort()).toEqual(['fulfilled', 'rejected']);
+    expect(outcomes.find((o) => o.status === 'rejected')).toMatchObject({ reason: expect.any(NoteNotInvoiceable) });
+    expect([count('invoices'), count('invoice_meta'), count('invoice_remise'), noteStatus(1)]).toEqual([
+      1,
+      1,
+      1,
+      'invoiced',
+    ]);
   });
 
   it.each([

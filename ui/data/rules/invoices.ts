@@ -149,18 +149,36 @@ export function invoiceSave(form: InvoiceForm): DocumentSave<'invoice'> {
   };
 }
 
+/** An invoice refused because its note is no longer "delivered" or another invoice already refers to it. */
+export class NoteNotInvoiceable extends Error {
+  constructor(readonly noteId: number) {
+    super(`delivery note ${noteId} is not delivered or is already invoiced`);
+    this.name = 'NoteNotInvoiceable';
+  }
+}
+
 /**
  * Saves the invoice on the caller's unit: header, meta and discount rows,
  * and the note it is made from marked "invoiced", so that a failure leaves
  * neither an invoice nor a note marked for nothing.
+ *
+ * The note is read again inside the unit, before anything is written: an
+ * editor opened on it earlier (a second tab of the same note, a second click
+ * on save) may find it invoiced since. Then `NoteNotInvoiceable`, nothing
+ * written.
  */
 export async function saveInvoiceOn(
   tx: Tx,
   save: DocumentSave<'invoice'>,
   snapshots: DocumentSnapshots,
 ): Promise<RowOf<'invoices'>> {
-  const invoice = await saveDocumentOn(tx, save, snapshots);
   const noteId = toNumber(save.header.delivery_note_id);
+  if (noteId > 0) {
+    const [note] = await tx.listWhere('delivery_notes', 'id', [noteId]);
+    const invoiced = await tx.listWhere('invoices', 'delivery_note_id', [noteId]);
+    if (note?.status !== 'delivered' || invoiced.length > 0) throw new NoteNotInvoiceable(noteId);
+  }
+  const invoice = await saveDocumentOn(tx, save, snapshots);
   if (noteId > 0) await tx.update('delivery_notes', noteId, { status: 'invoiced' });
   return invoice;
 }

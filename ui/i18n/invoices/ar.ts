@@ -80,6 +80,7 @@ export const invoicesAr: Record<InvoicesKey, string> = {
   'invf.save_ok_linked': 'تم حفظ الفاتورة. أصبح وصل التسليم «مفوترًا».',
   'invf.bl_linked_banner': 'فاتورة مبنية على وصل التسليم {num} — سبق خصم المخزون عند التسليم.',
   'invf.save_err': 'حدث خطأ أثناء حفظ الفاتورة.',
+  'invf.bl_not_invoiceable': 'وصل التسليم هذا مفوتر من قبل أو لم يعد «مسلَّمًا»: لم تُحفظ الفاتورة.',
   'invf.cancel_title': 'إلغاء الفاتورة',
   'invf.cancel_msg': 'هل تريد فعلًا إلغاء إنشاء هذه الفاتورة؟ ستضيع المعلومات المُدخلة.',
   'invf.cancel_confirm': 'نعم، إلغاء',

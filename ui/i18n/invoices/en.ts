@@ -80,6 +80,8 @@ export const invoicesEn: Record<InvoicesKey, string> = {
   'invf.save_ok_linked': 'Invoice saved. The delivery note is now marked "Invoiced".',
   'invf.bl_linked_banner': 'Invoice based on delivery note {num} — stock was already deducted at delivery.',
   'invf.save_err': 'Error while saving the invoice.',
+  'invf.bl_not_invoiceable':
+    'This delivery note is already invoiced or no longer "Delivered": the invoice was not saved.',
   'invf.cancel_title': 'Cancel the invoice',
   'invf.cancel_msg': 'Do you really want to cancel the creation of this invoice? The information entered will be lost.',
   'invf.cancel_confirm': 'Yes, cancel',

@@ -79,6 +79,8 @@ export const invoicesFr = {
   'invf.save_ok_linked': 'Facture enregistrée. Le bon de livraison est maintenant marqué « Facturé ».',
   'invf.bl_linked_banner': 'Facture basée sur le bon de livraison {num} — le stock a déjà été déduit à la livraison.',
   'invf.save_err': "Erreur lors de l'enregistrement de la facture.",
+  'invf.bl_not_invoiceable':
+    "Ce bon de livraison est déjà facturé ou n'est plus « Livré » : la facture n'a pas été enregistrée.",
   'invf.cancel_title': 'Annuler la facture',
   'invf.cancel_msg':
     'Voulez-vous vraiment annuler la création de cette facture ? Les informations saisies seront perdues.',

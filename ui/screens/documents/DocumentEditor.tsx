@@ -18,6 +18,7 @@ import {
 } from '../../data/rules/documentEditor';
 import { stockShortMessage, StockShortage } from '../../data/rules/deliveryNotes';
 import { computeDocumentTotals } from '../../data/rules/documents';
+import { NoteNotInvoiceable } from '../../data/rules/invoices';
 import { sameId, toNumber } from '../../data/rules/numbers';
 import { entityApi } from '../../data/store/entityApi';
 import type { RowOf } from '../../data/store/types';
@@ -207,6 +208,10 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
       setSaving(false);
       if (kind.limitToStock && error instanceof StockShortage) {
         refuseShort(error);
+        return;
+      }
+      if (kind.note && error instanceof NoteNotInvoiceable) {
+        popups.toast({ kind: 'error', message: t(k('bl_not_invoiceable')) });
         return;
       }
       console.error(kind.saveFailedLog, error);
