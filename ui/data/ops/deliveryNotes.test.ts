@@ -221,13 +221,37 @@ describe.each(adapterEnvironments)('delivery notes and the stock: $name', (env) 
     expect(movements()).toEqual([]);
   });
 
-  it('two lines of one product each within the stock pass; the second stops the stock at 0', async () => {
-    await saveDeliveryNote(form('delivered', [row(the, 2), row(the, 2)]));
-    expect(stock()).toEqual([10, 0]);
-    expect(movements()).toEqual([
-      [the, -2, 'delivery', '2026-05-20'],
-      [the, -2, 'delivery', '2026-05-20'],
-    ]);
+  it.each([
+    ['a save', () => saveDeliveryNote(form('delivered', [row(the, 2), row(cafe, 1), row(the, 2)]))],
+    [
+      'a change to delivered',
+      async () => changeDeliveryStatus(await stored('draft', [row(the, 2), row(cafe, 1), row(the, 2)]), 'delivered'),
+    ],
+  ])("%s with one product's rows together above its stock is refused, naming it once", async (_what, act) => {
+    const error: unknown = await act().catch((e: unknown) => e);
+    expect((error as StockShortage).short).toEqual([{ index: 0, name: 'Thé', requested: 4, available: 3 }]);
+    expect([stock(), movements()]).toEqual([[10, 3], []]);
+  });
+
+  it('one product on two rows: after deliver, revert, deliver and delete, the stock is its start plus its movements', async () => {
+    const id = await stored('draft', [row(the, 1), row(cafe, 1), row(the, 2)]);
+    const start = stock();
+    const sums = () =>
+      [cafe, the].map((item, i) =>
+        env
+          .rowsOf('stock_movements')
+          .reduce<number>((sum, m) => (m.item_id === item ? sum + Number(m.quantity_change) : sum), Number(start[i])),
+      );
+    await changeDeliveryStatus(id, 'delivered');
+    expect(stock()).toEqual([9, 0]);
+    await changeDeliveryStatus(id, 'draft');
+    expect(stock()).toEqual(start);
+    await changeDeliveryStatus(id, 'delivered');
+    expect(stock()).toEqual(sums());
+    await deleteDeliveryNote(id);
+    expect(stock()).toEqual(start);
+    expect(sums()).toEqual(start);
+    expect(movements()).toHaveLength(12);
   });
 
   it.each([

@@ -18,11 +18,20 @@ const line = (article_id: number, quantity: number, article_name = `P${article_i
 });
 
 describe('stock refusal', () => {
-  it('compares each line alone with the whole stock; names come from the name, else the description', () => {
-    expect(shortLines([line(1, 3), line(1, 3), line(2, 3, ''), null, line(0, 9)], items)).toEqual([
-      { index: 2, name: 'desc 2', requested: 3, available: 2 },
-    ]);
-    expect(shortLines([line(7, 1)], items)).toEqual([{ index: 0, name: 'P7', requested: 1, available: 0 }]);
+  it.each([
+    [
+      "one product's lines are added: each within, together above, the product named once with its total",
+      [line(1, 3), line(2, 3, ''), line(1, 3), null, line(0, 9)],
+      [
+        { index: 0, name: 'P1', requested: 6, available: 5 },
+        { index: 1, name: 'desc 2', requested: 3, available: 2 },
+      ],
+    ],
+    ["one product's lines together within the stock pass", [line(1, 2), line(1, 3), line(2, 2)], []],
+    ['fractions added to 6 decimals', [line(1, 0.1), line(1, 0.2), line(1, 4.7)], []],
+    ['a product that is gone has none', [line(7, 1)], [{ index: 0, name: 'P7', requested: 1, available: 0 }]],
+  ])('%s', (_name, lines, short) => {
+    expect(shortLines(lines, items)).toEqual(short);
   });
 
   const t = (lang: 'fr' | 'en') => (key: string, vars?: Record<string, string | number>) => translate(lang, key, vars);

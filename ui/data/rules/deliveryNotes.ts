@@ -3,7 +3,7 @@ import type { RowOf } from '../store/types';
 import { computeDocumentTotals, computeRemise, parseLineItems, type StoredLine } from './documents';
 import { rowsToStore, type EditorRow } from './documentEditor';
 import { saveDocumentOn, type DocumentSave, type DocumentSnapshots } from './documentSave';
-import { sameId, toNumber } from './numbers';
+import { roundTo6, sameId, toNumber } from './numbers';
 import { availableQuantity, type StockItem } from './stock';
 import { deductStockOn, restoreStockOn } from './stockMoves';
 
@@ -58,35 +58,43 @@ export function isInvoicedNote(note: Note, referenced: ReadonlySet<number>): boo
   return note.status === 'invoiced' || referenced.has(toNumber(note.id));
 }
 
-/** A line asked above its product's stock. */
+/** A product asked above its stock, over all the lines that name it. */
 export interface ShortLine {
-  /** The line's position among the lines checked. */
+  /** The position, among the lines checked, of the first line of the product. */
   index: number;
   name: string;
+  /** The total asked over the product's lines. */
   requested: number;
   available: number;
 }
 
 /**
- * The lines with a product whose quantity is above that product's stock
- * (0 for a product gone). Each line is compared on its own with the whole
- * stock: two lines of one product are not added together.
+ * The products whose lines together ask more than their stock (0 for a
+ * product gone), in the order of their first line, each once with the total
+ * of its lines: two lines of one product are added, so that a delivery never
+ * takes out more than the stock holds.
  */
 export function shortLines(
   lines: readonly (StoredLine | null | undefined)[],
   items: readonly (StockItem | null | undefined)[],
 ): ShortLine[] {
-  const short: ShortLine[] = [];
+  const text = (v: unknown) => (v === null || v === undefined ? '' : String(v));
+  const byProduct = new Map<number, ShortLine>();
   lines.forEach((line, index) => {
     if (!line || !(toNumber(line.article_id) > 0)) return;
-    const requested = toNumber(line.quantity);
-    const available = availableQuantity(line, items);
-    if (requested > available) {
-      const text = (v: unknown) => (v === null || v === undefined ? '' : String(v));
-      short.push({ index, name: text(line.article_name) || text(line.description), requested, available });
-    }
+    const quantity = toNumber(line.quantity);
+    const product = byProduct.get(toNumber(line.article_id));
+    // Only what moves is added (a line of 0 or less moves nothing); a lone line keeps its number as written.
+    if (product) product.requested = roundTo6(Math.max(0, product.requested) + (quantity > 0 ? quantity : 0));
+    else
+      byProduct.set(toNumber(line.article_id), {
+        index,
+        name: text(line.article_name) || text(line.description),
+        requested: quantity,
+        available: availableQuantity(line, items),
+      });
   });
-  return short;
+  return [...byProduct.values()].filter((s) => s.requested > s.available);
 }
 
 type Translate = (key: string, vars?: Record<string, string | number>) => string;

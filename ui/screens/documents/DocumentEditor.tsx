@@ -76,8 +76,8 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
   const [vatRate, setVatRate] = useState('0');
   const [note, setNote] = useState<LinkedNote | null>(null);
   const [saving, setSaving] = useState(false);
-  /** Rows refused for lack of stock at the last save: position → the quantity then available. */
-  const [marks, setMarks] = useState<ReadonlyMap<number, number>>(() => new Map());
+  /** Rows refused for lack of stock at the last save: position → their product's total asked and its stock then. */
+  const [marks, setMarks] = useState<ReadonlyMap<number, { requested: number; available: number }>>(() => new Map());
   const locked = note !== null;
 
   useEffect(() => {
@@ -224,9 +224,16 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
 
   /** A save refused for lack of stock: the short rows marked, the screen back at its top, the toast. */
   const refuseShort = (error: StockShortage) => {
-    // The refusal counts the stored rows (those with a product); the marks name the screen's rows.
+    // The refusal counts the stored rows (those with a product); the marks name the screen's rows,
+    // every row of a short product, each with the product's total.
     const positions = rows.flatMap((r, i) => (r.article_id > 0 ? [i] : []));
-    setMarks(new Map(error.short.map((s) => [positions[s.index] ?? s.index, s.available])));
+    const next = new Map<number, { requested: number; available: number }>();
+    for (const s of error.short) {
+      const product = rows[positions[s.index] ?? s.index]?.article_id;
+      for (const i of positions)
+        if (sameId(rows[i]!.article_id, product)) next.set(i, { requested: s.requested, available: s.available });
+    }
+    setMarks(next);
     const area = document.querySelector('main.app-content');
     if (area) area.scrollTo({ top: 0, behavior: 'smooth' });
     else window.scrollTo({ top: 0, behavior: 'smooth' });
@@ -469,8 +476,8 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                           {mark !== undefined
                             ? t('bl.stock_error_line', {
                                 name: row.article_name || row.description,
-                                requested: toNumber(row.quantity),
-                                available: mark,
+                                requested: mark.requested,
+                                available: mark.available,
                               })
                             : t(k('in_stock'), { n: available })}
                         </span>
