@@ -30,6 +30,8 @@ export const businessInfoAr: Record<BusinessInfoKey, string> = {
   'biz.no_clients': 'لا يوجد أي عميل حاليًا.',
   'biz.saved': 'تم تحديث المعلومات.',
   'biz.save_err': 'حدث خطأ أثناء الحفظ.',
+  'biz.load_err': 'تعذّرت قراءة المعلومات المحفوظة. لا يمكن حفظ أي شيء قبل تحميلها.',
+  'biz.retry': 'إعادة المحاولة',
   'biz.select_image': 'يرجى اختيار صورة.',
   'biz.logo_too_large': 'يتجاوز الشعار 1 ميغابايت: اختاروا صورة أخف.',
 };

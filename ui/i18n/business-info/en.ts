@@ -30,6 +30,8 @@ export const businessInfoEn: Record<BusinessInfoKey, string> = {
   'biz.no_clients': 'No client at the moment.',
   'biz.saved': 'Information updated.',
   'biz.save_err': 'Error while saving.',
+  'biz.load_err': 'The stored information could not be read. Nothing can be saved until it is loaded.',
+  'biz.retry': 'Try again',
   'biz.select_image': 'Please select an image.',
   'biz.logo_too_large': 'The logo is larger than 1 MB: choose a lighter image.',
 };

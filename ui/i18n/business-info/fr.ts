@@ -28,6 +28,9 @@ export const businessInfoFr = {
   'biz.no_clients': 'Aucun client pour le moment.',
   'biz.saved': 'Informations mises à jour.',
   'biz.save_err': "Erreur lors de l'enregistrement.",
+  'biz.load_err':
+    "Impossible de lire les informations enregistrées. Rien ne peut être enregistré tant qu'elles ne sont pas chargées.",
+  'biz.retry': 'Réessayer',
   'biz.select_image': 'Veuillez sélectionner une image.',
   'biz.logo_too_large': 'Le logo dépasse 1 Mo : choisissez une image plus légère.',
 };

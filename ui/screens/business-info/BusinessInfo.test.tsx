@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChanges } from '../../data/store/changes';
+import { entityApi } from '../../data/store/entityApi';
 import { I18nProvider } from '../../i18n/I18nProvider';
 import { PopupProvider } from '../../shell/frame/popups';
 import BusinessInfo from './BusinessInfo';
@@ -85,5 +86,36 @@ describe('BusinessInfo', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Enregistrer les informations' }));
     expect(await screen.findByText('Informations mises à jour.')).toBeTruthy();
     expect(rows('business_logo')).toEqual([{ id: 1, logo: '' }]);
+  });
+
+  it('after a failed load says so, offers no save, and saves only once a retry has read the stored rows', async () => {
+    const stored = [{ id: 1, name: 'Atlas', address: 'Rue 7', phone: '0522', email: '', tax_id: 'IF-1' }];
+    localStorage.setItem('__vorn_entity_business_info', JSON.stringify(stored));
+    const list = entityApi.list.bind(entityApi);
+    let failing = true;
+    vi.spyOn(entityApi, 'list').mockImplementation((table) =>
+      failing && table === 'business_extra' ? Promise.reject(new Error('database is locked')) : list(table),
+    );
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    mount();
+    expect(
+      await screen.findByText(
+        "Impossible de lire les informations enregistrées. Rien ne peut être enregistré tant qu'elles ne sont pas chargées.",
+      ),
+    ).toBeTruthy();
+    const save = screen.getByRole('button', { name: 'Enregistrer les informations' });
+    expect(save.matches(':disabled')).toBe(true);
+    expect(screen.getByLabelText("Nom de l'entreprise").matches(':disabled')).toBe(true);
+    fireEvent.submit(document.querySelector('form.business-form')!);
+    expect(rows('business_info')).toEqual(stored);
+
+    failing = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    await waitFor(() => expect((screen.getByLabelText('Adresse') as HTMLInputElement).value).toBe('Rue 7'));
+    expect(save.matches(':disabled')).toBe(false);
+    fireEvent.change(screen.getByLabelText("Nom de l'entreprise"), { target: { value: 'Atlas SARL' } });
+    fireEvent.click(save);
+    expect(await screen.findByText('Informations mises à jour.')).toBeTruthy();
+    expect(rows('business_info')).toEqual([{ ...stored[0], name: 'Atlas SARL' }]);
   });
 });

@@ -1,5 +1,5 @@
 import './texts';
-import { Briefcase, Save, Upload, Users, X } from 'lucide-react';
+import { Briefcase, RotateCw, Save, Upload, Users, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { saveBusinessInfo } from '../../data/ops/businessInfo';
@@ -14,6 +14,7 @@ import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
+import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { Field } from '../../shell/widgets/Field';
 
@@ -37,6 +38,7 @@ const FIELDS: ReadonlyArray<{ name: BusinessField; label: string; key?: boolean;
   { name: 'rib', label: 'biz.rib', key: true, wide: true },
 ];
 
+/** The stored rows as a form, with the clients; null when a table could not be read. */
 async function loadAll() {
   try {
     const [info, clients, company, logos, extra] = await Promise.all([
@@ -57,7 +59,7 @@ async function loadAll() {
     };
   } catch (error) {
     console.error('[VORN] load business failed', error);
-    return { form: businessFormFrom({}), clients: [] as RowOf<'clients'>[] };
+    return null;
   }
 }
 
@@ -78,10 +80,23 @@ export default function BusinessInfo() {
   const [form, setForm] = useState<BusinessForm | null>(null);
   const [clients, setClients] = useState<RowOf<'clients'>[]>([]);
   const [saving, setSaving] = useState(false);
+  // After a failed load the form holds nothing read from the database: saving
+  // it would write blanks over rows the user never saw. It stays closed to
+  // editing until a load succeeds.
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [loading, setLoading] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
 
   const reload = useCallback(async () => {
+    setLoading(true);
     const loaded = await loadAll();
+    setLoading(false);
+    setLoadFailed(loaded === null);
+    if (loaded === null) {
+      setForm((f) => f ?? businessFormFrom({}));
+      setClients([]);
+      return;
+    }
     setForm(loaded.form);
     setClients(loaded.clients);
   }, []);
@@ -109,7 +124,7 @@ export default function BusinessInfo() {
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
-    if (!form || saving) return;
+    if (!form || saving || loadFailed) return;
     setSaving(true);
     try {
       await saveBusinessInfo(form);
@@ -133,84 +148,104 @@ export default function BusinessInfo() {
             {t('biz.company_info')}
           </h2>
           <p className="mt-1 mb-5 text-sm text-slate-500">{t('biz.company_info_hint')}</p>
+          {loadFailed && (
+            <div
+              role="alert"
+              className="load-failed mb-5 flex flex-wrap items-center justify-between gap-3 rounded-lg border border-[#DC2626]/30 bg-[#DC2626]/5 px-4 py-3 text-sm text-danger-ink"
+            >
+              <span>{t('biz.load_err')}</span>
+              <Button
+                tone="plain"
+                shape="compact"
+                className="retry-load"
+                disabled={loading}
+                onClick={() => void reload()}
+              >
+                <RotateCw size={16} aria-hidden />
+                {t('biz.retry')}
+              </Button>
+            </div>
+          )}
           {form && (
-            <form className="business-form grid gap-4 md:grid-cols-2" onSubmit={(e) => void submit(e)}>
-              <div className="logo-row md:col-span-2">
-                <span className="mb-1.5 block text-sm font-semibold text-slate-700">{t('biz.logo')}</span>
-                <div className="flex flex-wrap items-center gap-3">
-                  {form.logo.startsWith('data:image/') ? (
-                    <img
-                      className="logo-preview h-16 w-16 rounded-lg border border-line object-contain"
-                      src={form.logo}
-                      alt=""
-                    />
-                  ) : (
-                    <div className="logo-preview flex h-16 w-16 items-center justify-center rounded-lg border-2 border-dashed border-line text-slate-400">
-                      <Briefcase size={24} aria-hidden />
-                    </div>
-                  )}
-                  <button
-                    type="button"
-                    className="upload-logo inline-flex h-10 items-center gap-2 rounded-lg border border-line bg-white px-4 text-sm font-semibold text-slate-700 hover:bg-surface"
-                    onClick={() => fileInput.current?.click()}
-                  >
-                    <Upload size={16} aria-hidden />
-                    {form.logo ? t('biz.change_logo') : t('biz.upload_logo')}
-                  </button>
-                  {form.logo && (
+            <form className="business-form" onSubmit={(e) => void submit(e)}>
+              <fieldset disabled={loadFailed} className="grid gap-4 md:grid-cols-2">
+                <div className="logo-row md:col-span-2">
+                  <span className="mb-1.5 block text-sm font-semibold text-slate-700">{t('biz.logo')}</span>
+                  <div className="flex flex-wrap items-center gap-3">
+                    {form.logo.startsWith('data:image/') ? (
+                      <img
+                        className="logo-preview h-16 w-16 rounded-lg border border-line object-contain"
+                        src={form.logo}
+                        alt=""
+                      />
+                    ) : (
+                      <div className="logo-preview flex h-16 w-16 items-center justify-center rounded-lg border-2 border-dashed border-line text-slate-400">
+                        <Briefcase size={24} aria-hidden />
+                      </div>
+                    )}
                     <button
                       type="button"
-                      className="remove-logo inline-flex h-10 items-center gap-2 rounded-lg border border-line bg-white px-4 text-sm font-semibold text-danger-ink hover:bg-surface"
-                      onClick={() => set('logo', '')}
+                      className="upload-logo inline-flex h-10 items-center gap-2 rounded-lg border border-line bg-white px-4 text-sm font-semibold text-slate-700 hover:bg-surface"
+                      onClick={() => fileInput.current?.click()}
                     >
-                      <X size={16} aria-hidden />
-                      {t('biz.remove')}
+                      <Upload size={16} aria-hidden />
+                      {form.logo ? t('biz.change_logo') : t('biz.upload_logo')}
                     </button>
-                  )}
-                  <input
-                    ref={fileInput}
-                    type="file"
-                    accept="image/*"
-                    className="hidden"
-                    data-testid="logo-file"
-                    onChange={(e) => {
-                      void chooseLogo(e.target.files);
-                      e.target.value = '';
-                    }}
-                  />
+                    {form.logo && (
+                      <button
+                        type="button"
+                        className="remove-logo inline-flex h-10 items-center gap-2 rounded-lg border border-line bg-white px-4 text-sm font-semibold text-danger-ink hover:bg-surface"
+                        onClick={() => set('logo', '')}
+                      >
+                        <X size={16} aria-hidden />
+                        {t('biz.remove')}
+                      </button>
+                    )}
+                    <input
+                      ref={fileInput}
+                      type="file"
+                      accept="image/*"
+                      className="hidden"
+                      data-testid="logo-file"
+                      onChange={(e) => {
+                        void chooseLogo(e.target.files);
+                        e.target.value = '';
+                      }}
+                    />
+                  </div>
+                  <p className="mt-1.5 text-xs text-slate-400">{t('biz.logo_hint')}</p>
                 </div>
-                <p className="mt-1.5 text-xs text-slate-400">{t('biz.logo_hint')}</p>
-              </div>
-              {FIELDS.map((f) => (
-                <Field
-                  key={f.name}
-                  name={f.name}
-                  label={f.key ? t(f.label) : f.label}
-                  type={f.type ?? 'text'}
-                  required={f.name === 'name'}
-                  value={form[f.name]}
-                  onChange={(e) => set(f.name, e.target.value)}
-                  fieldClassName={f.wide ? 'md:col-span-2' : undefined}
-                />
-              ))}
-              <label className="block md:col-span-2">
-                <span className="mb-1.5 block text-sm font-semibold text-slate-700">{t('biz.payment_terms')}</span>
-                <textarea
-                  name="payment_terms"
-                  rows={2}
-                  className="w-full rounded-lg border border-line bg-white px-3 py-2 text-sm text-ink focus:border-info"
-                  value={form.payment_terms}
-                  onChange={(e) => set('payment_terms', e.target.value)}
-                />
-              </label>
-              <button
-                type="submit"
-                disabled={saving}
-                className="save-business inline-flex h-11 items-center justify-center gap-2 rounded-lg bg-[#1E293B] px-4 text-sm font-semibold text-white hover:brightness-110 disabled:opacity-60 md:col-span-2"
-              >
-                <Save size={16} aria-hidden />
-                {t('biz.save_info')}
-              </button>
+                {FIELDS.map((f) => (
+                  <Field
+                    key={f.name}
+                    name={f.name}
+                    label={f.key ? t(f.label) : f.label}
+                    type={f.type ?? 'text'}
+                    required={f.name === 'name'}
+                    value={form[f.name]}
+                    onChange={(e) => set(f.name, e.target.value)}
+                    fieldClassName={f.wide ? 'md:col-span-2' : undefined}
+                  />
+                ))}
+                <label className="block md:col-span-2">
+                  <span className="mb-1.5 block text-sm font-semibold text-slate-700">{t('biz.payment_terms')}</span>
+                  <textarea
+                    name="payment_terms"
+                    rows={2}
+                    className="w-full rounded-lg border border-line bg-white px-3 py-2 text-sm text-ink focus:border-info"
+                    value={form.payment_terms}
+                    onChange={(e) => set('payment_terms', e.target.value)}
+                  />
+                </label>
+                <button
+                  type="submit"
+                  disabled={saving}
+                  className="save-business inline-flex h-11 items-center justify-center gap-2 rounded-lg bg-[#1E293B] px-4 text-sm font-semibold text-white hover:brightness-110 disabled:opacity-60 md:col-span-2"
+                >
+                  <Save size={16} aria-hidden />
+                  {t('biz.save_info')}
+                </button>
+              </fieldset>
             </form>
           )}
         </Card>
