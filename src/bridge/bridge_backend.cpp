@@ -25,6 +25,8 @@ using shell::Payload;
 namespace {
 
 constexpr std::size_t kMaxBacklogFrames = 1024;
+// The page's name travels in this header on every call it makes.
+constexpr const char* kPageHeader = "x-bridge-page";
 constexpr auto kKeepAliveEvery = std::chrono::seconds(15);
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 constexpr std::size_t kMaxBodyBytes = 256 * 1024 * 1024;
@@ -51,6 +53,7 @@ const std::set<std::string>& single_value_headers() {
   static const std::set<std::string> names = [] {
     auto n = net::kSingleValueHeaders;
     n.insert("x-bridge-token");
+    n.insert(kPageHeader);
     return n;
   }();
   return names;
@@ -189,9 +192,7 @@ int BridgeBackend::run(App& app) {
   // any connection is accepted.
   app.on_ready();
 
-  std::vector<std::string> scripts{transport_script(token_, label_)};
-  for (auto& s : app.page_scripts()) scripts.push_back(std::move(s));
-  page_block_ = script_block(scripts);
+  page_block_ = script_block(app.page_scripts());
 
   gate_->backend = this;
   auto started = net::PollServer::start(listener_, bridge_settings(), [gate = gate_](std::string_view raw) {
@@ -300,7 +301,7 @@ net::Reply BridgeBackend::route(const HttpRequest& req) {
     if (req.method != "GET") return text(405, "the event stream is a GET request");
     auto t = net::query_param(req.query, "t");
     if (!token_matches(t ? &*t : req.header("x-bridge-token"))) return text(403, "missing or wrong token");
-    return serve_events();
+    return serve_events(net::query_param(req.query, "p").value_or(""));
   }
   if (path.rfind("/__control/", 0) == 0) {
     if (req.method != "POST") return text(405, "controls are POST requests");
@@ -325,14 +326,18 @@ BridgeBackend::Response BridgeBackend::serve_asset(const HttpRequest& req) {
     return net::text_response(403, "missing or wrong token");
   }
   if (req.method == "GET") {
-    // A page (re)loads: the listeners of the previous page are gone.
+    // A page (re)loads: the listeners of the previous page are gone. What a
+    // page left open in the facilities ends when its own event stream does,
+    // since other pages may still be open.
     post([this] {
-      app_->page_reset(label_);
+      app_->listeners().clear_window(label_);
       std::lock_guard lock(ev_mu_);
       backlog_.erase(label_);
     });
   }
-  return Response{200, "text/html; charset=utf-8", inject_into_html(asset->body, page_block_)};
+  const std::string page = std::to_string(++pages_served_);
+  std::string block = script_block({transport_script(token_, label_, page)}) + page_block_;
+  return Response{200, "text/html; charset=utf-8", inject_into_html(asset->body, block)};
 }
 
 net::Reply BridgeBackend::handle_call(const HttpRequest& req) {
@@ -343,6 +348,7 @@ net::Reply BridgeBackend::handle_call(const HttpRequest& req) {
   call.window = label_;
   call.origin = origin_;  // the Origin, when sent, was checked to be ours
   call.name = *name;
+  if (const std::string* page = req.header(kPageHeader)) call.page = *page;
   const std::string* type = req.header("content-type");
   if (type != nullptr && type->rfind("application/octet-stream", 0) == 0) {
     call.payload = Payload::of_bytes(std::vector<std::uint8_t>(req.body.begin(), req.body.end()));
@@ -366,11 +372,21 @@ net::Reply BridgeBackend::handle_call(const HttpRequest& req) {
   return net::Reply{{}, net::Verdict::None, std::move(stream)};
 }
 
-net::Reply BridgeBackend::serve_events() {
+net::Reply BridgeBackend::serve_events(const std::string& page) {
   const std::string head =
       "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\nCache-Control: no-store\r\n"
       "X-Content-Type-Options: nosniff\r\nConnection: keep-alive\r\n\r\nretry: 1000\n\n";
   auto stream = std::make_shared<net::Stream>(": keep-alive\n\n", kKeepAliveEvery);
+  if (!page.empty()) {
+    // The page went away (closed, reloaded, its process gone): what it left
+    // open ends, on the main loop, as a reset does in the desktop program.
+    stream->on_end([gate = gate_, window = label_, page] {
+      std::shared_lock lock(gate->mu);
+      BridgeBackend* self = gate->backend;
+      if (self == nullptr || self->stopping_) return;
+      self->post([self, window, page] { self->app_->page_reset(window, page); });
+    });
+  }
   std::lock_guard lock(ev_mu_);
   if (stopping_) return whole(net::text_response(503, "the bridge is stopping"));
   auto it = backlog_.find(label_);

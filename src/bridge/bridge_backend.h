@@ -34,14 +34,17 @@ using shell::Resolver;
 //   GET  /?t=<token>            the page (page scripts injected first)
 //   GET  /<asset>               the embedded assets
 //   POST /__ipc/<name>          one call; answers 200 with its envelope
-//   GET  /__events?t=<token>    the page's event stream (server-sent events)
+//   GET  /__events?t=<token>&p=<page>   the page's event stream (server-sent events)
 //   POST /__control/<what>      test controls (dialog, close, emit, log)
 //
 // Every request must name this server as its Host; calls, the event stream
 // and the controls also need the token and, when the request has an Origin,
 // the server's own origin. Anything else is refused with 403 before it can
 // reach the application. Commands run on the thread that called run(), one
-// at a time, as in the desktop program. The connection loop, with its
+// at a time, as in the desktop program. Several pages may be open at once;
+// each page served gets its own name, which its calls and its event stream
+// carry, and when its event stream closes (the page went away) what that
+// page left open ends with it (App::page_reset). The connection loop, with its
 // limits, is net::PollServer; this backend only adds its parsing and routes.
 // A call waiting for its answer and an open event stream are streams of that
 // loop, so neither holds a thread.
@@ -87,7 +90,7 @@ class BridgeBackend : public shell::Backend {
   net::Reply handle_call(const HttpRequest& req);
   Response handle_control(const std::string& what, const HttpRequest& req);
   Response serve_asset(const HttpRequest& req);
-  net::Reply serve_events();
+  net::Reply serve_events(const std::string& page);
   bool token_matches(const std::string* given) const;
   // Runs fn on the main loop and waits for it; false when the loop ended first.
   bool run_on_main(std::function<void()> fn);
@@ -98,7 +101,8 @@ class BridgeBackend : public shell::Backend {
   std::string origin_;
   std::string host_;
   std::string token_;
-  std::string page_block_;
+  std::string page_block_;  // the page scripts after the transport, which names each page
+  std::atomic<std::uint64_t> pages_served_{0};
   int listener_ = -1;
   std::shared_ptr<net::PollServer> server_;
   std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();

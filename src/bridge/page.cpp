@@ -47,7 +47,7 @@ std::size_t after_open_tag(const std::string& lowered, std::string_view name) {
 
 }  // namespace
 
-std::string transport_script(const std::string& token, const std::string& window_label) {
+std::string transport_script(const std::string& token, const std::string& window_label, const std::string& page) {
   std::string s = R"JS((function () {
   'use strict';
   if (window.__SHELL_IPC__) return;
@@ -55,9 +55,12 @@ std::string transport_script(const std::string& token, const std::string& window
                   js_string(token) + R"JS(;
   var label = )JS" +
                   js_string(window_label) + R"JS(;
+  var page = )JS" +
+                  js_string(page) +
+                  R"JS(;
   var ipc = { window: label };
   var ready = new Promise(function (resolve) {
-    var source = new EventSource('/__events?t=' + encodeURIComponent(token));
+    var source = new EventSource('/__events?t=' + encodeURIComponent(token) + '&p=' + encodeURIComponent(page));
     var settled = false;
     function settle() { if (!settled) { settled = true; resolve(); } }
     source.addEventListener('open', settle);
@@ -75,7 +78,8 @@ std::string transport_script(const std::string& token, const std::string& window
         method: 'POST',
         headers: {
           'Content-Type': raw ? 'application/octet-stream' : 'application/json',
-          'X-Bridge-Token': token
+          'X-Bridge-Token': token,
+          'X-Bridge-Page': page
         },
         body: raw ? payload : JSON.stringify(payload === undefined ? {} : payload)
       });

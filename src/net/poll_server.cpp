@@ -171,6 +171,11 @@ bool Stream::ended() const {
   return ended_ || closing_;
 }
 
+void Stream::on_end(std::function<void()> fn) {
+  std::lock_guard lock(mu_);
+  on_end_ = std::move(fn);
+}
+
 namespace {
 
 constexpr std::uint64_t kListenerId = 0;
@@ -650,13 +655,22 @@ class PollLoop {
 
   static void end_stream(Conn& c) {
     if (!c.stream) return;
+    std::function<void()> ended;
     {
       std::lock_guard lock(c.stream->mu_);
       c.stream->ended_ = true;
       c.stream->queued_.clear();
       c.stream->owner_.reset();
+      ended.swap(c.stream->on_end_);
     }
     c.stream.reset();
+    if (ended) {
+      try {
+        ended();
+      } catch (...) {
+        // The loop goes on whatever the one told of the end does.
+      }
+    }
   }
 
   void drain(std::uint64_t id, Conn& c) {

@@ -78,6 +78,10 @@ class Stream {
   void close();
   // True once the client is gone, the server stopped or close() was called.
   bool ended() const;
+  // Runs `fn` once, on the loop's thread, when the connection has ended (the
+  // client gone, the stream closed, the server stopped). Set it before the
+  // stream is handed to the loop.
+  void on_end(std::function<void()> fn);
 
  private:
   friend class PollLoop;
@@ -88,6 +92,7 @@ class Stream {
   bool closing_ = false;
   bool ended_ = false;
   std::shared_ptr<Owner> owner_;  // set once the loop holds the connection
+  std::function<void()> on_end_;
   const std::string keepalive_;
   const std::chrono::milliseconds every_;
 };

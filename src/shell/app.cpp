@@ -209,7 +209,10 @@ void App::init_facilities() {
   for (auto& f : facilities_) f->init(*this);
 }
 
-void App::page_reset(const std::string& window) { listeners_.clear_window(window); }
+void App::page_reset(const std::string& window, const std::string& page) {
+  if (page.empty()) listeners_.clear_window(window);
+  for (auto& f : facilities_) f->page_reset(window, page);
+}
 
 void App::shutdown() {
   if (shut_down_) return;

@@ -73,8 +73,11 @@ class App {
   // The user asked to close a window: the page decides when it listens for
   // the close request, otherwise the window is destroyed.
   void request_close(const std::string& window);
-  // A window's page was (re)loaded or destroyed: its listeners are gone.
-  void page_reset(const std::string& window);
+  // A window's page was (re)loaded or destroyed: its listeners are gone, and
+  // what it left open in the facilities (a transaction) ends. With `page`,
+  // only that one of the pages the window serves at once went (the bridge):
+  // what it left open ends, the window's listeners stay with the others.
+  void page_reset(const std::string& window, const std::string& page = {});
   // Initialises the facilities in registration order (the Builder does this).
   void init_facilities();
   // The loop has ended: facilities release what they hold.

@@ -21,6 +21,9 @@ class Facility {
   // Answers the call through call.reply (now or later, from any thread).
   // Returns false when the operation is not implemented by this shell.
   virtual bool handle(App& app, const std::string& op, Call& call) = 0;
+  // A page's life ended (see App::page_reset): what it left open here ends
+  // with it. An empty `page` stands for every page of the window.
+  virtual void page_reset(const std::string& /*window*/, const std::string& /*page*/) {}
   // Called once when the event loop has ended, before the process exits.
   virtual void shutdown() {}
 };

@@ -63,6 +63,9 @@ struct Call {
   std::string name;    // "plugin:<facility>|<op>" or a command name
   Payload payload;
   Resolver reply;
+  // Which page of the window sent it, where a window serves several pages
+  // at once (the bridge); empty for the window's one page.
+  std::string page;
 };
 
 }  // namespace tavrune::shell

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -126,9 +127,14 @@ TEST(PollServerStream, SendsWhatIsQueuedUntilClosedAndNoticesAClientLeaving) {
   auto handed_once = std::make_shared<std::once_flag>();
   PollServerSettings settings;
   settings.workers = 1;
+  std::atomic<int> ends{0};
+  std::promise<void> quiet_ended;
   Running r(settings, [&](std::string_view raw) {
-    auto stream = raw.find("/quiet") != std::string_view::npos ? std::make_shared<Stream>()
-                                                               : std::make_shared<Stream>(": ka\n", 50ms);
+    const bool quiet = raw.find("/quiet") != std::string_view::npos;
+    auto stream = quiet ? std::make_shared<Stream>() : std::make_shared<Stream>(": ka\n", 50ms);
+    stream->on_end([&, quiet] {
+      if (++ends == 2 && quiet) quiet_ended.set_value();
+    });
     stream->send("first;");  // queued before the loop holds the connection
     {
       std::lock_guard lock(mu);
@@ -157,7 +163,9 @@ TEST(PollServerStream, SendsWhatIsQueuedUntilClosedAndNoticesAClientLeaving) {
   EXPECT_EQ(rest.substr(rest.size() - 7), "second;") << rest;
   EXPECT_EQ(rest.find("late"), std::string::npos);
 
-  // A client that leaves ends its stream: the sender learns it.
+  EXPECT_EQ(ends, 1);  // told once, when the closed stream ended
+
+  // A client that leaves ends its stream: the sender learns it, and is told.
   fd = connect_to(r.port);
   send_all(fd, "GET /quiet HTTP/1.1\r\n\r\n");
   EXPECT_EQ(read_some(fd, 11), "head;first;");
@@ -167,10 +175,10 @@ TEST(PollServerStream, SendsWhatIsQueuedUntilClosedAndNoticesAClientLeaving) {
   }
   EXPECT_FALSE(stream->ended());
   ::close(fd);
-  auto until = std::chrono::steady_clock::now() + 5s;
-  while (!stream->ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  quiet_ended.get_future().wait();
   EXPECT_TRUE(stream->ended());
   EXPECT_FALSE(stream->send("nobody"));
+  EXPECT_EQ(ends, 2);
 }
 
 TEST(PollServerStream, StopClosesStreamsLeftOpenAfterTheGrace) {

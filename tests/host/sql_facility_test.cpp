@@ -451,11 +451,12 @@ class SqlThroughShell : public ::testing::Test {
   void TearDown() override { app->shutdown(); }
 
   // Sends one page call and waits for its envelope.
-  Json call(const std::string& name, Json args) {
+  Json call(const std::string& name, Json args, const std::string& page = {}) {
     auto p = std::make_shared<std::promise<Json>>();
     auto fut = p->get_future();
     tavrune::shell::Call c;
     c.window = "main";
+    c.page = page;
     c.origin = "app://localhost";
     c.name = name;
     c.payload = tavrune::shell::Payload::of(std::move(args));
@@ -489,6 +490,70 @@ TEST_F(SqlThroughShell, PageCallsAnswerWithEnvelopes) {
   EXPECT_EQ(call("plugin:sql|select", {{"db", "sqlite:page.db"}, {"query", "SELECT * FROM nope"}}).dump(),
             R"({"ok":false,"error":"error returned from database: (code: 1) no such table: nope"})");
   EXPECT_EQ(call("plugin:sql|close", {{"db", "sqlite:page.db"}}).dump(), R"({"ok":true,"value":true})");
+}
+
+// A page that goes away between BEGIN and COMMIT (a reload, a crash of the
+// web process, a bridge page closed) must not leave its transaction on the
+// shared connection: the next page's unit would fail to begin, and its plain
+// writes would join a transaction nobody commits. The reset ends that page's
+// transaction, and only that page's: the bridge serves several pages at once.
+TEST_F(SqlThroughShell, APageResetRollsBackTheTransactionThatPageLeftOpen) {
+  struct Case {
+    const char* label;
+    const char* opener;  // the page that begins the transaction
+    const char* reset;   // the page whose life ends ("" for the window's whole page)
+    bool rolled_back;
+  };
+  const Case cases[] = {
+      {"the window's page is replaced", "", "", true},
+      {"one of the bridge's pages goes", "p1", "p1", true},
+      {"another live page goes", "p1", "p2", false},
+      {"the window itself goes", "p1", "", true},
+  };
+  const std::string db = "sqlite:page.db";
+  auto exec = [&](const std::string& q, const std::string& page, Json values = Json::array()) {
+    return call("plugin:sql|execute", {{"db", db}, {"query", q}, {"values", values}}, page);
+  };
+  ASSERT_EQ(call("plugin:sql|load", {{"db", db}})["ok"], true);
+  ASSERT_EQ(exec("CREATE TABLE t (v TEXT)", "")["ok"], true);
+
+  std::vector<std::string> on_disk;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string left = std::string("left by ") + c.label;
+    ASSERT_EQ(exec("BEGIN", c.opener)["ok"], true);
+    ASSERT_EQ(exec("INSERT INTO t VALUES ($1)", c.opener, Json::array({left}))["ok"], true);
+
+    ::testing::internal::CaptureStderr();
+    app->page_reset("main", c.reset);
+    // Queued behind whatever the reset does to the connection.
+    EXPECT_EQ(call("plugin:sql|select", {{"db", db}, {"query", "SELECT 1 AS one"}}, "p3")["ok"], true);
+    std::string log = ::testing::internal::GetCapturedStderr();
+
+    if (c.rolled_back) {
+      EXPECT_EQ(log, "[sql] a page of window main went away inside a transaction on " + db + ": rolled back\n");
+      // The next page's unit begins, commits, and stays.
+      const std::string next = std::string("after ") + c.label;
+      EXPECT_EQ(exec("BEGIN", "p4")["ok"], true);
+      EXPECT_EQ(exec("INSERT INTO t VALUES ($1)", "p4", Json::array({next}))["ok"], true);
+      EXPECT_EQ(exec("COMMIT", "p4")["ok"], true);
+      on_disk.push_back(next);
+    } else {
+      EXPECT_EQ(log, "");
+      // The live page's transaction is whole: it commits what it wrote.
+      EXPECT_EQ(exec("COMMIT", c.opener)["ok"], true);
+      on_disk.push_back(left);
+    }
+  }
+  // A reset with no transaction open does nothing and says nothing.
+  ::testing::internal::CaptureStderr();
+  app->page_reset("main");
+  EXPECT_EQ(call("plugin:sql|select", {{"db", db}, {"query", "SELECT 1 AS one"}})["ok"], true);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  app->shutdown();
+  RawDb raw(home.db_path("page.db"));
+  EXPECT_EQ(raw.column("SELECT v FROM t ORDER BY rowid"), on_disk);
 }
 
 TEST_F(SqlThroughShell, MalformedArgumentsAreRefusedBeforeRunning) {

@@ -62,6 +62,8 @@ struct SqlFacility::LoadedDatabase {
   std::string file;
   const std::vector<SqlMigration>* migrations = nullptr;
   sql::Database conn;  // used on the worker thread only
+  // The page whose statement began the open transaction (worker only).
+  std::optional<PageRef> opener;
 
   std::mutex mu;
   std::condition_variable cv;
@@ -118,7 +120,31 @@ struct SqlFacility::LoadedDatabase {
     if (thread.joinable()) thread.join();
   }
 
-  void close_connection() { conn.close(); }
+  void close_connection() {
+    conn.close();
+    opener.reset();
+  }
+
+  // Worker thread, after each statement of a page: a transaction it began
+  // is that page's until it ends.
+  void note_opener(bool was_in_transaction, const PageRef& from) {
+    if (!conn.in_transaction()) opener.reset();
+    else if (!was_in_transaction) opener = from;
+  }
+
+  // Worker thread: rolls back the transaction a page that went away left open.
+  void roll_back_for(const std::string& window, const std::string& page) {
+    if (!conn || !conn.in_transaction() || !opener || opener->window != window) return;
+    if (!page.empty() && opener->page != page) return;
+    opener.reset();
+    if (auto err = conn.exec("ROLLBACK")) {
+      std::cerr << ("[sql] a page of window " + window + " went away inside a transaction on " + address +
+                    ": the rollback failed: " + *err + "\n");
+      return;
+    }
+    std::cerr << ("[sql] a page of window " + window + " went away inside a transaction on " + address +
+                  ": rolled back\n");
+  }
 
   void loop() {
     for (;;) {
@@ -229,18 +255,22 @@ void SqlFacility::load(const std::string& db, SqlCallback done) {
 }
 
 void SqlFacility::run_statement(const std::string& db, std::string query, Json values, sql::Collect collect,
-                                RunCallback done) {
+                                RunCallback done, PageRef from) {
   {
     std::lock_guard lock(mu_);
     if (auto database = find(db)) {
       LoadedDatabase* d = database.get();
-      database->post([d, collect, query = std::move(query), values = std::move(values), done = std::move(done)] {
+      database->post([d, collect, query = std::move(query), values = std::move(values), done = std::move(done),
+                      from = std::move(from)] {
         if (!d->conn) {
           done(Error{not_loaded(d->address)});
           return;
         }
         sql::RunOutcome out;
-        if (auto err = sql::run_sql(d->conn, query, values, collect, &out)) {
+        const bool was_in_transaction = d->conn.in_transaction();
+        auto err = sql::run_sql(d->conn, query, values, collect, &out);
+        d->note_opener(was_in_transaction, from);
+        if (err) {
           done(Error{*err});
           return;
         }
@@ -257,15 +287,6 @@ void SqlFacility::select(const std::string& db, std::string query, Json values, 
                 [done = std::move(done)](Result<sql::RunOutcome> r) {
                   if (!r.ok()) return done(SqlResult(Error{r.error()}));
                   done(SqlResult(Json(std::move(r.value().rows))));
-                });
-}
-
-void SqlFacility::select_text(const std::string& db, std::string query, Json values,
-                              std::function<void(Result<std::string>)> done) {
-  run_statement(db, std::move(query), std::move(values), sql::Collect::text,
-                [done = std::move(done)](Result<sql::RunOutcome> r) {
-                  if (!r.ok()) return done(Result<std::string>(Error{r.error()}));
-                  done(Result<std::string>(std::move(r.value().rows_text)));
                 });
 }
 
@@ -298,6 +319,14 @@ void SqlFacility::close(const std::string& db, SqlCallback done) {
     }
   }
   done(SqlResult(Error{not_loaded(db)}));
+}
+
+void SqlFacility::page_reset(const std::string& window, const std::string& page) {
+  std::lock_guard lock(mu_);
+  for (auto& [name, database] : open_) {
+    LoadedDatabase* d = database.get();
+    database->post([d, window, page] { d->roll_back_for(window, page); });
+  }
 }
 
 void SqlFacility::shutdown() {
@@ -352,19 +381,26 @@ bool SqlFacility::handle(App&, const std::string& op, Call& call) {
       values = std::move(*it);
     }
   }
+  // The calling page owns any transaction its statement begins.
+  PageRef from{call.window, call.page};
   if (op == "select") {
     // Rows go to the page as the text they are sent in, never built as a document.
-    select_text(db.value(), std::move(query).value(), std::move(values), [reply](Result<std::string> r) {
-      if (r.ok()) reply.resolve_json_text(r.value());
-      else reply.reject(Json(r.error()));
-    });
+    run_statement(
+        db.value(), std::move(query).value(), std::move(values), sql::Collect::text,
+        [reply](Result<sql::RunOutcome> r) {
+          if (!r.ok()) return reply.reject(Json(r.error()));
+          reply.resolve_json_text(r.value().rows_text);
+        },
+        std::move(from));
   } else {
     // The answer is written as the text it is sent in, as select's rows are.
-    run_statement(db.value(), std::move(query).value(), std::move(values), sql::Collect::none,
-                  [reply](Result<sql::RunOutcome> r) {
-                    if (!r.ok()) return reply.reject(Json(r.error()));
-                    reply.resolve_json_text(execute_answer_text(r.value().rows_affected, r.value().last_insert_id));
-                  });
+    run_statement(
+        db.value(), std::move(query).value(), std::move(values), sql::Collect::none,
+        [reply](Result<sql::RunOutcome> r) {
+          if (!r.ok()) return reply.reject(Json(r.error()));
+          reply.resolve_json_text(execute_answer_text(r.value().rows_affected, r.value().last_insert_id));
+        },
+        std::move(from));
   }
   return true;
 }

@@ -28,6 +28,11 @@ using SqlCallback = std::function<void(SqlResult)>;
 // form one transaction. The migrations registered for an address are applied
 // when that exact address is loaded. At most kMaxOpenDatabases are loaded at
 // once; a load beyond that is refused with an error.
+//
+// A transaction belongs to the page whose statement began it. When that
+// page's life ends (page_reset) the transaction is rolled back, after what
+// was already queued and before anything sent later, so the next page finds
+// the connection out of any transaction; another page's is left alone.
 class SqlFacility : public Facility {
  public:
   // Each loaded database holds a file, its journal and a thread; the program
@@ -46,6 +51,7 @@ class SqlFacility : public Facility {
   std::string name() const override { return "sql"; }
   std::string page_script() const override;
   bool handle(App& app, const std::string& op, Call& call) override;
+  void page_reset(const std::string& window, const std::string& page) override;
   void shutdown() override;
 
   // The same operations without a page. `done` runs once: on the database's
@@ -58,16 +64,17 @@ class SqlFacility : public Facility {
   void execute(const std::string& db, std::string query, Json values, SqlCallback done);
   void close(const std::string& db, SqlCallback done);
 
-  // select, with the rows as JSON text: the page's path, which sends them on
-  // as text and so never builds them as a document.
-  void select_text(const std::string& db, std::string query, Json values,
-                   std::function<void(Result<std::string>)> done);
-
  private:
   struct LoadedDatabase;
+  // The page a statement comes from; no window for the host's own.
+  struct PageRef {
+    std::string window;
+    std::string page;
+  };
   std::shared_ptr<LoadedDatabase> find(const std::string& db);
   using RunCallback = std::function<void(Result<sql::RunOutcome>)>;
-  void run_statement(const std::string& db, std::string query, Json values, sql::Collect collect, RunCallback done);
+  void run_statement(const std::string& db, std::string query, Json values, sql::Collect collect, RunCallback done,
+                     PageRef from = {});
   void reap_retired();
 
   MigrationMap migrations_;

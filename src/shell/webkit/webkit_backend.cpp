@@ -357,8 +357,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   }
   // The origin comes from the address the view shows, never from the page's word.
   const char* shown = webkit_web_view_get_uri(it->second.view);
-  Call call{ctx->label, webview::origin_of(shown != nullptr ? shown : ""), message->name,
-            Payload::of(std::move(message->payload)), std::move(resolver)};
+  // The window shows one page at a time: its calls name no page of their own.
+  Call call;
+  call.window = ctx->label;
+  call.origin = webview::origin_of(shown != nullptr ? shown : "");
+  call.name = message->name;
+  call.payload = Payload::of(std::move(message->payload));
+  call.reply = std::move(resolver);
   app->handle_call(std::move(call));
   wait_for_quick_answer(*pending);
   return TRUE;
