@@ -12,6 +12,7 @@
 #   - an invoice's sheet prints through the window's real print path, without
 #     a dialog (TAVRUNE_PRINT_DIR), to a PDF file named after its number:
 #     A4, the number in its text (read with poppler's pdfinfo and pdftotext);
+#   - a right click opens no menu of the web engine's own (Back, Reload...);
 #   - a termination request stops the program cleanly (exit 0, database closed).
 # Needs Xvfb, xdotool, xwininfo and xprop (x11-utils), ImageMagick's import and identify,
 # and sqlite3; the printed file is read with pdfinfo and pdftotext (poppler-utils)
@@ -191,7 +192,17 @@ else
 fi
 pass "printed $pdf: A4, with its number"
 
-# 6. A termination request ends the program cleanly: exit 0, database closed.
+# 6. The web engine's own context menu (Back, Forward, Stop, Reload) never
+# opens: a reload would throw the page away in the middle of its work.
+xdotool mousemove --window "$wid" 640 400 click 3
+sleep 1
+for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+  xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU &&
+    fail "a right click opened a context menu"
+done
+pass "a right click opens no context menu"
+
+# 7. A termination request ends the program cleanly: exit 0, database closed.
 kill -TERM "$app_pid"
 rc=""
 for _ in $(seq 60); do

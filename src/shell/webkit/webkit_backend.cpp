@@ -398,6 +398,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The engine's own menu (Back, Forward, Stop, Reload) is never shown: a
+// reload in the middle of a unit would throw the page away under it. Text
+// fields keep copy and paste through the keyboard.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
   // A new document replaces the page: its listeners are gone with it.
@@ -651,6 +656,7 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
   connect(content, message_signal.c_str(), G_CALLBACK(on_script_message));
   connect(view, "decide-policy", G_CALLBACK(on_decide_policy));
   connect(view, "create", G_CALLBACK(on_create));
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   connect(view, "load-changed", G_CALLBACK(on_load_changed));
   connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated));
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
