@@ -1,4 +1,7 @@
-import { defineConfig } from 'vitest/config';
+// The `test` settings are typed by reference only: building imports nothing
+// from Vitest, so the program builds without the test packages installed.
+/// <reference types="vitest/config" />
+import { defineConfig } from 'vite';
 import { viteSingleFile } from 'vite-plugin-singlefile';
 
 // One self-contained HTML file: the style sheet and the script are written

@@ -1,7 +1,9 @@
+// The `test` settings are typed by reference only: building imports nothing
+// from Vitest, so the program builds without the test packages installed.
+/// <reference types="vitest/config" />
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { defineConfig } from 'vitest/config';
-import { createServer, type Plugin } from 'vite';
+import { createServer, defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { decompress } from 'wawoff2';
