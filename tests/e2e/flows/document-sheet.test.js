@@ -5,8 +5,10 @@
 // and with the interface in Arabic. An invoice with no frozen identities
 // prints today's business and client. The status select stores the status.
 // The business form saves its four tables, and a save made to fail on its
-// third table by a temporary trigger writes nothing. Screenshots:
-// invoice-sheet-{fr,ar,en}.png and business-info-{fr,ar}.png in build/screenshots/.
+// third table by a temporary trigger writes nothing. Long unbroken words wrap
+// inside their columns, laid out at A4's printable width. Screenshots:
+// invoice-sheet-{fr,ar,en}.png, invoice-sheet-long-words-{fr,ar}.png and
+// business-info-{fr,ar}.png in build/screenshots/.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -222,6 +224,78 @@ test('the invoice screen in Arabic and English keeps the sheet French and left t
   await page.waitForSelector('text=Print');
   await page.screenshot({ path: path.join(shots, 'invoice-sheet-en.png') });
   await page.selectOption('header select.lang-select', 'fr');
+});
+
+/**
+ * The widths, in CSS pixels, at which a printed A4 page is laid out under its
+ * 8 mm side margins: Chromium's (96 pixels per inch) and the desktop window's
+ * (WebKit lays a printed page out 1.25 times as wide as it is in points).
+ */
+const PRINTABLE_MM = 210 - 2 * 8;
+const PRINT_WIDTHS = [Math.floor((PRINTABLE_MM / 25.4) * 96), Math.floor((PRINTABLE_MM / 25.4) * 72 * 1.25)];
+
+test('one long unbroken word in a designation, an address, an ICE or an IF wraps inside its column', async () => {
+  const word = (tag) => tag + 'X'.repeat(180 - tag.length);
+  const lineItems = [{ description: word('DESIGNATION'), quantity: 3, unit_price: 12.5, amount: 37.5, article_id: 1 }];
+  await execute(
+    page,
+    `INSERT INTO invoices (invoice_number, client_id, issue_date, status, line_items, total_amount)
+     VALUES ('FA-2026-044', 1, '2026-02-05', 'pending', $1, 37.5)`,
+    [JSON.stringify(lineItems)],
+  );
+  const [{ id }] = await select(page, "SELECT id FROM invoices WHERE invoice_number = 'FA-2026-044'");
+  await execute(page, `INSERT INTO invoice_meta (invoice_id, company_json, client_json) VALUES ($1, $2, $3)`, [
+    id,
+    JSON.stringify({ name: 'Atlas', address: word('SELLERADDRESS'), ice: word('SELLERICE'), tax_id: word('SELLERIF') }),
+    JSON.stringify({ name: 'Amal', address: word('CLIENTADDRESS'), ice: word('CLIENTICE'), if_tax: word('CLIENTIF') }),
+  ]);
+  await go(`#/invoices/${id}`, 'invoice-sheet');
+  await page.waitForSelector('.doc table.lines');
+
+  // Laid out as printed: print rules on, the page as wide as a printed page's width.
+  await page.emulateMedia({ media: 'print' });
+  try {
+    for (const width of PRINT_WIDTHS) {
+      await page.setViewportSize({ width, height: 1100 });
+      const boxes = await page.$$eval(
+        '.doc .seller > *, .doc .doc-box, .doc table.ids td, .doc .client > *, .doc table.lines th, .doc table.lines td, .doc table.totals',
+        (elements) =>
+          elements.map((el) => {
+            const r = el.getBoundingClientRect();
+            return { what: `${el.tagName} ${el.textContent.slice(0, 16)}`, left: r.left, right: r.right };
+          }),
+      );
+      assert.equal(await page.$$eval('.doc table.lines th', (cells) => cells.length), 6);
+      const outside = boxes.filter(({ left, right }) => left < 0 || right > width + 0.5);
+      assert.deepEqual(outside, [], `outside a printed page ${width} px wide`);
+    }
+  } finally {
+    await page.emulateMedia({ media: 'screen' });
+    await page.setViewportSize({ width: 1280, height: 1100 });
+  }
+  // On the screen too the sheet holds its content.
+  const sheet = await page.$eval('.doc .sheet', (el) => ({ scroll: el.scrollWidth, client: el.clientWidth }));
+  assert.ok(sheet.scroll <= sheet.client, `the sheet's content is ${sheet.scroll} px wide in ${sheet.client} px`);
+  const text = await page.textContent('.doc');
+  for (const tag of [
+    'DESIGNATION',
+    'SELLERADDRESS',
+    'SELLERICE',
+    'SELLERIF',
+    'CLIENTADDRESS',
+    'CLIENTICE',
+    'CLIENTIF',
+  ]) {
+    assert.ok(text.includes(word(tag)), tag);
+  }
+  await page.$eval('.doc .client', (el) => el.scrollIntoView());
+  await page.screenshot({ path: path.join(shots, 'invoice-sheet-long-words-fr.png') });
+  await page.selectOption('header select.lang-select', 'ar');
+  await page.waitForSelector('text=طباعة');
+  await page.$eval('.doc .client', (el) => el.scrollIntoView());
+  await page.screenshot({ path: path.join(shots, 'invoice-sheet-long-words-ar.png') });
+  await page.selectOption('header select.lang-select', 'fr');
+  assert.deepEqual(page.errors, []);
 });
 
 const BUSINESS_TABLES = ['business_info', 'business_logo', 'company_info', 'business_extra', 'business_tva'];
