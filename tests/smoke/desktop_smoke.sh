@@ -11,7 +11,8 @@
 #   - a screenshot is saved as <build-dir>/desktop-smoke.png;
 #   - an invoice's sheet prints through the window's real print path, without
 #     a dialog (TAVRUNE_PRINT_DIR), to a PDF file named after its number:
-#     A4, the number in its text (read with poppler's pdfinfo and pdftotext);
+#     A4, the number in its text (read with poppler's pdfinfo and pdftotext),
+#     under 200 KiB, a copy kept as <build-dir>/desktop-smoke-print.pdf;
 #   - a right click opens no menu of the web engine's own (Back, Reload...);
 #   - a termination request stops the program cleanly (exit 0, database closed).
 # Needs Xvfb, xdotool, xwininfo and xprop (x11-utils), ImageMagick's import and identify,
@@ -190,7 +191,12 @@ else
   grep -vqE '0 0 59[45](\.[0-9]+)? 84[12](\.[0-9]+)? *\]' <<<"$boxes" && fail "the printed page is not A4: $boxes"
   echo "desktop smoke: note: pdfinfo/pdftotext missing, the printed text was not read"
 fi
-pass "printed $pdf: A4, with its number"
+# A one-page sheet is text and a few filled boxes: it stays small.
+cp "$pdf" "$out_dir/desktop-smoke-print.pdf"
+size=$(stat -c %s "$pdf")
+[[ "$size" -lt $((200 * 1024)) ]] ||
+  fail "the printed one-page sheet is $size bytes, not under 200 KiB (kept as $out_dir/desktop-smoke-print.pdf)"
+pass "printed $pdf: A4, with its number, $size bytes"
 
 # 6. The web engine's own context menu (Back, Forward, Stop, Reload) never
 # opens: a reload would throw the page away in the middle of its work.

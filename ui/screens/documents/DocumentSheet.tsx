@@ -1,4 +1,5 @@
 import './texts';
+import './sheetFont.css';
 import './sheet.css';
 import { documentSheetModel, isInlineImage, type SheetSources } from '../../data/rules/documentSheet';
 import type { DocumentKind } from '../../data/rules/documents';

@@ -6,13 +6,15 @@ const TITLE_SETTLE_MS = 100;
  * number as the page title, which names the printed file; the title is put
  * back as soon as printing returns. The window learns of a title change a
  * moment after the page makes it, and the print request would overtake it,
- * so printing starts once the new title has had time to reach the window.
+ * so printing starts once the new title has had time to reach the window,
+ * and once the page's fonts have loaded: a sheet printed before its own face
+ * is there would print in a fall-back face, embedded whole in the PDF.
  */
 export async function printDocument(number: string): Promise<void> {
   const title = document.title;
   document.title = number;
   try {
-    await new Promise((resolve) => setTimeout(resolve, TITLE_SETTLE_MS));
+    await Promise.all([new Promise((resolve) => setTimeout(resolve, TITLE_SETTLE_MS)), document.fonts?.ready]);
     window.print();
   } finally {
     document.title = title;
