@@ -43,6 +43,12 @@ export async function exportData(): Promise<BackupOutcome> {
   }
 }
 
+/** The snapshot in the file at `path`, read by the host. */
+async function readSnapshot(path: string) {
+  const text = await invoke<unknown>('read_backup_file', { path });
+  return parseBackupText(typeof text === 'string' ? text : '');
+}
+
 /** Merges a backup file the user picks into the stored rows. Never throws; the message is French in every language. */
 export async function importData(): Promise<BackupOutcome> {
   try {
@@ -54,8 +60,8 @@ export async function importData(): Promise<BackupOutcome> {
     });
     const path = Array.isArray(chosen) ? chosen[0] : chosen;
     if (typeof path !== 'string' || path === '') return { ok: false, message: BACKUP_TEXTS.importCancelled };
-    const text = await invoke<unknown>('read_backup_file', { path });
-    const result = await mergeImport(parseBackupText(typeof text === 'string' ? text : ''));
+    // The file's text is dropped once parsed: only its rows are kept while they go in.
+    const result = await mergeImport(await readSnapshot(path));
     return { ok: true, message: importMessage(result) };
   } catch (err) {
     console.error('[VORN] import failed', err);

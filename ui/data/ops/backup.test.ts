@@ -81,3 +81,50 @@ describe.each(adapterEnvironments)('backup snapshot and merge: $name', (env) => 
     expect(everything()).toEqual(before);
   });
 });
+
+describe('backup merge into the shop database, many rows to a statement', () => {
+  const env = adapterEnvironments[0];
+  beforeEach(() => env.setUp());
+  afterEach(() => env.tearDown());
+
+  // 2,001 movements of five columns: 1,000 to a statement; the 1,201st names
+  // its columns in another order, the last one has no id.
+  const movements = (badAt?: number) =>
+    Array.from({ length: 2001 }, (_, i): Record<string, unknown> => {
+      const [id, item_id, quantity_change] = [i === 2000 ? null : i + 1, i === badAt ? 99 : 1, -i];
+      const rest = { movement_type: 'sale', date: '2026-01-02' };
+      return i === 1200 ? { item_id, id, quantity_change, ...rest } : { id, item_id, quantity_change, ...rest };
+    });
+  const snapshot = (badAt?: number): BackupSnapshot => ({
+    app: 'tavrune-manager',
+    format: 1,
+    exportedAt: '2026-01-02T00:00:00.000Z',
+    data: {
+      suppliers: [{ id: 1, name: 'Atlas' }],
+      inventory_items: [{ id: 1, name: 'Vis', supplier_id: 1 }],
+      stock_movements: movements(badAt),
+    },
+  });
+  const inserts = () => env.statements().filter((q) => q.startsWith('INSERT INTO "stock_movements"')).length;
+
+  it('sends the rows in statements of many rows, split at the bound and where the columns change', async () => {
+    expect(await mergeImport(snapshot())).toEqual({ added: 2003, skipped: 0 });
+    expect(inserts()).toBe(4);
+    const stored = env.rowsOf('stock_movements');
+    expect(stored.map((r) => r.id)).toEqual(Array.from({ length: 2001 }, (_, i) => i + 1));
+    expect(stored[1200]).toMatchObject({ item_id: 1, quantity_change: -1200 });
+    expect(stored[999].quantity_change).toBe(-999);
+    expect(stored[1000].quantity_change).toBe(-1000);
+  });
+
+  it.each([
+    ['in the first statement', 0],
+    ['right after a statement boundary', 1000],
+    ['in the last statement', 1999],
+  ])('a row refused %s leaves every table as it was', async (_, badAt) => {
+    await entityApi.create('clients', { name: 'Déjà là' });
+    const before = Object.fromEntries(backupTables.map((t) => [t, env.rowsOf(t)]));
+    await expect(mergeImport(snapshot(badAt))).rejects.toMatch(/FOREIGN KEY/);
+    expect(Object.fromEntries(backupTables.map((t) => [t, env.rowsOf(t)]))).toEqual(before);
+  });
+});

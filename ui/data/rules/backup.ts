@@ -170,14 +170,6 @@ function keyOf(row: Record<string, unknown>): number | null {
 }
 
 /**
- * Inserts at most this many rows before waiting for their answers. Rows of
- * one table refer only to earlier tables, so they need not wait for each
- * other; a failure stops the merge at the next wait, before the next batch
- * or table is sent.
- */
-const INSERTS_IN_FLIGHT = 256;
-
-/**
  * Merges a backup's rows into the stored ones, inside the caller's unit:
  * every row keeps its id, so the file's references stay valid; a row whose
  * id is already stored (or came earlier in the file) is left out and counted
@@ -191,8 +183,9 @@ export async function mergeImportOn(tx: Tx, snapshot: BackupSnapshot): Promise<M
   let added = 0;
   let skipped = 0;
   for (const [table, rows] of tables) {
-    const present = new Set((await tx.list(table)).map((r) => Number(r.id)));
-    let inFlight: Promise<void>[] = [];
+    // The ids only: the stored rows' content plays no part.
+    const present = new Set((await tx.listColumns(table, ['id'])).map((r) => Number(r.id)));
+    const toInsert: Array<RowInput<typeof table>> = [];
     for (const row of rows) {
       if (!isObject(row)) continue;
       const id = keyOf(row);
@@ -200,16 +193,13 @@ export async function mergeImportOn(tx: Tx, snapshot: BackupSnapshot): Promise<M
         skipped += 1;
         continue;
       }
-      inFlight.push(tx.insertRow(table, row as RowInput<typeof table>));
+      toInsert.push(row as RowInput<typeof table>);
       added += 1;
       if (id !== null) present.add(id);
-      if (inFlight.length >= INSERTS_IN_FLIGHT) {
-        await Promise.all(inFlight);
-        inFlight = [];
-      }
     }
-    // The next table's rows may refer to these: they must all be in first.
-    await Promise.all(inFlight);
+    // Rows of one table refer only to earlier tables: all of them go in,
+    // many to a statement, before the next table's.
+    await tx.insertRows(table, toInsert);
   }
   return { added, skipped };
 }

@@ -15,6 +15,63 @@ export async function insertRow(conn: SqlConn, table: string, row: Row): Promise
   return Number(result.lastInsertId ?? 0) || 0;
 }
 
+/** Values bound at most this many to one statement of `insertRows`, well under SQLite's limit. */
+export const VALUES_PER_INSERT = 5000;
+/** Statements of `insertRows` sent before the oldest one's answer is awaited. */
+const INSERTS_IN_FLIGHT = 4;
+
+/**
+ * `insertRow` of each row, in order, without reading any back: consecutive
+ * rows of the same keys in the same order go in one INSERT of many rows
+ * (a statement is kept whole or not at all). A few statements are sent
+ * before the first answer is awaited; the first failure is the one raised,
+ * once every statement sent has answered.
+ */
+export async function insertRows(conn: SqlConn, table: string, rows: readonly Row[]): Promise<void> {
+  const sent: Promise<unknown>[] = [];
+  let failure: { error: unknown } | undefined;
+  const send = async (statement: Promise<unknown>) => {
+    sent.push(statement.catch((error: unknown) => (failure ??= { error })));
+    if (sent.length >= INSERTS_IN_FLIGHT) await sent.shift();
+  };
+  let start = 0;
+  while (start < rows.length && !failure) {
+    const columns = Object.keys(rows[start]);
+    if (columns.length === 0) {
+      // No column to name: the single-row form, with the database's own error.
+      await send(insertRow(conn, table, rows[start]));
+      start += 1;
+      continue;
+    }
+    const perStatement = Math.max(1, Math.floor(VALUES_PER_INSERT / columns.length));
+    let end = start + 1;
+    while (end < rows.length && end - start < perStatement && sameKeys(rows[end], columns)) end += 1;
+    const values: unknown[] = [];
+    const slots: string[] = [];
+    for (let r = start; r < end; r++) {
+      const row = rows[r];
+      const base = values.length;
+      slots.push(`(${columns.map((_, c) => `$${base + c + 1}`).join(', ')})`);
+      for (const c of columns) values.push(row[c] === undefined ? null : row[c]);
+    }
+    const names = columns.map(quoteIdent).join(', ');
+    await send(conn.execute(`INSERT INTO ${quoteIdent(table)} (${names}) VALUES ${slots.join(', ')}`, values));
+    start = end;
+  }
+  await Promise.all(sent);
+  if (failure) throw failure.error;
+}
+
+function sameKeys(row: Row, columns: readonly string[]): boolean {
+  let i = 0;
+  for (const key in row) {
+    if (!Object.hasOwn(row, key)) continue;
+    if (key !== columns[i]) return false;
+    i += 1;
+  }
+  return i === columns.length;
+}
+
 /** True when the table holds no row; a missing table is an error. */
 export async function isTableEmptyOn(conn: SqlConn, table: string): Promise<boolean> {
   const rows = await conn.select(`SELECT 1 FROM ${quoteIdent(table)} LIMIT 1`);

@@ -253,6 +253,14 @@ export function storageRowOps(storage: () => StorageLike) {
       write(table, rows);
     },
 
+    /** Appends the rows exactly as given, ids included, in one write. */
+    async insertRows(table: string, rows: readonly Row[]): Promise<void> {
+      if (rows.length === 0) return;
+      const stored = read(table);
+      for (const row of rows) stored.push({ ...row });
+      write(table, stored);
+    },
+
     isEmpty: async (table: string): Promise<boolean> => read(table).length === 0,
   };
   return ops;

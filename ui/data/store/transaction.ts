@@ -8,7 +8,7 @@ import {
   insideTransactionWork,
   resumingTransactionWork,
 } from './lock';
-import { inTransaction, insertRow, isTableEmptyOn } from './sql';
+import { inTransaction, insertRow, insertRows, isTableEmptyOn } from './sql';
 export { inTransaction } from './sql';
 import { sqlRowOps } from './sqlAdapter';
 import { storageRowOps, type StorageLike } from './storageAdapter';
@@ -67,6 +67,17 @@ export interface Tx {
   createMany<T extends TableName>(table: T, rows: readonly RowInput<T>[]): Promise<void>;
   /** Inserts the row with all its keys, its id included; counts nothing (imports). */
   insertRow<T extends TableName>(table: T, row: RowInput<T>): Promise<void>;
+  /**
+   * `insertRow` of each row, in order; counts nothing (imports). In the shop
+   * database consecutive rows of the same keys go in one statement, kept
+   * whole or not at all.
+   */
+  insertRows<T extends TableName>(table: T, rows: readonly RowInput<T>[]): Promise<void>;
+  /** Only the named columns of every row, by id: a table's ids without the rest. */
+  listColumns<T extends TableName, C extends keyof RowOf<T> & string>(
+    table: T,
+    columns: readonly C[],
+  ): Promise<Pick<RowOf<T>, C>[]>;
   isEmpty(table: TableName): Promise<boolean>;
 }
 
@@ -104,6 +115,8 @@ interface RowTx {
   ): Promise<boolean[]>;
   createMany(table: string, rows: readonly Row[]): Promise<void>;
   insertRow(table: string, row: Row): Promise<void>;
+  insertRows(table: string, rows: readonly Row[]): Promise<void>;
+  listColumns(table: string, columns: readonly string[]): Promise<Row[]>;
   isEmpty(table: string): Promise<boolean>;
 }
 
@@ -141,6 +154,8 @@ function guarded(tx: RowTx) {
     adjustNumbers: wrap(tx.adjustNumbers),
     createMany: wrap(tx.createMany),
     insertRow: wrap(tx.insertRow),
+    insertRows: wrap(tx.insertRows),
+    listColumns: wrap(tx.listColumns),
     isEmpty: wrap(tx.isEmpty),
   };
   // The rows are those of the schema the names are checked against.
@@ -225,11 +240,14 @@ function countedWrites(ops: RowOps): RowWrites {
 }
 
 function sqlTx(conn: SqlConn): RowTx {
+  const ops = sqlRowOps(conn);
   return {
-    ...countedWrites(sqlRowOps(conn)),
+    ...countedWrites(ops),
     insertRow: async (table, row) => {
       await insertRow(conn, table, row);
     },
+    insertRows: (table, rows) => insertRows(conn, table, rows),
+    listColumns: ops.listColumns,
     isEmpty: (table) => isTableEmptyOn(conn, table),
   };
 }
@@ -266,7 +284,13 @@ function journaled(base: () => StorageLike) {
 
 function storageTx(storage: StorageLike): RowTx {
   const ops = storageRowOps(() => storage);
-  return { ...countedWrites(ops), insertRow: ops.insertRow, isEmpty: ops.isEmpty };
+  return {
+    ...countedWrites(ops),
+    insertRow: ops.insertRow,
+    insertRows: ops.insertRows,
+    listColumns: ops.listColumns,
+    isEmpty: ops.isEmpty,
+  };
 }
 
 /**
