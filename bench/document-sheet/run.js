@@ -101,11 +101,12 @@ try {
   // The user's delete: the list's button, the confirmation, until the row is gone.
   const timeDelete = async (id) => {
     await page.evaluate(() => (window.location.hash = '#/invoices'));
-    const row = page.locator('tbody tr', { hasText: number(id) });
+    const row = page.locator('tbody tr').filter({ has: page.getByText(number(id), { exact: true }) });
     await row.locator('button.delete-doc').click();
     await page.waitForSelector('[role="dialog"] button[data-tone="danger"]');
+    // Clicked in the page: the driver's click would first wait for the dialog to stand still.
     const start = Date.now();
-    await page.click('[role="dialog"] button[data-tone="danger"]');
+    await page.evaluate(() => document.querySelector('[role="dialog"] button[data-tone="danger"]').click());
     await page.waitForFunction(
       (n) => ![...document.querySelectorAll('.doc-number')].some((a) => a.textContent === n),
       number(id),
@@ -125,7 +126,8 @@ try {
       ...(NOTES > 0
         ? [
             async () => fromNote.push(await timeFromNote(1 + Math.floor(((i + 0.5) * NOTES) / RUNS))),
-            async () => removal.push(await timeDelete(id === 1 ? 2 : id - 1)),
+            // The newest invoices, which the list shows first.
+            async () => removal.push(await timeDelete(COUNT - i)),
           ]
         : []),
     ];
