@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -227,10 +228,13 @@ void TestHttpsServer::answer(int fd) {
   head += "\r\n";
   std::string out = head + (r.status == 204 ? "" : r.body);
   std::size_t off = 0;
-  while (off < out.size()) {
-    int n = SSL_write(ssl, out.data() + off, static_cast<int>(std::min<std::size_t>(out.size() - off, 16384)));
+  const std::size_t piece = r.drip_bytes > 0 ? r.drip_bytes : 16384;
+  while (off < out.size() && !stop_) {
+    const std::size_t size = off == 0 ? head.size() : std::min(out.size() - off, piece);
+    int n = SSL_write(ssl, out.data() + off, static_cast<int>(size));
     if (n <= 0) break;
     off += static_cast<std::size_t>(n);
+    if (r.drip_bytes > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.drip_pause_ms));
   }
   SSL_shutdown(ssl);
   SSL_free(ssl);

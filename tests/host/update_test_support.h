@@ -25,8 +25,9 @@ struct SigningKey {
   std::string public_key_file() const;
   std::string configured_public_key() const;
   // A signature file's text: "ED" signs the BLAKE2b-512 hash, "Ed" the data.
+  // The trusted comment is by default the one a release of 1.0.17 carries.
   std::string sign(const std::string& data, const std::string& algorithm = "ED",
-                   const std::string& trusted_comment = "timestamp:1765972800\tfile:pkg.tar.gz") const;
+                   const std::string& trusted_comment = "tavrune-manager 1.0.17") const;
 };
 
 std::string base64(const std::string& raw);
@@ -51,6 +52,10 @@ class TestHttpsServer {
     std::string body;
     bool content_length;
     std::vector<std::string> headers;  // "Name: value"
+    // When set, the body is sent `drip_bytes` at a time with `drip_pause_ms`
+    // between pieces, as a slow server sends it.
+    std::size_t drip_bytes = 0;
+    int drip_pause_ms = 0;
   };
   explicit TestHttpsServer(const std::string& folder);
   ~TestHttpsServer();

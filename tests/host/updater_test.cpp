@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -75,11 +76,45 @@ TEST(UpdateSignature, VerificationTable) {
   };
   const UpdatePublicKey pub = key_of(key);
   for (const auto& c : cases) {
-    auto why = verify_update_signature(pub, c.signature, c.data);
+    auto why = verify_update_signature(pub, c.signature, c.data, "tavrune-manager 1.0.17");
     EXPECT_EQ(!why.has_value(), c.ok) << c.what << ": " << why.value_or("accepted");
   }
-  EXPECT_EQ(*verify_update_signature(pub, other.sign(data), data),
+  EXPECT_EQ(*verify_update_signature(pub, other.sign(data), data, "tavrune-manager 1.0.17"),
             "the package was signed with another key than the configured one");
+}
+
+// A validly signed package is accepted only for the release its trusted
+// comment names, so an older package cannot be offered as a newer version.
+TEST(UpdateSignature, TrustedCommentMustNameTheOfferedRelease) {
+  const SigningKey key = SigningKey::generate();
+  const std::string data = make_package({{"tavrune-manager", "program"}});
+  struct Case {
+    const char* what;
+    std::string comment;  // what the maintainer signed
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exact", "tavrune-manager 1.0.17", true},
+      {"another version", "tavrune-manager 1.0.15", false},
+      {"a longer version", "tavrune-manager 1.0.170", false},
+      {"another name", "tavrune-desk 1.0.17", false},
+      {"the tool's default comment", "timestamp:1765972800\tfile:tavrune-manager-1.0.17.tar.gz", false},
+      {"missing", "", false},
+      {"the version alone", "1.0.17", false},
+      {"a trailing blank", "tavrune-manager 1.0.17 ", false},
+      {"two blanks", "tavrune-manager  1.0.17", false},
+      {"capitalised", "Tavrune-manager 1.0.17", false},
+  };
+  const UpdatePublicKey pub = key_of(key);
+  EXPECT_EQ(release_trusted_comment("1.0.17"), "tavrune-manager 1.0.17");
+  for (const auto& c : cases) {
+    auto why = verify_update_signature(pub, key.sign(data, "ED", c.comment), data, release_trusted_comment("1.0.17"));
+    EXPECT_EQ(!why.has_value(), c.ok) << c.what << ": " << why.value_or("accepted");
+    if (!c.ok && why) {
+      EXPECT_EQ(*why, "the signature is not for this release: its trusted comment is not \"tavrune-manager 1.0.17\"")
+          << c.what;
+    }
+  }
 }
 
 TEST(UpdateSignature, ReadsTheConfiguredKeyForms) {
@@ -120,18 +155,26 @@ TEST(UpdateSignature, AcceptsWhatMinisignSigns) {
   auto key = parse_update_public_key(*pub_text);
   ASSERT_TRUE(key.ok()) << key.error();
   auto data = platform::read_file(file);
+  const std::string release = release_trusted_comment("1.0.17");
   for (const char* flags : {"", " -l"}) {  // prehashed "ED", then the legacy "Ed"
-    ASSERT_EQ(
-        std::system(
-            ("minisign -S" + std::string(flags) + " -s " + sec + " -m " + file + " -t 'release' >/dev/null").c_str()),
-        0);
+    // As the README's release recipe signs.
+    ASSERT_EQ(std::system(("minisign -S" + std::string(flags) + " -s " + sec + " -m " + file +
+                           " -t 'tavrune-manager 1.0.17' >/dev/null")
+                              .c_str()),
+              0);
     auto sig = platform::read_file(file + ".minisig");
     ASSERT_TRUE(sig);
-    EXPECT_FALSE(verify_update_signature(*key, *sig, *data)) << flags;
+    EXPECT_FALSE(verify_update_signature(*key, *sig, *data, release)) << flags;
+    EXPECT_TRUE(verify_update_signature(*key, *sig, *data, release_trusted_comment("1.0.18"))) << flags;
     std::string changed = *data;
     changed.back() ^= 0x20;
-    EXPECT_TRUE(verify_update_signature(*key, *sig, changed)) << flags;
+    EXPECT_TRUE(verify_update_signature(*key, *sig, changed, release)) << flags;
   }
+  // Without -t the tool writes its own comment (a timestamp and the file name).
+  ASSERT_EQ(std::system(("minisign -S -s " + sec + " -m " + file + " >/dev/null").c_str()), 0);
+  auto sig = platform::read_file(file + ".minisig");
+  ASSERT_TRUE(sig);
+  EXPECT_TRUE(verify_update_signature(*key, *sig, *data, release));
 }
 
 TEST(UpdateVersion, ComparesReleaseVersions) {
@@ -293,7 +336,8 @@ struct UpdaterHarness {
   UpdaterFacility* facility = nullptr;
   std::string exe = dir / "install/tavrune-manager";
 
-  explicit UpdaterHarness(std::size_t max_package = 1 << 20, bool restart = false) {
+  explicit UpdaterHarness(std::size_t max_package = 1 << 20, bool restart = false,
+                          const std::function<void(UpdaterOptions&)>& adjust = {}) {
     ::mkdir((dir / "install").c_str(), 0755);
     EXPECT_FALSE(platform::write_file_atomic(exe, "old program", 0755));
     UpdaterOptions options;
@@ -303,6 +347,7 @@ struct UpdaterHarness {
     options.install_target = exe;
     options.restart = restart;
     options.max_package_size = max_package;
+    if (adjust) adjust(options);
     AppConfig config;
     config.package.version = "1.0.16";
     WindowConfig w;
@@ -447,6 +492,12 @@ TEST(UpdaterFacility, EveryRefusalLeavesTheProgramUntouched) {
        "the update package was refused: the package's signature does not match its content"},
       {"signed by another key", [&](UpdaterHarness& h) { h.publish(pkg, SigningKey::generate().sign(pkg)); },
        "the update package was refused: the package was signed with another key than the configured one"},
+      {"an older release's package offered as 1.0.17",
+       [&](UpdaterHarness& h) { h.publish(pkg, h.key.sign(pkg, "ED", "tavrune-manager 1.0.15")); },
+       "the update package was refused: the signature is not for this release"},
+      {"signed with the tool's default comment",
+       [&](UpdaterHarness& h) { h.publish(pkg, h.key.sign(pkg, "ED", "timestamp:1765972800\tfile:pkg.tar.gz")); },
+       "the update package was refused: the signature is not for this release"},
       {"empty signature", [&](UpdaterHarness& h) { h.publish(pkg, ""); },
        "the update package was refused: the signature is malformed"},
       {"over the size cap",
@@ -472,6 +523,45 @@ TEST(UpdaterFacility, EveryRefusalLeavesTheProgramUntouched) {
     EXPECT_NE(got["error"].get<std::string>().find(c.error), std::string::npos) << c.what << ": " << got;
     EXPECT_EQ(file_text(h.exe), "old program") << c.what;
     EXPECT_EQ(std::system(("test $(ls -A " + h.dir.path() + "/install | wc -l) -eq 1").c_str()), 0) << c.what;
+  }
+}
+
+// A server that trickles the package, or sends it steadily but too long,
+// ends the installation with an error within the download's limits (made
+// small here) and leaves the program whole.
+TEST(UpdaterFacility, ASlowDownloadIsGivenUpWithinItsLimits) {
+  struct Case {
+    const char* what;
+    std::size_t drip_bytes;
+    int drip_pause_ms;
+    long deadline_seconds;
+    long low_speed_bytes;
+    long low_speed_seconds;
+    const char* error;  // what the download's error says
+  };
+  const Case cases[] = {
+      {"2 bytes a tenth of a second, under the low speed", 2, 100, 600, 1000, 1, "too slow"},
+      {"steady but longer than the deadline", 2048, 20, 1, 1, 60, "timed out"},
+  };
+  for (const auto& c : cases) {
+    UpdaterHarness h(1 << 20, false, [&](UpdaterOptions& o) {
+      o.download_deadline_seconds = c.deadline_seconds;
+      o.low_speed_bytes = c.low_speed_bytes;
+      o.low_speed_seconds = c.low_speed_seconds;
+    });
+    const std::string pkg(900 * 1024, 'p');  // never complete: its content does not matter
+    h.publish(pkg, h.key.sign(pkg));
+    test_support::TestHttpsServer::Route slow{200, pkg};
+    slow.drip_bytes = c.drip_bytes;
+    slow.drip_pause_ms = c.drip_pause_ms;
+    h.server.set("/pkg.tar.gz", slow);
+    ASSERT_TRUE(h.call("plugin:updater|check", Json::object())["ok"].get<bool>()) << c.what;
+    Json got = h.call("plugin:updater|download_and_install", {{"channel", 1}});
+    ASSERT_FALSE(got["ok"].get<bool>()) << c.what;
+    const std::string error = got["error"].get<std::string>();
+    EXPECT_EQ(error.rfind("the request to " + h.server.url("/pkg.tar.gz") + " failed: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(file_text(h.exe), "old program") << c.what;
   }
 }
 

@@ -105,8 +105,10 @@ Result<UpdatePublicKey> parse_update_public_key(std::string_view configured) {
   return key;
 }
 
+std::string release_trusted_comment(std::string_view version) { return "tavrune-manager " + std::string(version); }
+
 std::optional<std::string> verify_update_signature(const UpdatePublicKey& key, std::string_view signature_file,
-                                                   std::string_view data) {
+                                                   std::string_view data, std::string_view trusted_comment) {
   auto lines = lines_of(signature_file);
   if (lines.size() < 4 || lines[0].rfind(kUntrusted, 0) != 0 || lines[2].rfind(kTrusted, 0) != 0) {
     return "the signature is malformed";
@@ -133,10 +135,14 @@ std::optional<std::string> verify_update_signature(const UpdatePublicKey& key, s
   if (!ok) return "the package's signature does not match its content";
 
   // The trusted comment is bound to the signature by the global signature.
+  const std::string_view comment = lines[2].substr(kTrusted.size());
   std::string signed_comment(sig->data() + 10, 64);
-  signed_comment.append(lines[2].substr(kTrusted.size()));
+  signed_comment.append(comment);
   if (!ed25519_verify(key.key, reinterpret_cast<const std::uint8_t*>(global->data()), signed_comment)) {
     return "the signature's trusted comment was altered";
+  }
+  if (comment != trusted_comment) {
+    return "the signature is not for this release: its trusted comment is not \"" + std::string(trusted_comment) + "\"";
   }
   return std::nullopt;
 }

@@ -23,11 +23,18 @@ struct UpdatePublicKey {
 // line, then the key line), or as the key file itself.
 Result<UpdatePublicKey> parse_update_public_key(std::string_view configured);
 
+// The trusted comment a release's signature must carry: "tavrune-manager "
+// followed by the version the manifest offers. Signed with the package, it
+// binds the package to that version, so an older package, however validly
+// signed, cannot be offered again as a newer one.
+std::string release_trusted_comment(std::string_view version);
+
 // Verifies `data` against a minisign signature file's text with `key`: the
 // key ids match, the signature covers the data ("ED": its BLAKE2b-512 hash,
-// "Ed": the data itself) and the global signature covers the signature and
-// the trusted comment. Nothing on error; otherwise why the package is refused.
+// "Ed": the data itself), the global signature covers the signature and the
+// trusted comment, and the trusted comment is exactly `trusted_comment`.
+// Nothing on success; otherwise why the package is refused.
 std::optional<std::string> verify_update_signature(const UpdatePublicKey& key, std::string_view signature_file,
-                                                   std::string_view data);
+                                                   std::string_view data, std::string_view trusted_comment);
 
 }  // namespace tavrune::shell

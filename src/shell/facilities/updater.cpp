@@ -16,9 +16,6 @@ namespace tavrune::shell {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 15;
-constexpr long kManifestTimeoutSeconds = 30;
-// A download that stays below 1 byte a second for this long is given up.
-constexpr long kStallSeconds = 60;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 void curl_init_once() {
@@ -93,7 +90,8 @@ Result<std::string> running_executable() {
 
 Result<Fetched> fetch_https(const std::string& url, const std::optional<std::string>& ca_file, std::size_t max_size,
                             const std::function<void(std::optional<std::uint64_t>)>& on_started,
-                            const std::function<void(std::size_t)>& on_chunk, const std::atomic<bool>* cancelled) {
+                            const std::function<void(std::size_t)>& on_chunk, const std::atomic<bool>* cancelled,
+                            const FetchLimits& limits) {
   if (url.rfind("https://", 0) != 0) return Error{"the address " + url + " is not an HTTPS address"};
   curl_init_once();
   std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
@@ -116,9 +114,9 @@ Result<Fetched> fetch_https(const std::string& url, const std::optional<std::str
   if (ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file->c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  if (!on_chunk) curl_easy_setopt(c, CURLOPT_TIMEOUT, kManifestTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.deadline_seconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_size));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
@@ -287,8 +285,9 @@ void UpdaterFacility::download_and_install(App& app, Call call) {
     pending += n;
     if (std::chrono::steady_clock::now() - last >= kProgressInterval) flush();
   };
+  const FetchLimits limits{options_.download_deadline_seconds, options_.low_speed_bytes, options_.low_speed_seconds};
   auto fetched =
-      fetch_https(manifest->url, options_.ca_file, options_.max_package_size, on_started, on_chunk, &stopping_);
+      fetch_https(manifest->url, options_.ca_file, options_.max_package_size, on_started, on_chunk, &stopping_, limits);
   if (!fetched) return call.reply.reject(fetched.error());
   if (fetched->status != 200) {
     return call.reply.reject("the update server answered HTTP " + std::to_string(fetched->status) + " for the package");
@@ -301,7 +300,8 @@ void UpdaterFacility::download_and_install(App& app, Call call) {
   // nothing is read back from the disk in between.
   auto signature_file = base64_decode(manifest->signature);
   if (!signature_file) return call.reply.reject("the update package was refused: the signature is malformed");
-  if (auto why = verify_update_signature(*key, *signature_file, fetched->body)) {
+  if (auto why =
+          verify_update_signature(*key, *signature_file, fetched->body, release_trusted_comment(manifest->version))) {
     return call.reply.reject("the update package was refused: " + *why);
   }
   auto program = unpack_update_package(fetched->body, options_.max_package_size);

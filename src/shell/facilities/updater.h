@@ -25,6 +25,21 @@ struct UpdaterOptions {
   bool restart = true;                        // end the loop and start the new program afterwards
   std::size_t max_manifest_size = 1024 * 1024;
   std::size_t max_package_size = 256 * 1024 * 1024;
+  // The package's download is given up when it has not ended within the
+  // deadline, or when it stays under `low_speed_bytes` a second for
+  // `low_speed_seconds`: a server that trickles cannot keep the installation
+  // busy for ever.
+  long download_deadline_seconds = 600;
+  long low_speed_bytes = 1024;
+  long low_speed_seconds = 60;
+};
+
+// How long a fetch may take: its whole deadline (0: none), and the speed in
+// bytes a second under which it is given up once it lasts `low_speed_seconds`.
+struct FetchLimits {
+  long deadline_seconds = 30;
+  long low_speed_bytes = 1;
+  long low_speed_seconds = 60;
 };
 
 // What a fetch gave: the HTTP status and the body.
@@ -34,13 +49,13 @@ struct Fetched {
 };
 
 // Fetches an HTTPS address with certificates verified, redirects followed to
-// HTTPS only, time-outs, and at most `max_size` bytes. `on_started` gets the
+// HTTPS only, the time limits of `limits`, and at most `max_size` bytes. `on_started` gets the
 // announced length (nullopt when unknown), `on_chunk` each received piece;
 // `cancelled` aborts the transfer when it turns true.
 Result<Fetched> fetch_https(const std::string& url, const std::optional<std::string>& ca_file, std::size_t max_size,
                             const std::function<void(std::optional<std::uint64_t>)>& on_started = {},
                             const std::function<void(std::size_t)>& on_chunk = {},
-                            const std::atomic<bool>* cancelled = nullptr);
+                            const std::atomic<bool>* cancelled = nullptr, const FetchLimits& limits = {});
 
 // The updater the page reaches as "updater": `check` fetches the manifest
 // and answers null (nothing newer) or {version, date, body, currentVersion};

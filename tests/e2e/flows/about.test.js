@@ -3,7 +3,8 @@
 // and a signing key made for this run, and at a scratch file in place of the
 // program. A check finds 1.0.17, the installation is confirmed, its progress
 // shown and the scratch file replaced; a package with one byte changed after
-// signing is refused and leaves the file as it was. Screenshots in French and
+// signing, and an older release's validly signed package offered again as
+// 1.0.17, are refused and leave the file as it was. Screenshots in French and
 // Arabic go to <repo>/build/screenshots/.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -26,10 +27,11 @@ const keyId = crypto.randomBytes(8);
 const rawPublic = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
 const publicKeyFile = `untrusted comment: minisign public key\n${Buffer.concat([Buffer.from('Ed'), keyId, rawPublic]).toString('base64')}\n`;
 
-function sign(data) {
+// The trusted comment names the release, as the README's recipe signs it;
+// the program accepts a package only for the version its comment names.
+function sign(data, comment = 'tavrune-manager 1.0.17') {
   const digest = crypto.createHash('blake2b512').update(data).digest();
   const signature = crypto.sign(null, digest, privateKey);
-  const comment = 'timestamp:1765972800\tfile:tavrune-manager.tar.gz';
   const global = crypto.sign(null, Buffer.concat([signature, Buffer.from(comment)]), privateKey);
   const file =
     'untrusted comment: signature from minisign secret key\n' +
@@ -212,6 +214,30 @@ test('a package changed after signing is refused, the file stays whole and the b
   assert.equal(readFileSync(target, 'utf8'), 'old program');
   assert.ok(
     page.logs.some((l) => l.includes('signature does not match')),
+    page.logs.join('\n'),
+  );
+});
+
+test('an older release, validly signed, offered again as 1.0.17 is refused and the program stays byte for byte', async () => {
+  const installed = Buffer.concat([Buffer.from('#!/bin/sh\n# installed\n'), crypto.randomBytes(4096)]);
+  writeFileSync(target, installed, { mode: 0o755 });
+  const older = packageOf('#!/bin/sh\n# tavrune-manager 1.0.15, with its known faults\n');
+  publish(older, sign(older, 'tavrune-manager 1.0.15'));
+
+  await page.context().close();
+  page = await loggedInPage(browser, bridge);
+  await page.click('header a[href="#/about"]');
+  await page.click('.about-check');
+  await page.waitForSelector('.about-install');
+  await page.click('.about-install');
+  await page.click('button:has-text("Installer maintenant")');
+  await waitForToast(page, "Échec de l'installation de la mise à jour.");
+  await page.waitForSelector('.about-check:not([disabled])');
+  assert.equal(await page.$('.about-progress'), null);
+  assert.ok(readFileSync(target).equals(installed), 'the installed program is unchanged');
+  assert.equal(statSync(target).mode & 0o777, 0o755);
+  assert.ok(
+    page.logs.some((l) => l.includes('not for this release')),
     page.logs.join('\n'),
   );
 });
