@@ -1,5 +1,6 @@
 // The SQL facility: binding, conversion to JSON, ordering on one connection,
 // addresses, and the page's road through the shell.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "shell/app.h"
 #include "shell/backend.h"
@@ -163,7 +165,19 @@ TEST_F(SqlFacilityTest, StatementsReachingPastTheDatabaseAreRefused) {
        "error returned from database: (code: 23) authorization denied"},
       {"load_extension", "SELECT load_extension('/tmp/nothing.so')", Json::array(),
        "error returned from database: (code: 1) not authorized"},
+      {"temporary files' folder", "PRAGMA temp_store_directory = '" + home.root() + "'", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"temporary files' folder, any case", "pragma Temp_Store_Directory = '" + home.root() + "'", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"temporary files' folder, read", "PRAGMA temp_store_directory", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"data files' folder", "PRAGMA data_store_directory = '" + home.root() + "'", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
+      {"data files' folder, schema named", "PRAGMA main.data_store_directory = '" + home.root() + "'", Json::array(),
+       "error returned from database: (code: 23) not authorized"},
   };
+  char* const temp_folder_before = sqlite3_temp_directory;
+  char* const data_folder_before = sqlite3_data_directory;
   ASSERT_TRUE(execute(*f, db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)").ok());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -172,6 +186,9 @@ TEST_F(SqlFacilityTest, StatementsReachingPastTheDatabaseAreRefused) {
     EXPECT_EQ(r.error(), c.error);
     EXPECT_FALSE(std::filesystem::exists(outside));
   }
+  // SQLite's process-wide folders were not touched.
+  EXPECT_EQ(sqlite3_temp_directory, temp_folder_before);
+  EXPECT_EQ(sqlite3_data_directory, data_folder_before);
   // The connection goes on serving ordinary statements.
   EXPECT_EQ(select(*f, db, "SELECT count(*) AS n FROM t").value().dump(), R"([{"n":0}])");
 }
@@ -469,6 +486,36 @@ class SqlThroughShell : public ::testing::Test {
   FakeBackend backend;
   std::unique_ptr<tavrune::shell::App> app;
 };
+
+// A huge value asked for by the page is refused before it is produced: the
+// process stays small.
+TEST_F(SqlThroughShell, AnAnswerOver256MiBIsRefusedBeforeItIsBuilt) {
+  auto peak_kib = [] {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const long peak_before = peak_kib();
+  const Json db = "sqlite:page.db";
+  ASSERT_EQ(call("plugin:sql|load", {{"db", db}})["ok"], true);
+  const char* too_large[] = {
+      "SELECT zeroblob(500000000) AS b",
+      "SELECT 1 AS a UNION ALL SELECT zeroblob(500000000)",
+  };
+  for (const char* q : too_large) {
+    EXPECT_EQ(call("plugin:sql|select", {{"db", db}, {"query", q}}).dump(),
+              R"({"ok":false,"error":"the answer is larger than 256 MiB"})")
+        << q;
+  }
+  EXPECT_LT(peak_kib() - peak_before, 100L * 1024) << "growth of the peak resident size, in KiB";
+  // Written, such a value is refused by the engine with its own words.
+  EXPECT_EQ(call("plugin:sql|execute",
+                 {{"db", db}, {"query", "CREATE TABLE big (b); INSERT INTO big VALUES (zeroblob(500000000))"}})
+                .dump(),
+            R"({"ok":false,"error":"error returned from database: (code: 18) string or blob too big"})");
+  EXPECT_EQ(call("plugin:sql|select", {{"db", db}, {"query", "SELECT count(*) AS n FROM big"}}).dump(),
+            R"({"ok":true,"value":[{"n":0}]})");
+}
 
 TEST_F(SqlThroughShell, PageCallsAnswerWithEnvelopes) {
   EXPECT_EQ(call("plugin:sql|load", {{"db", "sqlite:page.db"}}).dump(), R"({"ok":true,"value":"sqlite:page.db"})");

@@ -160,5 +160,51 @@ TEST(SqliteLayer, RowsAsTextCoverEveryStatementAndRepeatedNames) {
   EXPECT_EQ(Json::parse(two.rows_text), built.rows);
 }
 
+// Rows past the answer limit are refused, whether one value alone passes it
+// (known from its size before it is read) or it is passed while writing.
+TEST(SqliteLayer, AnswersPastTheLimitAreRefused) {
+  TempDataHome home;
+  Database db = open_set_up(home.root() + "/t.db");
+  constexpr std::size_t kLimit = 1024 * 1024;
+  const std::string rows =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1) SELECT i FROM n";
+  struct Case {
+    const char* what;
+    std::string query;
+    Json values;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a zeroblob that alone passes it", "SELECT zeroblob(600000) AS b", Json::array(), false},
+      {"a zeroblob within it", "SELECT zeroblob(300000) AS b", Json::array(), true},
+      {"a blob whose digits pass it", "SELECT randomblob(400000) AS b", Json::array(), false},
+      {"a text that alone passes it", "SELECT printf('%.*c', 1100000, 'x') AS t", Json::array(), false},
+      {"a text within it", "SELECT printf('%.*c', 1000000, 'x') AS t", Json::array(), true},
+      {"a text whose escapes pass it", "SELECT printf('%.*c', 300000, char(1)) AS t", Json::array(), false},
+      {"many small rows", rows, Json::array({100000}), false},
+      {"fewer small rows", rows, Json::array({50000}), true},
+      {"several statements together", "SELECT zeroblob(300000) AS b; SELECT zeroblob(300000) AS b", Json::array(),
+       false},
+  };
+  for (const auto& c : cases) {
+    RunOutcome out;
+    auto err = run_sql(db, c.query, c.values, Collect::text, &out, kLimit);
+    if (c.ok) {
+      EXPECT_EQ(err, std::nullopt) << c.what;
+      EXPECT_LE(out.rows_text.size(), kLimit) << c.what;
+      EXPECT_TRUE(Json::accept(out.rows_text)) << c.what;
+    } else {
+      EXPECT_EQ(err, "the answer is larger than 1 MiB") << c.what;
+      EXPECT_LE(out.rows_text.size(), kLimit) << c.what;
+    }
+  }
+  // Rows built as JSON are held to the same limit.
+  RunOutcome built;
+  EXPECT_EQ(run_sql(db, "SELECT zeroblob(600000) AS b", Json::array(), Collect::json, &built, kLimit),
+            "the answer is larger than 1 MiB");
+  EXPECT_EQ(run_sql(db, rows, Json::array({200000}), Collect::json, &built, kLimit), "the answer is larger than 1 MiB");
+  EXPECT_EQ(answer_too_large_error(kMaxAnswerBytes), "the answer is larger than 256 MiB");
+}
+
 }  // namespace
 }  // namespace tavrune::shell::sql

@@ -76,11 +76,18 @@ namespace {
 // ATTACH of that file), and not the tokenizer interface, whose function hands
 // out and accepts raw pointers. A plain VACUUM attaches a private temporary
 // database with an empty file name, which reaches nothing a TEMP table
-// does not, so that one is let through.
+// does not, so that one is let through. The two pragmas that name the
+// folders SQLite keeps its temporary and data files in set them for the
+// whole process, every connection included: refused like ATTACH.
 int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*) {
   switch (action) {
     case SQLITE_ATTACH: return arg1 != nullptr && arg1[0] == '\0' ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_DETACH: return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      return arg1 != nullptr && (sqlite3_stricmp(arg1, "temp_store_directory") == 0 ||
+                                 sqlite3_stricmp(arg1, "data_store_directory") == 0)
+                 ? SQLITE_DENY
+                 : SQLITE_OK;
     case SQLITE_FUNCTION:
       return arg2 != nullptr && sqlite3_stricmp(arg2, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
     default: return SQLITE_OK;
@@ -93,6 +100,7 @@ std::optional<std::string> set_up_connection(const Database& db) {
   sqlite3* raw = db.get();
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
   // The tokenizer setting alone leaves a bound pointer argument through, hence
   // the authorizer as well; defensive mode keeps SQL from corrupting the file
   // (writable_schema, direct page writes).

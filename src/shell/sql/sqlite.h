@@ -78,9 +78,14 @@ class Database {
 // Every connection of the program is set up the same way: extended result
 // codes, a busy wait of kBusyTimeoutMs, foreign keys on, defensive mode, no
 // extension loading, and an authorizer that refuses other files (ATTACH,
-// DETACH, VACUUM INTO) and the fts3_tokenizer function with the engine's own
-// "not authorized" errors. The database_error text when a step fails.
+// DETACH, VACUUM INTO), the pragmas that move the engine's folders and the
+// fts3_tokenizer function with the engine's own "not authorized" errors.
+// No single text or blob may be longer than kMaxValueBytes: the engine
+// builds a value whole before anyone reads it (a zeroblob included), so
+// this is what keeps one statement from taking the process's memory.
+// The database_error text when a step fails.
 inline constexpr int kBusyTimeoutMs = 5000;
+inline constexpr int kMaxValueBytes = 256 * 1024 * 1024;
 std::optional<std::string> set_up_connection(const Database& db);
 
 // An open transaction that is rolled back when it goes, unless commit()

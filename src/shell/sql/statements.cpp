@@ -108,12 +108,26 @@ Json column_json(sqlite3_stmt* stmt, int col) {
   }
 }
 
-void append_json_string(std::string& out, std::string_view s) {
+std::string answer_too_large_error(std::size_t limit) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (limit >= kMiB && limit % kMiB == 0) return "the answer is larger than " + std::to_string(limit / kMiB) + " MiB";
+  return "the answer is larger than " + std::to_string(limit) + " bytes";
+}
+
+bool append_json_string(std::string& out, std::string_view s, std::size_t limit) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Growth past the input's own length only comes from escapes, so the
+  // limit is looked at there and before each run of plain bytes is copied.
+  auto fits = [&](std::size_t more) { return more <= limit && out.size() <= limit - more; };
+  if (!fits(1)) return false;
   out.push_back('"');
   std::size_t i = 0;
   std::size_t run = 0;  // start of the bytes not yet copied
-  auto flush = [&](std::size_t end) { out.append(s.data() + run, end - run); };
+  auto flush = [&](std::size_t end) {
+    if (!fits(end - run)) return false;
+    out.append(s.data() + run, end - run);
+    return true;
+  };
   while (i < s.size()) {
     const auto byte = static_cast<unsigned char>(s[i]);
     if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
@@ -127,12 +141,12 @@ void append_json_string(std::string& out, std::string_view s) {
         i = next;
         continue;
       }
-      flush(i);
+      if (!flush(i) || !fits(3)) return false;
       out.append("\xEF\xBF\xBD");
       run = ++i;
       continue;
     }
-    flush(i);
+    if (!flush(i) || !fits(6)) return false;
     switch (byte) {
       case '"': out.append("\\\""); break;
       case '\\': out.append("\\\\"); break;
@@ -148,63 +162,91 @@ void append_json_string(std::string& out, std::string_view s) {
     }
     run = ++i;
   }
-  flush(i);
+  if (!flush(i) || !fits(1)) return false;
   out.push_back('"');
+  return true;
 }
 
-void append_column_json(std::string& out, sqlite3_stmt* stmt, int col) {
+bool append_column_json(std::string& out, sqlite3_stmt* stmt, int col, std::size_t limit) {
   char number[32];
+  auto put = [&](std::string_view text) {
+    if (text.size() > limit || out.size() > limit - text.size()) return false;
+    out.append(text);
+    return true;
+  };
   switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER: {
       auto r =
           std::to_chars(number, number + sizeof number, static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
-      out.append(number, r.ptr);
-      return;
+      return put(std::string_view(number, static_cast<std::size_t>(r.ptr - number)));
     }
     case SQLITE_FLOAT: {
       const double d = sqlite3_column_double(stmt, col);
-      if (!std::isfinite(d)) {  // JSON has no infinity; a serializer writes null
-        out.append("null");
-        return;
-      }
+      if (!std::isfinite(d)) return put("null");  // JSON has no infinity; a serializer writes null
       // The shortest text that reads back as the same double; a whole value
       // keeps a decimal point, so it still reads as a real number.
-      auto r = std::to_chars(number, number + sizeof number, d);
-      const std::string_view written(number, static_cast<std::size_t>(r.ptr - number));
-      out.append(written);
-      if (written.find_first_of(".e") == std::string_view::npos) out.append(".0");
-      return;
+      auto r = std::to_chars(number, number + sizeof number - 2, d);
+      std::size_t len = static_cast<std::size_t>(r.ptr - number);
+      if (std::string_view(number, len).find_first_of(".e") == std::string_view::npos) {
+        number[len++] = '.';
+        number[len++] = '0';
+      }
+      return put(std::string_view(number, len));
     }
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
       const int len = sqlite3_column_bytes(stmt, col);
-      append_json_string(out, p == nullptr ? std::string_view() : std::string_view(p, static_cast<std::size_t>(len)));
-      return;
+      return append_json_string(
+          out, p == nullptr ? std::string_view() : std::string_view(p, static_cast<std::size_t>(len)), limit);
     }
     case SQLITE_BLOB: {
       const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, col));
       const int len = sqlite3_column_bytes(stmt, col);
-      out.push_back('[');
+      if (!put("[")) return false;
       for (int i = 0; i < len; ++i) {
-        if (i > 0) out.push_back(',');
-        auto r = std::to_chars(number, number + sizeof number, static_cast<int>(p[i]));
-        out.append(number, r.ptr);
+        std::size_t n = 0;
+        if (i > 0) number[n++] = ',';
+        auto r = std::to_chars(number + n, number + sizeof number, static_cast<int>(p[i]));
+        if (!put(std::string_view(number, static_cast<std::size_t>(r.ptr - number)))) return false;
       }
-      out.push_back(']');
-      return;
+      return put("]");
     }
-    default: out.append("null");
+    default: return put("null");
   }
 }
 
+namespace {
+
+// The fewest bytes a column's value takes as JSON text, known without
+// reading the value itself: a blob's or a text's size is known before its
+// bytes are produced (a zeroblob stays unexpanded).
+std::size_t least_json_size(sqlite3_stmt* stmt, int col) {
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)) + 2;
+    case SQLITE_BLOB: {
+      const auto len = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
+      return len == 0 ? 2 : 2 * len + 1;  // "[" digit ("," digit)* "]"
+    }
+    default: return 4;
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> run_sql(const Database& database, std::string_view sql, const Json& values, Collect collect,
-                                   RunOutcome* out) {
+                                   RunOutcome* out, std::size_t max_answer) {
   static const Json kNoValues = Json::array();
   const Json& vals = values.is_array() ? values : kNoValues;
   sqlite3* db = database.get();
   std::string_view rest = sql;
   bool first_row = true;
   if (collect == Collect::text) out->rows_text = "[";
+  // The answer's size as JSON text so far: the text itself, or for rows
+  // built as JSON the fewest bytes they would take once written.
+  std::size_t answer_size = 1;
+  auto too_large = [&](std::size_t more) { return more > max_answer || answer_size > max_answer - more; };
   while (!rest.empty()) {
     auto prepared = database.prepare(rest, &rest);
     if (!prepared.ok()) return prepared.error();
@@ -228,27 +270,49 @@ std::optional<std::string> run_sql(const Database& database, std::string_view sq
       const int rc = sqlite3_step(stmt.get());
       if (rc == SQLITE_ROW) {
         if (collect == Collect::none) continue;
+        // Every value is weighed before it is read, so a value that alone
+        // passes the limit is never produced.
+        if (too_large(first_row ? 2 : 3)) return answer_too_large_error(max_answer);
         if (collect == Collect::text) {
           std::string& text = out->rows_text;
           if (!first_row) text.push_back(',');
           first_row = false;
           if (columns == 0) text.push_back('{');
           for (int c = 0; c < columns; ++c) {
-            text.append(keys[static_cast<std::size_t>(c)]);
-            append_column_json(text, stmt.get(), c);
+            const std::string& key = keys[static_cast<std::size_t>(c)];
+            if (too_large(key.size() + least_json_size(stmt.get(), c) + 2)) {
+              return answer_too_large_error(max_answer);
+            }
+            text.append(key);
+            // Room is kept for the row's and the list's closing brackets.
+            if (!append_column_json(text, stmt.get(), c, max_answer - 2)) return answer_too_large_error(max_answer);
+            answer_size = text.size();
           }
           text.push_back('}');
+          answer_size = text.size();
           continue;
         }
+        answer_size += first_row ? 2 : 3;
+        first_row = false;
         Json row = Json::object();
         for (int c = 0; c < columns; ++c) {
           const char* name = sqlite3_column_name(stmt.get(), c);
+          const std::size_t least =
+              std::char_traits<char>::length(name != nullptr ? name : "") + 4 + least_json_size(stmt.get(), c);
+          if (too_large(least)) return answer_too_large_error(max_answer);
+          answer_size += least;
           row[sanitize_utf8(name != nullptr ? name : "")] = column_json(stmt.get(), c);
         }
         out->rows.push_back(std::move(row));
         continue;
       }
       if (rc == SQLITE_DONE) break;
+      // A value longer than the connection allows is refused by the engine
+      // as it is made; for rows asked for, that is an answer past the limit.
+      if (collect != Collect::none && (rc & 0xff) == SQLITE_TOOBIG &&
+          max_answer <= static_cast<std::size_t>(kMaxValueBytes)) {
+        return answer_too_large_error(max_answer);
+      }
       return database_error(db);
     }
     // A statement that changed no row (a SELECT, BEGIN, CREATE ...) adds

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,14 +21,26 @@ int bind_json(sqlite3_stmt* stmt, int index, const Json& value);
 // as a string, blobs as an array of byte values, NULL as null.
 Json column_json(sqlite3_stmt* stmt, int column);
 
+// The largest answer the rows of one call may make, as JSON text: 256 MiB.
+// Far beyond any shop's data, and well under what the page can take in.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{256} * 1024 * 1024;
+
+// "the answer is larger than 256 MiB" (the limit in MiB when it is whole
+// MiB, else in bytes).
+std::string answer_too_large_error(std::size_t limit);
+
 // Appends `bytes` as a JSON string: quoted, escaped as a JSON serializer
 // escapes (non-ASCII characters kept), every byte that does not start a
-// well-formed UTF-8 sequence written as U+FFFD.
-void append_json_string(std::string& out, std::string_view bytes);
+// well-formed UTF-8 sequence written as U+FFFD. Stops and gives false, with
+// `out` left longer than it was but no longer than `limit`, when the
+// string would take `out` past `limit` bytes.
+bool append_json_string(std::string& out, std::string_view bytes,
+                        std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Appends one column of the current row as JSON text, the same value
-// column_json gives.
-void append_column_json(std::string& out, sqlite3_stmt* stmt, int column);
+// column_json gives; false as append_json_string when it would pass `limit`.
+bool append_column_json(std::string& out, sqlite3_stmt* stmt, int column,
+                        std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // What run_sql keeps of the rows a statement returns.
 enum class Collect {
@@ -47,10 +61,13 @@ struct RunOutcome {
 // takes the value at its position. When rows are collected, every result
 // row becomes an object with its columns in statement order (as text: a
 // repeated column name appears twice, and a JSON reader keeps the last value,
-// as the object form does). Returns the
-// error text of the first failure; statements before it have run.
+// as the object form does). Rows that would make more than `max_answer`
+// bytes of JSON text are refused with answer_too_large_error, before a value
+// that alone would pass the limit is read from the engine (a zeroblob is
+// never expanded). Returns the error text of the first failure; statements
+// before it have run.
 std::optional<std::string> run_sql(const Database& db, std::string_view sql, const Json& values, Collect collect,
-                                   RunOutcome* out);
+                                   RunOutcome* out, std::size_t max_answer = kMaxAnswerBytes);
 
 inline std::optional<std::string> run_sql(const Database& db, std::string_view sql, const Json& values,
                                           bool collect_rows, RunOutcome* out) {
