@@ -123,13 +123,71 @@ class Builder final : public nlohmann::json_sax<Json> {
   bool too_deep_ = false;
 };
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at `at`, or -1.
+long escaped_unit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  long unit = 0;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    const int v = hex_value(text[k]);
+    if (v < 0) return -1;
+    unit = unit * 16 + v;
+  }
+  return unit;
+}
+
+// A page's text may hold a lone UTF-16 surrogate, which JSON.stringify
+// writes as its escape ("\ud800") and which the parser refuses. Such an
+// escape is turned into "\ufffd", as the web engine shows it, and the text
+// otherwise left as it is; a well-formed pair stays a pair. Nothing is
+// copied when the text holds no lone surrogate.
+std::string_view mend_lone_surrogates(std::string_view text, std::string& mended) {
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string) {
+      in_string = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      continue;
+    }
+    if (c != '\\') continue;
+    const long unit = escaped_unit(text, i);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      ++i;  // any other escape: its second character is not looked at again
+      continue;
+    }
+    if (unit <= 0xDBFF) {
+      const long next = escaped_unit(text, i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        i += 11;  // a high and a low surrogate: one character
+        continue;
+      }
+    }
+    if (mended.empty()) mended.assign(text);
+    mended.replace(i, 6, "\\ufffd");
+    i += 5;
+  }
+  return mended.empty() ? text : std::string_view(mended);
+}
+
 }  // namespace
 
 std::string too_deep_error(std::string_view what) {
   return std::string(what) + " is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
 }
 
-Result<Json> parse_json(std::string_view text, std::string_view what) {
+Result<Json> parse_json(std::string_view original, std::string_view what) {
+  std::string mended;
+  const std::string_view text = mend_lone_surrogates(original, mended);
   Builder builder;
   bool ok = false;
   try {

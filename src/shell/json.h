@@ -24,6 +24,8 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // however many members an object has. The error names the text as
 // `what` ("the request body"): "<what> is not valid JSON" or "<what> is
 // nested deeper than 512 levels"; nothing deeper than the bound is ever built.
+// A lone UTF-16 surrogate escape in a string ("\ud800", as the page's
+// JSON.stringify writes one) reads as U+FFFD instead of failing the text.
 Result<Json> parse_json(std::string_view text, std::string_view what);
 
 // The error parse_json gives for a text nested deeper than kMaxJsonDepth.

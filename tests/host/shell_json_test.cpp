@@ -72,6 +72,38 @@ TEST(ShellJson, RefusesInvalidTextsWithTheirName) {
   }
 }
 
+// A lone surrogate from the page reads as U+FFFD, as the web engine shows
+// it; pairs, other escapes and texts outside strings are read as before.
+TEST(ShellJson, LoneSurrogatesReadAsTheReplacementCharacter) {
+  struct Case {
+    const char* text;
+    const char* value;  // the value read, as JSON text
+  };
+  const Case cases[] = {
+      {R"(["\ud800"])", "[\"\xEF\xBF\xBD\"]"},
+      {R"(["a\uDC00b"])",
+       "[\"a\xEF\xBF\xBD"
+       "b\"]"},
+      {R"(["\ud83d\ude00"])", "[\"\xF0\x9F\x98\x80\"]"},
+      {R"(["\ud83d\ud83d\ude00"])", "[\"\xEF\xBF\xBD\xF0\x9F\x98\x80\"]"},
+      {R"(["\ude00\ud83d"])", "[\"\xEF\xBF\xBD\xEF\xBF\xBD\"]"},
+      {R"(["\ud800\u0041"])",
+       "[\"\xEF\xBF\xBD"
+       "A\"]"},
+      {R"({"\ud800":"x\\ud800"})", "{\"\xEF\xBF\xBD\":\"x\\\\ud800\"}"},
+      {R"({"query":"SELECT $1","values":["\"\ud800\""]})",
+       "{\"query\":\"SELECT $1\",\"values\":[\"\\\"\xEF\xBF\xBD\\\"\"]}"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_json(c.text, "the request body");
+    ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.error();
+    EXPECT_EQ(parsed->dump(), c.value) << c.text;
+  }
+  for (const char* bad : {R"(["\ud800)", R"([\ud800])", R"(["\ud8"])"}) {
+    EXPECT_EQ(parse_json(bad, "the request body").error(), "the request body is not valid JSON") << bad;
+  }
+}
+
 TEST(ShellJson, NestingIsBoundedAtParseTime) {
   EXPECT_EQ(kMaxJsonDepth, 512u);
   // At the bound: read in full, in arrays and in objects.
