@@ -322,6 +322,16 @@ Result<std::string> usb_prepare_folder(const std::string& drive) {
   return platform::sanitize_utf8(folder);
 }
 
+Result<std::string> usb_prepare_listed_folder(const std::string& drive, const ProbeRoots& roots) {
+  for (const UsbDrive& d : usb_list_drives(roots)) {
+    if (drive == d.path || drive + "/" == d.path) return usb_prepare_folder(drive);
+  }
+  std::string folder = drive;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  folder += kBackupFolderName;
+  return Error{platform::sanitize_utf8(folder) + ": " + platform::os_error_text(ENODEV)};
+}
+
 std::vector<UsbDrive> announce(std::set<std::string>& seen, const std::vector<UsbDrive>& listed) {
   std::set<std::string> now;
   std::vector<UsbDrive> fresh;

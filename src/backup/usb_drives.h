@@ -51,6 +51,13 @@ std::vector<UsbDrive> usb_list_drives(const ProbeRoots& roots = {});
 // device. Errors read "<folder>: <system text>".
 Result<std::string> usb_prepare_folder(const std::string& drive);
 
+// usb_prepare_folder for a drive named from outside: `drive` must be, as it
+// is written, the root of a drive that usb_list_drives lists now (its `path`,
+// with or without the closing "/"). Anything else (another folder, a path
+// with "..", a drive since pulled out) is refused as "<folder>: No such
+// device (os error 19)" and nothing is created.
+Result<std::string> usb_prepare_listed_folder(const std::string& drive, const ProbeRoots& roots = {});
+
 // The drives of `listed` that were not in `seen`, in list order; `seen`
 // becomes the paths of `listed`.
 std::vector<UsbDrive> announce(std::set<std::string>& seen, const std::vector<UsbDrive>& listed);

@@ -126,10 +126,10 @@ void usb_list_drives_cmd(shell::App& app, Call& call) {
   call.reply.resolve(list);
 }
 
-void usb_prepare_folder_cmd(shell::App&, Call& call) {
+void usb_prepare_folder_cmd(shell::App& app, Call& call) {
   std::string drive;
   if (!take(call, shell::take_text(call.payload, "usb_prepare_folder", "drive"), drive)) return;
-  answer(call, backup::usb_prepare_folder(drive));
+  answer(call, backup::usb_prepare_listed_folder(drive, probe_roots(app)));
 }
 
 void ensure_schema_cmd(shell::App&, Call& call) {

@@ -255,6 +255,60 @@ TEST(UsbDrives, PrepareFolderMakesOnlyTheBackupFolderOnTheDrive) {
             planted + "Tavrune Manager Backup: Too many levels of symbolic links (os error 40)");
 }
 
+// The folder is made only at the root of a drive listed now, named as the
+// list names it; any other folder is refused and nothing is created.
+TEST(UsbDrives, PrepareFolderAcceptsOnlyTheRootOfADriveListedNow) {
+  FakeSystem sys;
+  sys.partition("8:17", "sdz", "sdz1", true);
+  sys.udev("8:17", "BACKUP", "1A2B-3C4D", "vfat");
+  const std::string stick = sys.mount("8:17", "/dev/sdz1", "BACKUP");
+  sys.partition("8:1", "sda", "sda1", false);
+  const std::string fixed = sys.mount("8:1", "/dev/sda1", "fixed");
+  fs::create_directories(stick + "/sub");
+  const std::string elsewhere = sys.dir / "home";
+  fs::create_directories(elsewhere);
+  const std::string kNoDevice = ": No such device (os error 19)";
+
+  struct Case {
+    const char* what;
+    std::string drive;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"the listed root", stick + "/", true},
+      {"the listed root without its slash", stick, true},
+      {"the root reached through ..", stick + "/../BACKUP/", false},
+      {"a folder of the drive", stick + "/sub/", false},
+      {"a fixed disk", fixed + "/", false},
+      {"a folder that is no drive", elsewhere + "/", false},
+      {"the parent of the drives", sys.dir / "mnt/", false},
+      {"nothing", "", false},
+  };
+  for (const auto& c : cases) {
+    auto made = backup::usb_prepare_listed_folder(c.drive, sys.roots);
+    std::string folder = c.drive.empty() || c.drive.back() != '/' ? c.drive + "/" : c.drive;
+    folder += "Tavrune Manager Backup";
+    if (c.ok) {
+      ASSERT_TRUE(made.ok()) << c.what << ": " << made.error();
+      EXPECT_EQ(*made, folder) << c.what;
+    } else {
+      ASSERT_FALSE(made.ok()) << c.what;
+      EXPECT_EQ(made.error(), folder + kNoDevice) << c.what;
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(stick + "/Tavrune Manager Backup"));
+  EXPECT_FALSE(fs::exists(stick + "/sub/Tavrune Manager Backup"));
+  EXPECT_FALSE(fs::exists(fixed + "/Tavrune Manager Backup"));
+  EXPECT_FALSE(fs::exists(elsewhere + "/Tavrune Manager Backup"));
+  EXPECT_FALSE(fs::exists(sys.dir / "mnt/Tavrune Manager Backup"));
+
+  // Pulled out: the drive is no longer listed, even though its folder stays.
+  sys.mountinfo.clear();
+  write_file(sys.roots.mountinfo, "");
+  EXPECT_EQ(backup::usb_prepare_listed_folder(stick + "/", sys.roots).error(),
+            stick + "/Tavrune Manager Backup" + kNoDevice);
+}
+
 TEST(UsbDrives, CommandsAnswerThroughTheDispatcherAndTheWatcherEmitsToThePage) {
   FakeSystem sys;
   sys.partition("8:17", "sdz", "sdz1", true);
@@ -292,6 +346,8 @@ TEST(UsbDrives, CommandsAnswerThroughTheDispatcherAndTheWatcherEmitsToThePage) {
   EXPECT_EQ(call("usb_list_drives", {{"extra", 1}}).dump(), R"({"ok":true,"value":[)" + expected + "]}");
   EXPECT_EQ(call("usb_prepare_folder", {{"drive", mnt + "/"}}).dump(),
             R"({"ok":true,"value":")" + mnt + R"(/Tavrune Manager Backup"})");
+  EXPECT_EQ(call("usb_prepare_folder", {{"drive", home.path() + "/"}}).dump(),
+            R"({"ok":false,"error":")" + home.path() + R"x(/Tavrune Manager Backup: No such device (os error 19)"})x");
   EXPECT_EQ(
       call("usb_prepare_folder", shell::Json::object())["error"],
       "invalid args `drive` for command `usb_prepare_folder`: command usb_prepare_folder missing required key drive");
