@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -78,6 +79,18 @@ bool on_unmounted_drive(const std::string& dir, const std::vector<std::string>& 
   return false;
 }
 
+// "autosave-<digits>.json": the names automatic backups are written under.
+bool is_autosave_name(std::string_view name) {
+  constexpr std::string_view kPrefix = "autosave-", kSuffix = ".json";
+  if (name.size() <= kPrefix.size() + kSuffix.size()) return false;
+  if (name.substr(0, kPrefix.size()) != kPrefix || name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
+  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  for (char c : name) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& default_mount_areas() {
@@ -142,15 +155,25 @@ Result<std::string> default_autosave_folder() {
 Result<std::string> write_autosave_backup(const std::string& content, const std::optional<std::string>& folder,
                                           const std::vector<std::string>& mount_areas) {
   std::string dir;
-  if (folder && !is_blank(*folder)) {
+  const bool chosen = folder && !is_blank(*folder);
+  if (chosen && folder->front() == '/') {
     dir = *folder;
   } else {
+    // A relative folder would be taken from wherever the program was started:
+    // it counts as no folder chosen.
+    if (chosen) {
+      std::fprintf(stderr, "[autosave] the folder \"%s\" is not an absolute path: the default folder is used\n",
+                   platform::sanitize_utf8(*folder).c_str());
+    }
     auto def = default_autosave_folder();
     if (!def.ok()) return def;
     dir = def.value();
   }
   if (on_unmounted_drive(dir, mount_areas)) return Error{platform::os_error_text(ENODEV)};
   if (auto err = platform::create_dir_all(dir)) return Error{*err};
+  // Each backup has a name of its own, so the temporary of one that was
+  // killed is never cleared by a later write to the same name.
+  platform::remove_stale_temporaries_in(dir, is_autosave_name);
 
   struct timespec ts {};
   if (::clock_gettime(CLOCK_REALTIME, &ts) != 0) return Error{platform::os_error_text(errno)};

@@ -25,8 +25,9 @@ Result<std::string> default_autosave_folder();
 const std::vector<std::string>& default_mount_areas();
 
 // Writes `content` to a new "autosave-<ms>.json" in `folder` (or the default
-// folder when it is absent or blank), creating the folder first. Gives the
-// full path written.
+// folder when it is absent, blank or not an absolute path, the last said in
+// the log), creating the folder first, and removes the temporaries that
+// killed automatic backups left there. Gives the full path written.
 //
 // A missing folder whose nearest existing parent is one of `mount_areas` (or
 // inside one, on that area's own filesystem) belongs to a drive that is not

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/os_error.h"
@@ -38,29 +39,31 @@ std::string temporary_template(const std::string& path) {
   return path + std::string(kTempMarker) + std::string(kTempUniqueChars, 'X');
 }
 
-bool is_temporary_of(std::string_view target_name, std::string_view name) {
-  if (name.size() != target_name.size() + kTempMarker.size() + kTempUniqueChars) return false;
-  if (name.substr(0, target_name.size()) != target_name) return false;
-  name.remove_prefix(target_name.size());
-  if (name.substr(0, kTempMarker.size()) != kTempMarker) return false;
-  name.remove_prefix(kTempMarker.size());
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+// The target a temporary's name belongs to, or nullopt when the name is not
+// a temporary's.
+std::optional<std::string_view> target_of_temporary(std::string_view name) {
+  if (name.size() <= kTempMarker.size() + kTempUniqueChars) return std::nullopt;
+  const std::string_view unique = name.substr(name.size() - kTempUniqueChars);
+  for (char c : unique) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
   }
-  return true;
+  name.remove_suffix(kTempUniqueChars);
+  if (name.substr(name.size() - kTempMarker.size()) != kTempMarker) return std::nullopt;
+  name.remove_suffix(kTempMarker.size());
+  return name;
 }
 
+}  // namespace
+
 // A write that was killed leaves its temporary behind, as large as the file.
-// Before writing `path` again, the temporaries of earlier writes to it are
-// removed: plain files named exactly as ours for this target and not locked,
-// since a write in progress holds a lock on its own.
-void remove_stale_temporaries(const std::string& path) {
-  const std::string dir = dir_of(path);
-  const std::string_view target = name_of(path);
+// Only plain files named exactly as ours and not locked are removed, since a
+// write in progress holds a lock on its own.
+void remove_stale_temporaries_in(const std::string& dir, const std::function<bool(std::string_view)>& is_target) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   while (const dirent* entry = ::readdir(d)) {
-    if (!is_temporary_of(target, entry->d_name)) continue;
+    auto target = target_of_temporary(entry->d_name);
+    if (!target || target->empty() || !is_target(*target)) continue;
     const std::string candidate = join_path(dir, entry->d_name);
     int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
@@ -71,6 +74,14 @@ void remove_stale_temporaries(const std::string& path) {
     ::close(fd);
   }
   ::closedir(d);
+}
+
+namespace {
+
+// Before writing `path` again, the temporaries of earlier writes to it are removed.
+void remove_stale_temporaries(const std::string& path) {
+  const std::string_view target = name_of(path);
+  remove_stale_temporaries_in(dir_of(path), [target](std::string_view name) { return name == target; });
 }
 }  // namespace
 

@@ -1,9 +1,13 @@
 #include "backup/backup_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -131,4 +135,99 @@ TEST_F(BackupFiles, AutosaveCreatesFoldersOnADriveMountedInsideAnArea) {
   auto r = tavrune::backup::write_autosave_backup("{}", drive + "/Tavrune Manager Backup", {"/dev"});
   EXPECT_TRUE(r.ok()) << error_of(r);
   fs::remove_all(drive);
+}
+
+// A folder that is not an absolute path counts as no folder chosen: the
+// backup goes to the default folder, nothing is made beside the program's
+// working folder, and the log says why.
+TEST_F(BackupFiles, AutosaveTakesARelativeFolderAsNoFolderChosen) {
+  const std::string home = at("home");
+  fs::create_directories(home);
+  struct Env {
+    const char* name;
+    bool had;
+    std::string old;
+    Env(const char* n, const std::string& value) : name(n), had(std::getenv(n) != nullptr) {
+      if (had) old = std::getenv(n);
+      ::setenv(n, value.c_str(), 1);
+    }
+    ~Env() {
+      if (had) ::setenv(name, old.c_str(), 1);
+      else ::unsetenv(name);
+    }
+  } env_home("HOME", home), env_config("XDG_CONFIG_HOME", at("config"));
+  const fs::path old_cwd = fs::current_path();
+  fs::create_directories(at("cwd"));
+  fs::current_path(at("cwd"));
+  const std::string default_folder = home + "/Documents/Tavrune Manager Backup";
+
+  struct Case {
+    const char* folder;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"backups", true},   {"./backups", true}, {"../backups", true},
+      {"~/backups", true}, {" /backups", true}, {"   ", false},  // blank: no folder chosen, nothing to say
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    auto written = tavrune::backup::write_autosave_backup("{}", std::string(c.folder), {});
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(written.ok()) << c.folder << ": " << written.error();
+    EXPECT_EQ(fs::path(written.value()).parent_path(), default_folder) << c.folder;
+    if (c.logged) {
+      EXPECT_EQ(log, std::string("[autosave] the folder \"") + c.folder +
+                         "\" is not an absolute path: the default folder is used\n");
+    } else {
+      EXPECT_EQ(log, "") << c.folder;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(at("cwd")));
+  EXPECT_FALSE(fs::exists(at("backups")));
+
+  fs::current_path(old_cwd);
+}
+
+// The temporaries that killed automatic backups left in the folder go with
+// the next backup there; nothing else does.
+TEST_F(BackupFiles, AutosaveClearsTheStaleTemporariesOfEarlierBackups) {
+  const std::string folder = at("backups");
+  fs::create_directories(folder);
+  auto put = [&](const std::string& name) { std::ofstream(folder + "/" + name) << "partial"; };
+  put("autosave-1765972800000.json.tmp-a1B2c3");  // killed mid-write
+  put("autosave-1765972800001.json.tmp-zzzzzz");  // killed mid-write
+  put("autosave-1765972800002.json");             // a finished backup
+  put("notes.json.tmp-a1B2c3");                   // another program's temporary
+  put("autosave-draft.json.tmp-a1B2c3");          // not a backup's name
+  put("autosave-1765972800003.json.tmp-a1B2");    // not a temporary's name
+  put("autosave-1765972800004.json.tmp-inuse1");  // a write still in progress
+  const std::string victim = at("victim.json");
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, folder + "/autosave-1765972800005.json.tmp-link01");
+  fs::create_directory(folder + "/autosave-1765972800006.json.tmp-dir001");
+
+  const int in_progress = ::open((folder + "/autosave-1765972800004.json.tmp-inuse1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(in_progress, 0);
+  ASSERT_EQ(::flock(in_progress, LOCK_EX), 0);
+  auto written = tavrune::backup::write_autosave_backup("{}", folder, {});
+  ::close(in_progress);
+  ASSERT_TRUE(written.ok()) << written.error();
+
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  const std::vector<std::string> expected = {
+      "autosave-1765972800002.json",
+      "autosave-1765972800003.json.tmp-a1B2",
+      "autosave-1765972800004.json.tmp-inuse1",
+      "autosave-1765972800005.json.tmp-link01",
+      "autosave-1765972800006.json.tmp-dir001",
+      fs::path(written.value()).filename().string(),
+      "autosave-draft.json.tmp-a1B2c3",
+      "notes.json.tmp-a1B2c3",
+  };
+  std::vector<std::string> sorted_expected = expected;
+  std::sort(sorted_expected.begin(), sorted_expected.end());
+  EXPECT_EQ(left, sorted_expected);
+  EXPECT_EQ(slurp(victim), "precious");
 }
