@@ -119,12 +119,12 @@ async function backToLogin() {
   await takenOver();
 }
 
-test('bad input is refused with its own text, and the first start opens with the default credentials', async () => {
+test('bad input is refused, and the first start opens with the default credentials', async () => {
   assert.deepEqual(await authRows(), []);
   assert.equal(await logIn(defaults.username, `${defaults.password}x`), INVALID);
-  await page.fill('input[name="username"]', '');
-  await page.click('button[type="submit"]');
-  await page.waitForSelector("text=Le nom d'utilisateur ne peut pas être vide.");
+  // An empty field is a wrong pair like any other.
+  assert.equal(await logIn('', defaults.password), INVALID);
+  assert.equal(await logIn(defaults.username, ''), INVALID);
   assert.equal(await page.locator('[data-screen]').count(), 0);
 
   assert.equal(await logIn(` ${defaults.username.toUpperCase()} `, defaults.password), null);

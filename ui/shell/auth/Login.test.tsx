@@ -82,9 +82,9 @@ describe('local login', () => {
       defaultCredentials.password,
       "Nom d'utilisateur ou mot de passe incorrect.",
     ],
-    ['an empty user name', '  ', 'Sésame 7', "Le nom d'utilisateur ne peut pas être vide."],
-    ['an empty password', 'Karim', '', 'Le mot de passe ne peut pas être vide.'],
-  ])('refuses %s with its own text', async (_case, username, password, text) => {
+    ['an empty user name', '  ', 'Sésame 7', "Nom d'utilisateur ou mot de passe incorrect."],
+    ['an empty password', 'Karim', '', "Nom d'utilisateur ou mot de passe incorrect."],
+  ])('refuses %s', async (_case, username, password, text) => {
     desktop();
     await saveCredentials({ username: 'Karim', password: 'Sésame 7' });
     const onLogin = showLogin();
@@ -122,6 +122,24 @@ describe('remote login', () => {
     expect(
       screen.getByRole<HTMLButtonElement>('button', { name: 'Choisir une sauvegarde et réinitialiser' }).disabled,
     ).toBe(true);
+  });
+
+  it.each([
+    ['an empty user name', '', 'x'],
+    ['a user name between blanks', '  Karim ', ' pw '],
+    ['an empty password', 'Karim', ''],
+  ])('sends %s to the backend as typed', async (_case, username, password) => {
+    desktop();
+    localStorage.setItem(CONFIG_KEY, JSON.stringify({ backendUrl: 'https://backend.example' }));
+    const fetch = vi
+      .spyOn(globalThis, 'fetch')
+      .mockResolvedValue(new Response(JSON.stringify({ error: 'Invalid credentials' }), { status: 401 }));
+    const onLogin = showLogin();
+    await logIn(username, password);
+    expect(fetch).toHaveBeenCalledTimes(1);
+    expect(JSON.parse(String(fetch.mock.calls[0]![1]!.body))).toEqual({ username, password });
+    expect(alertText()).toBe("Nom d'utilisateur ou mot de passe incorrect.");
+    expect(onLogin).not.toHaveBeenCalled();
   });
 
   it('the backend’s yes logs in at once', async () => {

@@ -64,14 +64,8 @@ export function Login({ onLogin }: LoginProps) {
     const username = String(form.get('username') ?? '');
     const password = String(form.get('password') ?? '');
     setError(null);
-    if (username.trim() === '') {
-      setError('set.err.username_empty');
-      return;
-    }
-    if (password === '') {
-      setError('set.err.password_empty');
-      return;
-    }
+    // An empty field is checked like any other pair: refused locally with the
+    // usual text, and handed to the backend as typed in remote mode.
     setBusy(true);
     try {
       if (hasBackend()) {

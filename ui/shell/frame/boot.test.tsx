@@ -71,7 +71,10 @@ describe('boot', () => {
   it('when the database cannot be loaded, shows a plain message, logs, and writes nothing', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     shell = installFakeShell({ db: migratedDatabase(), loadError: 'unable to open database file (os error 13)' });
+    // The login screen drawn from the page has already put the tagline in the title.
+    document.title = 'Tavrune Manager — Gestion de tavrune & facturation';
     await act(() => boot(container));
+    expect(document.title).toBe('Tavrune Manager');
     expect(container.querySelector('[role=alert]')?.textContent).toContain("Impossible d'ouvrir la base de données.");
     expect(container.textContent).toContain('unable to open database file (os error 13)');
     expect(container.querySelector('h1')).toBeNull();

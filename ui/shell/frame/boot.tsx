@@ -13,6 +13,9 @@ import { takeLoginShell } from './loginShell';
 /** Shown instead of the interface when the database cannot be loaded; nothing has been written. */
 function showDatabaseFailure(container: HTMLElement, err: unknown): void {
   const lang = getStoredLang();
+  // The interface never started, so the page keeps its bare name, not the
+  // title with the tagline that the login screen drawn from the page set.
+  document.title = 'Tavrune Manager';
   container.replaceChildren();
   const box = document.createElement('div');
   box.className = 'boot-error';
