@@ -1,3 +1,4 @@
+import { selectPlural } from './plural';
 import { messages } from './tables';
 
 export type Lang = 'fr' | 'ar' | 'en';
@@ -35,11 +36,16 @@ export function applyLang(lang: Lang): void {
   root.classList.toggle('lang-ar', lang === 'ar');
 }
 
-/** Replaces each `{name}` of the text, one values key after the other, in the values' own order. */
-export function fillPlaceholders(text: string, vars?: Vars): string {
+/**
+ * Replaces each `{name}` of the text, one values key after the other, in the
+ * values' own order; a `{name, plural, …}` block first takes the form that
+ * the language's plural rules give for the value (see ./plural.ts).
+ */
+export function fillPlaceholders(text: string, vars?: Vars, lang: Lang = 'fr'): string {
   if (!vars || typeof vars !== 'object') return text;
   let out = text;
   for (const name of Object.keys(vars)) {
+    out = selectPlural(out, lang, name, vars[name]);
     out = out.split(`{${name}}`).join(String(vars[name]));
   }
   return out;
@@ -51,6 +57,7 @@ function lookup(table: Record<string, string>, key: string): string | undefined 
 
 /** The text of `key` in `lang`, else in French, else the key itself; placeholders filled. */
 export function translate(lang: Lang, key: string, vars?: Vars): string {
-  const text = lookup(messages[lang], key) ?? lookup(messages.fr, key) ?? key;
-  return fillPlaceholders(text, vars);
+  const own = lookup(messages[lang], key);
+  if (own !== undefined) return fillPlaceholders(own, vars, lang);
+  return fillPlaceholders(lookup(messages.fr, key) ?? key, vars, 'fr');
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fr } from './fr';
+import { pluralBlocks } from './plural';
 import { addMessages, messages, type MessageVolume } from './tables';
 
 // The volumes that areas add when their screens load (./<area>/index.ts):
@@ -10,7 +11,9 @@ const volumes = Object.values(import.meta.glob<Record<string, MessageVolume>>('.
 const coreKeys = Object.keys(fr);
 for (const volume of volumes) addMessages(volume);
 
-const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
+// A value's name, whether written plainly ({n}) or choosing a plural form ({n, plural, …}).
+const placeholders = (text: string) =>
+  [...new Set([...text.matchAll(/\{(\w+)(?:\}|,\s*plural,)/g)].map((m) => m[1]))].sort();
 
 describe('message tables', () => {
   it('each volume brings keys of its own: none of the core tables, none of another volume', () => {
@@ -41,6 +44,24 @@ describe('message tables', () => {
         expect(placeholders(text), `${lang} ${key}`).toEqual(placeholders(messages.fr[key]));
       }
     }
+  });
+
+  it('a text that follows a count names every plural form its language has', () => {
+    let seen = 0;
+    for (const lang of ['fr', 'ar', 'en'] as const) {
+      const categories = new Intl.PluralRules(lang).resolvedOptions().pluralCategories;
+      // French and English write "other" for their rare "many" (a million and more).
+      const needed = lang === 'ar' ? categories : categories.filter((c) => c !== 'many');
+      for (const key of frKeys) {
+        for (const block of pluralBlocks(messages[lang][key])) {
+          seen++;
+          expect([...block.forms.keys()].filter((f) => !f.startsWith('=')).sort(), `${lang} ${key}`).toEqual(
+            [...needed].sort(),
+          );
+        }
+      }
+    }
+    expect(seen).toBeGreaterThan(0);
   });
 
   it('keys are a lower-case family, a dot and a name', () => {

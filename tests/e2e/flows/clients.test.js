@@ -171,7 +171,7 @@ test('the invoice history: lines, a note written in place', async () => {
   );
   await open(`#/clients/${amina}`, '[data-screen="client-detail"] .ch-invoice');
   assert.equal(plain(await page.textContent('.ch-total')), '300,00 Dhs');
-  assert.equal(await page.textContent('.ch-count'), '2 facture(s)');
+  assert.equal(await page.textContent('.ch-count'), '2 factures');
   const second = page.locator('.ch-invoice', { hasText: 'FAC-0002' });
   assert.equal(plain(await second.locator('.ch-no-items').textContent()), 'Aucun produit listé — Total : 60,00 Dhs');
   const first = page.locator('.ch-invoice', { hasText: 'FAC-0001' });

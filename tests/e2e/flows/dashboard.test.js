@@ -83,7 +83,7 @@ test('a fresh shop: one supplier of goods, no movement, every stock healthy', as
     'Tous les stocks sont sains',
     "Aucun produit n'est en dessous de son seuil de réapprovisionnement.",
   ]);
-  assert.deepEqual(await texts('.alert-out-pill, .alert-low-pill'), ['0 rupture(s)', '0 bas stock']);
+  assert.deepEqual(await texts('.alert-out-pill, .alert-low-pill'), ['0 rupture', '0 bas stock']);
   assert.deepEqual(page.errors, []);
 });
 
@@ -140,7 +140,7 @@ test('products at, below and above their thresholds, and a stock-out made in the
     'Huile2 / seuil 5Atlas Distribution',
     'Thé0 / seuil 2Atlas Distribution',
   ]);
-  assert.equal(plain(await page.textContent('.dash-out')), '1 produit(s) en rupture de stock');
+  assert.equal(plain(await page.textContent('.dash-out')), '1 produit en rupture de stock');
   assert.equal(await page.$('.dash-all-good'), null);
   // The tiles lead to the screens behind them.
   assert.deepEqual(await page.$$eval('.dash-tiles a', (as) => as.map((a) => a.getAttribute('href'))), [
@@ -167,7 +167,7 @@ test('the alerts: the smallest stock first, borders by status, pills and last mo
     ['low', '4px', 'rgb(245, 158, 11)'],
     ['low', '4px', 'rgb(245, 158, 11)'],
   ]);
-  assert.deepEqual(await texts('.alert-out-pill, .alert-low-pill'), ['1 rupture(s)', '2 bas stock']);
+  assert.deepEqual(await texts('.alert-out-pill, .alert-low-pill'), ['1 rupture', '2 bas stock']);
   assert.deepEqual(await texts('.alert-sub'), [
     'TH-1 · Fournisseur : Atlas Distribution',
     'HU-1 · Fournisseur : Atlas Distribution',
@@ -209,7 +209,7 @@ test('screenshots in French and in Arabic, right to left', async () => {
   await page.screenshot({ path: path.join(shots, 'alerts-ar.png'), fullPage: true });
   await openDashboard();
   assert.equal(await page.textContent('[data-screen="dashboard"] h1'), 'لوحة القيادة');
-  assert.equal(plain(await page.textContent('.dash-out')), '1 منتج نفد من المخزون');
+  assert.equal(plain(await page.textContent('.dash-out')), 'منتج واحد نفد من المخزون');
   // Signs and dates keep their order inside Arabic text: the minus stands left of the figure.
   const [minus, one] = await page.$eval('.dash-move[data-direction="out"] .dash-move-change', (el) => {
     const node = el.firstChild;

@@ -240,7 +240,7 @@ test('a quote is created, listed and printed', async () => {
   await go('#/devis/new', 'quote-editor');
   await go('#/devis', 'quotes');
   await page.waitForSelector('.due-panel');
-  assert.match(await page.textContent('.due-panel'), /1 devis arrivé\(s\) à expiration/);
+  assert.match(await page.textContent('.due-panel'), /1 devis arrivé à expiration/);
   await page.screenshot({ path: path.join(shots, 'quotes-fr.png'), fullPage: true });
 
   await go(`#/devis/${quote.id}`, 'quote-sheet');

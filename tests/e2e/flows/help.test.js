@@ -32,6 +32,9 @@ after(async () => {
 
 const field = 'input[name="help-search"]';
 const countLine = () => page.$eval('.help-count', (p) => p.textContent);
+// Arabic says one and two results in words, 3 to 10 in the plural, from 11 in the singular.
+const arabicResults = (n) =>
+  ({ one: 'نتيجة واحدة', two: 'نتيجتان', few: `${n} نتائج` })[new Intl.PluralRules('ar').select(n)] ?? `${n} نتيجة`;
 const shownItems = () => page.$$eval('.help-item', (items) => items.map((li) => li.dataset.item));
 const openItems = () =>
   page.$$eval('.help-item > button[aria-expanded="true"]', (buttons) =>
@@ -62,7 +65,10 @@ test('a search in French narrows the list, opens what it shows and counts it', a
   assert.ok(shown.includes('s11.i5') && shown.includes('s11.i6'), shown.join());
   assert.deepEqual(await openItems(), shown);
   // The first letter typed into the empty field is a capital (as in every text field).
-  assert.equal(await countLine(), `${shown.length} résultat(s) pour «\u00a0\u2068Cle usb\u2069\u00a0»`);
+  assert.equal(
+    await countLine(),
+    `${shown.length} résultat${shown.length > 1 ? 's' : ''} pour «\u00a0\u2068Cle usb\u2069\u00a0»`,
+  );
   // Two columns from 1024 px.
   const columns = await page.$$eval(
     '.help-section',
@@ -110,7 +116,7 @@ test('in Arabic the help centre reads right to left and searches the Arabic text
   await page.waitForSelector('.help-count');
   const shown = await shownItems();
   assert.ok(shown.includes('s11.i5'), shown.join());
-  assert.equal(await countLine(), `${shown.length} نتيجة عن «\u2068مفتاح usb\u2069»`);
+  assert.equal(await countLine(), `${arabicResults(shown.length)} عن «\u2068مفتاح usb\u2069»`);
 
   // Right to left: the magnifier at the field's right, the clear button at its left,
   // each question before its chevron from the right, list markers on the right.

@@ -85,7 +85,7 @@ async function pick(rowIndex, search, name) {
 test('an invoice made with the pickers stores its three rows and totals', async () => {
   await go('#/invoices', 'invoices');
   await page.waitForSelector('.due-panel');
-  assert.match(await page.textContent('.due-panel'), /1 facture\(s\) arrivée\(s\) à échéance/);
+  assert.match(await page.textContent('.due-panel'), /1 facture arrivée à échéance/);
   await page.click('a.new-doc');
   await page.waitForSelector('[data-screen="invoice-editor"]');
   await page.waitForFunction(() => document.querySelector('input[name="number"]').value !== '');

@@ -172,7 +172,7 @@ test('the chart, the month table and the best products', async () => {
 
 test('the missing-cost notice links to the products and closes for the visit', async () => {
   const notice = await page.$eval('.rc-notice', (n) => n.textContent);
-  assert.match(notice, /^2 ligne\(s\) sans prix d'achat : la marge est estimée/);
+  assert.match(notice, /^2 lignes sans prix d'achat : la marge est estimée/);
   assert.equal(await page.$eval('.rc-notice a', (a) => a.getAttribute('href')), '#/inventory');
   await page.click('.rc-notice button[aria-label="Fermer"]');
   assert.equal(await page.$('.rc-notice'), null);

@@ -72,9 +72,9 @@ test('the period follows the presets, the custom field and the switch, and is st
   assert.deepEqual(await toast(), success('Sauvegarde automatique réglée sur toutes les 30 min.'));
   assert.equal(JSON.parse(await stored()).hours, 0.5);
   await field.fill('1.5');
-  assert.equal(await status(), 'Sauvegarde automatique toutes les 1.5 heures.');
+  assert.equal(await status(), 'Sauvegarde automatique toutes les 1.5 heure.');
   await card().locator('button[name="apply-hours"]').click();
-  assert.deepEqual(await toast(), success('Sauvegarde automatique réglée sur toutes les 1.5 heures.'));
+  assert.deepEqual(await toast(), success('Sauvegarde automatique réglée sur toutes les 1.5 heure.'));
   assert.equal(await stored(), '{"enabled":true,"hours":1.5,"folder":"","approvedDrives":[]}');
 
   // Off: the period block goes inert and the status says so.
@@ -84,7 +84,7 @@ test('the period follows the presets, the custom field and the switch, and is st
   assert.equal(JSON.parse(await stored()).enabled, false);
   assert.equal(await card().locator('button[name="preset-4"]').isDisabled(), true);
   await card().getByText('Activer la sauvegarde automatique').click();
-  assert.deepEqual(await toast(), success('Sauvegarde automatique réglée sur toutes les 1.5 heures.'));
+  assert.deepEqual(await toast(), success('Sauvegarde automatique réglée sur toutes les 1.5 heure.'));
 });
 
 test('back up now writes a compact snapshot in the default folder', async () => {
@@ -184,7 +184,7 @@ test('screenshots in French and Arabic', async () => {
   await page.setViewportSize({ width: 1280, height: 1250 });
   await page.screenshot({ path: path.join(shots, 'settings-fr.png'), fullPage: true });
   await page.selectOption('header select.lang-select', 'ar');
-  await page.waitForSelector('.backup-card >> text=النسخ الاحتياطي التلقائي كل 1.5 ساعات.');
+  await page.waitForSelector('.backup-card >> text=النسخ الاحتياطي التلقائي كل 1.5 ساعة.');
   assert.equal(await page.getAttribute('html', 'dir'), 'rtl');
   assert.equal(await page.locator('.page-header h1').textContent(), 'الإعدادات');
   await page.screenshot({ path: path.join(shots, 'settings-ar.png'), fullPage: true });

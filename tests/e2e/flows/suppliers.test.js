@@ -61,7 +61,7 @@ test('a fresh start makes the four built-in rows in order, a restart none; only 
     BUILTIN,
   );
   assert.deepEqual(await cardNames(), ['Inconnue']);
-  assert.equal(await card('Inconnue').locator('.sup-count').textContent(), '0 produit(s) référencé(s)');
+  assert.equal(await card('Inconnue').locator('.sup-count').textContent(), '0 produit référencé');
   assert.equal(await page.$('[data-screen="suppliers"] input[name="sup-search"]').then(Boolean), true);
 });
 
@@ -152,13 +152,13 @@ test('a deletion that fails midway deletes nothing and says so', async () => {
 
 test('deleting a supplier with 3 products asks exactly, then takes the products and their movements', async () => {
   await card('Atlas Distribution').waitFor();
-  assert.equal(await card('Atlas Distribution').locator('.sup-count').textContent(), '3 produit(s) référencé(s)');
+  assert.equal(await card('Atlas Distribution').locator('.sup-count').textContent(), '3 produits référencés');
   await card('Atlas Distribution').locator('button[title="Supprimer"]').click();
   const dialog = page.locator('[role="dialog"]');
   assert.equal(await dialog.locator('h2').textContent(), 'Supprimer le fournisseur');
   assert.equal(
     await dialog.locator('p').textContent(),
-    'Voulez-vous vraiment supprimer le fournisseur "Atlas Distribution" ? Il référence 3 produit(s). Cette action est irréversible.',
+    'Voulez-vous vraiment supprimer le fournisseur "Atlas Distribution" ? Il référence 3 produits. Cette action est irréversible.',
   );
   await dialog.locator('button[data-tone="danger"]').click();
   await page.waitForFunction(

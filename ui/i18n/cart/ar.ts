@@ -25,7 +25,8 @@ export const cartAr: Record<CartKey, string> = {
   'cart.increase': 'زيادة',
   'cart.remove': 'إزالة',
   'cart.total': 'الإجمالي',
-  'cart.total_n': 'الإجمالي ({n} منتج)',
+  'cart.total_n':
+    'الإجمالي ({n, plural, zero {# منتج} one {منتج واحد} two {منتجان} few {# منتجات} many {# منتجًا} other {# منتج}})',
   'cart.continue': 'متابعة الاختيار',
   'cart.checkout': 'تأكيد الطلب',
 

@@ -25,7 +25,7 @@ export const cartEn: Record<CartKey, string> = {
   'cart.increase': 'Increase',
   'cart.remove': 'Remove',
   'cart.total': 'Total',
-  'cart.total_n': 'Total ({n} product(s))',
+  'cart.total_n': 'Total ({n, plural, one {# product} other {# products}})',
   'cart.continue': 'Continue selecting',
   'cart.checkout': 'Place the order',
 

@@ -25,7 +25,7 @@ export const cartFr = {
   'cart.increase': 'Augmenter',
   'cart.remove': 'Retirer',
   'cart.total': 'Total',
-  'cart.total_n': 'Total ({n} produit(s))',
+  'cart.total_n': 'Total ({n, plural, one {# produit} other {# produits}})',
   'cart.continue': 'Continuer à choisir',
   'cart.checkout': 'Passer la commande',
 

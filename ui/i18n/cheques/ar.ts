@@ -53,7 +53,8 @@ export const chequesAr: Record<ChequesKey, string> = {
   'chq.due_badge': 'انتهت المهلة',
   'chq.due_notice_title': 'انتهت مهلة الدفع',
   'chq.due_notice_msg': 'انتهت مهلة دفع الشيك "{num}" (تاريخ الاستحقاق: {date}).',
-  'chq.due_notice_count': '{count} شيك/شيكات انتهت مهلة دفعها. تحقّق من صفحة الشيكات.',
+  'chq.due_notice_count':
+    '{count, plural, zero {# شيك انتهت مهلة دفعه.} one {شيك واحد انتهت مهلة دفعه.} two {شيكان انتهت مهلة دفعهما.} few {# شيكات انتهت مهلة دفعها.} many {# شيكًا انتهت مهلة دفعها.} other {# شيك انتهت مهلة دفعها.}} تحقّق من صفحة الشيكات.',
   'chq.col_versements': 'الدفعات',
   'chq.versements_title': 'الدفعات المستلمة',
   'chq.versement_paid': 'المدفوع حتى الآن',

@@ -53,7 +53,8 @@ export const chequesEn: Record<ChequesKey, string> = {
   'chq.due_badge': 'Delay reached',
   'chq.due_notice_title': 'Payment delay reached',
   'chq.due_notice_msg': 'The payment delay for cheque "{num}" has been reached (due date: {date}).',
-  'chq.due_notice_count': '{count} cheque(s) have reached their payment delay. Check the Cheques page.',
+  'chq.due_notice_count':
+    '{count, plural, one {# cheque has reached its payment delay.} other {# cheques have reached their payment delay.}} Check the Cheques page.',
   'chq.col_versements': 'Payments',
   'chq.versements_title': 'Payments received',
   'chq.versement_paid': 'Paid so far',

@@ -53,7 +53,8 @@ export const chequesFr = {
   'chq.due_badge': 'Délai atteint',
   'chq.due_notice_title': 'Délai de paiement atteint',
   'chq.due_notice_msg': 'Le délai de paiement du chèque "{num}" est atteint (échéance : {date}).',
-  'chq.due_notice_count': '{count} chèque(s) ont atteint leur délai de paiement. Vérifiez la page Chèques.',
+  'chq.due_notice_count':
+    '{count, plural, one {# chèque a atteint son délai de paiement.} other {# chèques ont atteint leur délai de paiement.}} Vérifiez la page Chèques.',
   'chq.col_versements': 'Versements',
   'chq.versements_title': 'Versements reçus',
   'chq.versement_paid': 'Déjà versé',

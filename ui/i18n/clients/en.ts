@@ -59,7 +59,7 @@ export const clientsEn: Record<ClientsKey, string> = {
   'ch.subtitle': 'Purchase and product history',
   'ch.back': 'Back to clients',
   'ch.total_bought': 'Total purchased',
-  'ch.invoice_count': '{n} invoice(s)',
+  'ch.invoice_count': '{n, plural, one {# invoice} other {# invoices}}',
   'ch.status': 'Status:',
   'ch.all_statuses': 'All statuses',
   'ch.no_purchases': 'No purchase recorded for this client.',

@@ -60,7 +60,7 @@ export const clientsFr = {
   'ch.subtitle': 'Historique des achats et des produits',
   'ch.back': 'Retour aux clients',
   'ch.total_bought': 'Total acheté',
-  'ch.invoice_count': '{n} facture(s)',
+  'ch.invoice_count': '{n, plural, one {# facture} other {# factures}}',
   'ch.status': 'Statut :',
   'ch.all_statuses': 'Tous les statuts',
   'ch.no_purchases': 'Aucun achat enregistré pour ce client.',

@@ -18,7 +18,8 @@ export const dashboardAr: Record<DashboardKey, string> = {
   'dash.no_low': 'لا يوجد منتج تحت الحد',
   'dash.all_good': 'جميع مخزوناتك في المستوى المطلوب.',
   'dash.threshold': '{qty} / الحد {level}',
-  'dash.out_of_stock': '{n} منتج نفد من المخزون',
+  'dash.out_of_stock':
+    '{n, plural, zero {# منتج نفد} one {منتج واحد نفد} two {منتجان نفدا} few {# منتجات نفدت} many {# منتجًا نفد} other {# منتج نفد}} من المخزون',
   'dash.summary': 'ملخص',
   'dash.total_units': 'مجموع الوحدات',
   'dash.below_threshold': 'منتجات تحت الحد',

@@ -18,7 +18,7 @@ export const dashboardEn: Record<DashboardKey, string> = {
   'dash.no_low': 'No product below the threshold',
   'dash.all_good': 'All your stock levels are fine.',
   'dash.threshold': '{qty} / threshold {level}',
-  'dash.out_of_stock': '{n} product(s) out of stock',
+  'dash.out_of_stock': '{n, plural, one {# product} other {# products}} out of stock',
   'dash.summary': 'Summary',
   'dash.total_units': 'Total units',
   'dash.below_threshold': 'Products below the threshold',

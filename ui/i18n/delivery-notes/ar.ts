@@ -1,9 +1,9 @@
 import type { DeliveryNotesKey } from './fr';
 
 export const deliveryNotesAr: Record<DeliveryNotesKey, string> = {
-  'bl.title': 'سندات التسليم',
+  'bl.title': 'وصولات التسليم',
   'bl.subtitle': 'البضائع المسلّمة إلى عملائك',
-  'bl.new': 'سند تسليم جديد',
+  'bl.new': 'وصل تسليم جديد',
   'bl.search_label': 'ابحث بالرقم أو العميل أو البريد الإلكتروني',
   'bl.filter_all': 'كل الحالات',
   'bl.status_draft_plural': 'المسودات',
@@ -16,7 +16,7 @@ export const deliveryNotesAr: Record<DeliveryNotesKey, string> = {
   'bl.delete_msg': 'هل تريد فعلًا حذف وصل التسليم "{num}"؟ لا يمكن التراجع عن هذا الإجراء.',
   'bl.delete_err': 'حدث خطأ أثناء حذف وصل التسليم.',
   'bl.view': 'عرض وصل التسليم',
-  'bl.form_title': 'سند تسليم جديد',
+  'bl.form_title': 'وصل تسليم جديد',
   'bl.form_subtitle': 'سجّل البضائع المسلّمة إلى أحد العملاء',
   'bl.details': 'معلومات الوصل',
   'bl.number': 'رقم الوصل',
@@ -46,7 +46,7 @@ export const deliveryNotesAr: Record<DeliveryNotesKey, string> = {
   'bl.cancel_continue': 'متابعة الإدخال',
   'bl.detail': 'تفاصيل وصل التسليم',
   'bl.for_client': 'وصل تسليم لـ {name}',
-  'bl.back': 'العودة إلى سندات التسليم',
+  'bl.back': 'العودة إلى وصولات التسليم',
   'bl.status_label': 'حالة الوصل',
   'bl.print': 'طباعة',
   'bl.status_err': 'حدث خطأ أثناء تغيير الحالة.',

@@ -9,7 +9,7 @@ export const helpEn: Record<HelpKey, string> = {
   'help.search_placeholder': 'Search the help (e.g. backup, invoice, stock…)',
   'help.clear_search': 'Clear the search',
   'help.no_result': 'No result.',
-  'help.results': '{n} result(s) for "{query}"',
+  'help.results': '{n, plural, one {# result} other {# results}} for "{query}"',
   'help.no_answer': 'No answer matches your search. Try another keyword.',
 
   'help.s1.title': 'Getting started',

@@ -10,7 +10,7 @@ export const helpFr = {
   'help.search_placeholder': "Rechercher dans l'aide (ex. sauvegarde, facture, stock…)",
   'help.clear_search': 'Effacer la recherche',
   'help.no_result': 'Aucun résultat.',
-  'help.results': '{n} résultat(s) pour « {query} »',
+  'help.results': '{n, plural, one {# résultat} other {# résultats}} pour « {query} »',
   'help.no_answer': 'Aucune réponse ne correspond à votre recherche. Essayez un autre mot-clé.',
 
   'help.s1.title': 'Pour commencer',

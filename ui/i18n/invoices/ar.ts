@@ -5,7 +5,8 @@ export const invoicesAr: Record<InvoicesKey, string> = {
   'invs.title': 'الفواتير',
   'invs.subtitle': 'جميع فواتير عملائك',
   'invs.new': 'فاتورة جديدة',
-  'invs.due_alerts': '{n} فاتورة حلّ أجل استحقاقها',
+  'invs.due_alerts':
+    '{n, plural, zero {# فاتورة حلّ أجل استحقاقها} one {فاتورة واحدة حلّ أجل استحقاقها} two {فاتورتان حلّ أجل استحقاقهما} few {# فواتير حلّ أجل استحقاقها} many {# فاتورة حلّ أجل استحقاقها} other {# فاتورة حلّ أجل استحقاقها}}',
   'invs.due_on': 'استُحقّت في {date} · {amount}',
   'invs.search_label': 'البحث بالرقم أو العميل أو البريد الإلكتروني',
   'invs.all_statuses': 'جميع الحالات',

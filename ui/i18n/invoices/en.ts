@@ -5,7 +5,7 @@ export const invoicesEn: Record<InvoicesKey, string> = {
   'invs.title': 'Invoices',
   'invs.subtitle': 'All your customer invoices',
   'invs.new': 'New invoice',
-  'invs.due_alerts': '{n} invoice(s) past due',
+  'invs.due_alerts': '{n, plural, one {# invoice} other {# invoices}} past due',
   'invs.due_on': 'Overdue on {date} · {amount}',
   'invs.search_label': 'Search by number, client, email',
   'invs.all_statuses': 'All statuses',

@@ -3,7 +3,7 @@ export const invoicesFr = {
   'invs.title': 'Factures',
   'invs.subtitle': 'Toutes vos factures clients',
   'invs.new': 'Nouvelle facture',
-  'invs.due_alerts': '{n} facture(s) arrivée(s) à échéance',
+  'invs.due_alerts': '{n, plural, one {# facture arrivée} other {# factures arrivées}} à échéance',
   'invs.due_on': 'Échue le {date} · {amount}',
   'invs.search_label': 'Rechercher par numéro, client, email',
   'invs.all_statuses': 'Tous les statuts',

@@ -15,7 +15,8 @@ export const quotesAr: Record<QuotesKey, string> = {
   'dev.col_number': 'رقم العرض',
   'dev.col_issue': 'تاريخ الإصدار',
   'dev.col_valid_until': 'صالح حتى',
-  'dev.expiring_count': '{n} عرض سعر انتهت صلاحيته',
+  'dev.expiring_count':
+    '{n, plural, zero {# عرض سعر انتهت صلاحيته} one {عرض سعر واحد انتهت صلاحيته} two {عرضا سعر انتهت صلاحيتهما} few {# عروض أسعار انتهت صلاحيتها} many {# عرض سعر انتهت صلاحيتها} other {# عرض سعر انتهت صلاحيتها}}',
   'dev.valid_until': 'صالح حتى',
   'dev.delete_title': 'حذف عرض السعر',
   'dev.delete_msg': 'هل تريد فعلًا حذف عرض السعر "{num}"؟ لا يمكن التراجع عن هذا الإجراء.',

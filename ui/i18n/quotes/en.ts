@@ -15,7 +15,7 @@ export const quotesEn: Record<QuotesKey, string> = {
   'dev.col_number': 'Quote no.',
   'dev.col_issue': 'Issue date',
   'dev.col_valid_until': 'Valid until',
-  'dev.expiring_count': '{n} quote(s) expiring',
+  'dev.expiring_count': '{n, plural, one {# quote} other {# quotes}} expiring',
   'dev.valid_until': 'Valid until',
   'dev.delete_title': 'Delete the quote',
   'dev.delete_msg': 'Do you really want to delete quote "{num}"? This action is irreversible.',

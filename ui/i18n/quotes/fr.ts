@@ -14,7 +14,7 @@ export const quotesFr = {
   'dev.col_number': 'N° devis',
   'dev.col_issue': "Date d'émission",
   'dev.col_valid_until': "Valable jusqu'au",
-  'dev.expiring_count': '{n} devis arrivé(s) à expiration',
+  'dev.expiring_count': '{n, plural, one {# devis arrivé} other {# devis arrivés}} à expiration',
   'dev.valid_until': "Valable jusqu'au",
   'dev.delete_title': 'Supprimer le devis',
   'dev.delete_msg': 'Voulez-vous vraiment supprimer le devis "{num}" ? Cette action est irréversible.',

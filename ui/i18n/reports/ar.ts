@@ -9,7 +9,8 @@ export const reportsAr: Record<ReportsKey, string> = {
   'rep.earn_month': 'هذا الشهر',
   'rep.earn_year': 'هذه السنة',
   'rep.earn_total': 'مجموع الربح',
-  'rep.earn_missing_cost': '{n} سطر بدون سعر شراء: يُقدَّر الهامش على سعر البيع كاملًا وقد يكون مبالغًا فيه.',
+  'rep.earn_missing_cost':
+    '{n, plural, zero {# سطر} one {سطر واحد} two {سطران} few {# أسطر} many {# سطرًا} other {# سطر}} بدون سعر شراء: يُقدَّر الهامش على سعر البيع كاملًا وقد يكون مبالغًا فيه.',
   'rep.earn_col_month': 'الشهر',
   'rep.earn_revenue': 'المبيعات دون ضريبة',
   'rep.earn_cost': 'تكلفة الشراء',
@@ -46,7 +47,8 @@ export const reportsAr: Record<ReportsKey, string> = {
   'rep.low_stock': 'منتجات بمخزون منخفض',
   'rep.by_supplier': 'قيمة المخزون حسب المورد',
   'rep.no_supplier': 'لا يوجد مورد مرتبط بالمنتجات.',
-  'rep.products_suffix': 'منتج',
+  'rep.products_suffix':
+    '{n, plural, zero {# منتج} one {منتج واحد} two {منتجان} few {# منتجات} many {# منتجًا} other {# منتج}}',
   'rep.moves_by_month': 'حركات المخزون حسب الشهر',
   'rep.in_tooltip': 'المداخل {n}',
   'rep.out_tooltip': 'المخارج {n}',

@@ -10,7 +10,7 @@ export const reportsEn: Record<ReportsKey, string> = {
   'rep.earn_year': 'This year',
   'rep.earn_total': 'Total profit',
   'rep.earn_missing_cost':
-    '{n} line(s) without a purchase price: margin is estimated on the full sale price and may be overstated.',
+    '{n, plural, one {# line} other {# lines}} without a purchase price: margin is estimated on the full sale price and may be overstated.',
   'rep.earn_col_month': 'Month',
   'rep.earn_revenue': 'Sales excl. tax',
   'rep.earn_cost': 'Purchase cost',
@@ -47,7 +47,7 @@ export const reportsEn: Record<ReportsKey, string> = {
   'rep.low_stock': 'Low-stock products',
   'rep.by_supplier': 'Stock value by supplier',
   'rep.no_supplier': 'No supplier linked to products.',
-  'rep.products_suffix': 'product(s)',
+  'rep.products_suffix': '{n, plural, one {# product} other {# products}}',
   'rep.moves_by_month': 'Stock movements by month',
   'rep.in_tooltip': 'Entries {n}',
   'rep.out_tooltip': 'Exits {n}',

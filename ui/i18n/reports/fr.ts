@@ -10,7 +10,7 @@ export const reportsFr = {
   'rep.earn_year': 'Cette année',
   'rep.earn_total': 'Total bénéfice',
   'rep.earn_missing_cost':
-    "{n} ligne(s) sans prix d'achat : la marge est estimée sur le prix de vente complet et peut être surévaluée.",
+    "{n, plural, one {# ligne} other {# lignes}} sans prix d'achat : la marge est estimée sur le prix de vente complet et peut être surévaluée.",
   'rep.earn_col_month': 'Mois',
   'rep.earn_revenue': 'Ventes HT',
   'rep.earn_cost': "Coût d'achat",
@@ -47,7 +47,7 @@ export const reportsFr = {
   'rep.low_stock': 'Produits en stock bas',
   'rep.by_supplier': 'Valeur du stock par fournisseur',
   'rep.no_supplier': 'Aucun fournisseur relié à des produits.',
-  'rep.products_suffix': 'produit(s)',
+  'rep.products_suffix': '{n, plural, one {# produit} other {# produits}}',
   'rep.moves_by_month': 'Mouvements de stock par mois',
   'rep.in_tooltip': 'Entrées {n}',
   'rep.out_tooltip': 'Sorties {n}',

@@ -12,7 +12,8 @@ export const settingsAr: Record<SettingsKey, string> = {
   'set.backup.enable': 'تفعيل النسخ الاحتياطي التلقائي',
   'set.backup.freq': 'تواتر النسخ الاحتياطي',
   'set.backup.hour_one': 'ساعة واحدة',
-  'set.backup.hours_n': '{n} ساعات',
+  'set.backup.hours_n':
+    '{n, plural, zero {# ساعة} one {ساعة واحدة} two {ساعتان} few {# ساعات} many {# ساعة} other {# ساعة}}',
   'set.backup.custom': 'مخصّص',
   'set.backup.interval': 'الفاصل الزمني (بالساعات)',
   'set.backup.apply': 'تطبيق',
@@ -27,9 +28,10 @@ export const settingsAr: Record<SettingsKey, string> = {
   'set.backup.export': 'تصدير',
   'set.backup.import': 'استيراد',
   'set.backup.busy': 'جارٍ المعالجة…',
-  'set.every_min': 'كل {n} دقيقة',
+  'set.every_min':
+    'كل {n, plural, zero {# دقيقة} one {دقيقة} two {دقيقتين} few {# دقائق} many {# دقيقة} other {# دقيقة}}',
   'set.every_hour': 'كل ساعة',
-  'set.every_hours': 'كل {n} ساعات',
+  'set.every_hours': 'كل {n, plural, zero {# ساعة} one {ساعة} two {ساعتين} few {# ساعات} many {# ساعة} other {# ساعة}}',
   'set.autosave.set_to': 'تم ضبط النسخ الاحتياطي التلقائي على {freq}.',
   'set.autosave.disabled': 'تم تعطيل النسخ الاحتياطي التلقائي.',
   'set.autosave.local_created': 'تم إنشاء نسخة احتياطية محلية: {path}',

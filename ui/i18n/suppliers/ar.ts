@@ -22,7 +22,8 @@ export const suppliersAr: Record<SuppliersKey, string> = {
   'sup.delete_err': 'حدث خطأ أثناء حذف المورّد.',
   'sup.delete_title': 'حذف المورّد',
   'sup.delete_msg': 'هل تريد حقًا حذف المورّد "{name}"؟',
-  'sup.delete_msg_products': ' يرتبط به {n} من المنتجات. هذا الإجراء لا رجعة فيه.',
+  'sup.delete_msg_products':
+    ' يرتبط به {n, plural, zero {# منتج} one {منتج واحد} two {منتجان} few {# منتجات} many {# منتجًا} other {# منتج}}. هذا الإجراء لا رجعة فيه.',
   'sup.delete_msg_plain': ' هذا الإجراء لا رجعة فيه.',
   'sup.cheque_protected': 'هذا المورد مطلوب للشيكات ولا يمكن حذفه.',
 };

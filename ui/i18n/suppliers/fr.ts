@@ -15,7 +15,7 @@ export const suppliersFr = {
   'sup.search_label': 'Rechercher un fournisseur',
   'sup.none': 'Aucun fournisseur enregistré.',
   'sup.none_match': 'Aucun fournisseur ne correspond à votre recherche.',
-  'sup.products_count': '{n} produit(s) référencé(s)',
+  'sup.products_count': '{n, plural, one {# produit référencé} other {# produits référencés}}',
   'sup.contact_label': 'Contact :',
   'sup.save_ok_add': 'Fournisseur ajouté avec succès.',
   'sup.save_ok_edit': 'Fournisseur mis à jour avec succès.',
@@ -23,7 +23,8 @@ export const suppliersFr = {
   'sup.delete_err': 'Erreur lors de la suppression du fournisseur.',
   'sup.delete_title': 'Supprimer le fournisseur',
   'sup.delete_msg': 'Voulez-vous vraiment supprimer le fournisseur "{name}" ?',
-  'sup.delete_msg_products': ' Il référence {n} produit(s). Cette action est irréversible.',
+  'sup.delete_msg_products':
+    ' Il référence {n, plural, one {# produit} other {# produits}}. Cette action est irréversible.',
   'sup.delete_msg_plain': ' Cette action est irréversible.',
   'sup.cheque_protected': 'Ce fournisseur est requis pour les chèques et ne peut pas être supprimé.',
 } as const satisfies Record<string, string>;

@@ -132,7 +132,7 @@ describe('Cart screen', () => {
       fireEvent.change(qty(), { target: { value: typed } });
       expect(held().lines[0].quantity, typed).toBe(expected);
     }
-    expect(document.querySelector('.cart-total-label')!.textContent).toBe('Total (\u20663,5\u2069 produit(s))');
+    expect(document.querySelector('.cart-total-label')!.textContent).toBe('Total (\u20663,5\u2069 produits)');
     expect(document.querySelector('.cart-total')!.textContent).toBe('\u206635,25 Dhs\u2069');
     fireEvent.click(document.querySelector('.cart-remove')!);
     expect(held().lines.map((l: { name: string }) => l.name)).toEqual(['Thé']);

@@ -117,7 +117,7 @@ describe('ChequeDueNotifier', () => {
     );
     const view = mount(<ChequeDueNotifier />);
     expect(
-      await screen.findByText('3 chèque(s) ont atteint leur délai de paiement. Vérifiez la page Chèques.'),
+      await screen.findByText('3 chèques ont atteint leur délai de paiement. Vérifiez la page Chèques.'),
     ).toBeTruthy();
     view.unmount();
     await act(async () => undefined);

@@ -131,7 +131,7 @@ describe('ClientDetail', () => {
     mount('/clients/2');
     await screen.findByText('F-1');
     expect(text(document.querySelector('.ch-total'))).toBe('150,30 Dhs');
-    expect(text(document.querySelector('.ch-count'))).toBe('2 facture(s)');
+    expect(text(document.querySelector('.ch-count'))).toBe('2 factures');
     expect(text(document.querySelector('.ch-remaining'))).toBe('Restant dû (chèques inclus) : 800,00 Dhs');
     expect(text(document.querySelector('[data-id="1"] .ch-no-items'))).toBe('Aucun produit listé — Total : 120,00 Dhs');
     fireEvent.change(screen.getByRole('combobox', { name: 'Statut :' }), { target: { value: 'pending' } });

@@ -97,7 +97,7 @@ describe('Dashboard', () => {
     expect([tile('value'), tile('low'), summary('units'), summary('restock')]).toEqual(['—', '0', '—', '—']);
     expect(spinners()).toBe(1); // the movements card still waits
     expect([...document.querySelectorAll('.dash-low-name')].map((e) => e.textContent)).toEqual(['Café', 'Thé']);
-    expect(screen.getByText('1 produit(s) en rupture de stock')).toBeTruthy();
+    expect(screen.getByText('1 produit en rupture de stock')).toBeTruthy();
 
     await settle('suppliers', SUPPLIERS);
     expect(tile('suppliers')).toBe('2');
@@ -200,7 +200,7 @@ describe('StockAlerts', () => {
     );
     expect(cards[0]!.querySelector('.alert-last')).toBeNull();
     expect(cards[1]!.querySelector('a')?.getAttribute('href')).toBe('/inventory?restock=1');
-    expect(screen.getByText('1 rupture(s)')).toBeTruthy();
+    expect(screen.getByText('1 rupture')).toBeTruthy();
     expect(screen.getByText('1 bas stock')).toBeTruthy();
   });
 

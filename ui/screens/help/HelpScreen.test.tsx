@@ -59,7 +59,7 @@ describe('HelpScreen', () => {
   it('narrows the list as the user types, opens what it shows, and counts it', () => {
     mount();
     type('  Clé USB ');
-    expect(count()).toMatch(/^\d+ résultat\(s\) pour «\u00a0\u2068Clé USB\u2069\u00a0»$/);
+    expect(count()).toMatch(/^\d+ résultats? pour «\u00a0\u2068Clé USB\u2069\u00a0»$/);
     const n = Number(count()!.split(' ')[0]);
     expect(rows()).toHaveLength(n);
     expect(openRows()).toHaveLength(n);
@@ -73,7 +73,7 @@ describe('HelpScreen', () => {
     );
 
     type('   ');
-    expect(count()).toBe('52 résultat(s) pour «\u00a0\u2068\u2069\u00a0»');
+    expect(count()).toBe('52 résultats pour «\u00a0\u2068\u2069\u00a0»');
     expect(openRows()).toHaveLength(52);
   });
 
@@ -117,7 +117,7 @@ describe('HelpScreen', () => {
     await act(async () => switchLang('ar'));
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('المساعدة');
     type('مُسلَّم');
-    expect(count()).toMatch(/^\d+ نتيجة عن «\u2068مُسلَّم\u2069»$/);
+    expect(count()).toMatch(/^(نتيجة واحدة|نتيجتان|\d+ نتائج|\d+ نتيجة) عن «\u2068مُسلَّم\u2069»$/);
     // The count line is one text: the query is never read as markup.
     expect([...document.querySelector('.help-count')!.childNodes].map((n) => n.nodeName)).toEqual(['#text']);
     await act(async () => switchLang('en'));

@@ -109,7 +109,11 @@ describe.each(LANGS)('the %s help texts', (lang) => {
 describe('the texts given word for word', () => {
   it.each([
     ['help.title', 'Aide', 'Help'],
-    ['help.results', '{n} résultat(s) pour « {query} »', '{n} result(s) for "{query}"'],
+    [
+      'help.results',
+      '{n, plural, one {# résultat} other {# résultats}} pour « {query} »',
+      '{n, plural, one {# result} other {# results}} for "{query}"',
+    ],
     ['help.s1.title', 'Pour commencer', 'Getting started'],
     ['help.s15.title', 'Questions fréquentes', 'Frequently asked questions'],
     ['help.s3.i3.q', "Qu'est-ce que le « seuil de réapprovisionnement » ?", 'What is the "reorder threshold"?'],

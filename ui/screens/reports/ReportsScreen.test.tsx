@@ -71,7 +71,7 @@ describe('ReportsScreen', () => {
     expect(screen.getByText('Aucun fournisseur relié à des produits.')).toBeTruthy();
     expect(container.querySelector('.rc-movements')).toBeNull();
     // Thé has no purchase price: the notice counts its line.
-    expect(container.querySelector('.rc-notice')?.textContent).toMatch(/^1 ligne\(s\) sans prix d'achat/);
+    expect(container.querySelector('.rc-notice')?.textContent).toMatch(/^1 ligne sans prix d'achat/);
     expect(error).not.toHaveBeenCalled();
   });
 });

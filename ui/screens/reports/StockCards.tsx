@@ -85,7 +85,7 @@ export function SupplierCard({ groups }: { groups: readonly SupplierGroup[] }) {
             <div className="rc-supplier-line">
               <strong>{g.supplier.name}</strong>
               <span className="rc-muted">
-                {formatMoney(g.value)} · {g.count} {t('rep.products_suffix')}
+                {formatMoney(g.value)} · {t('rep.products_suffix', { n: g.count })}
               </span>
             </div>
             <div className="rc-track">
