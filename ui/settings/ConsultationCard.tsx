@@ -133,7 +133,7 @@ export function ConsultationCard() {
             {t('set.mobile.enable')}
           </label>
 
-          <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+          <div className="grid grid-cols-1 gap-3">
             <label className="block">
               <span className={CAPTION}>{t('set.mobile.port')}</span>
               <input

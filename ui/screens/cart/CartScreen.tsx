@@ -38,7 +38,7 @@ export default function CartScreen() {
           </Card>
         ) : (
           <>
-            <Card className="overflow-x-auto">
+            <Card className="x-scroll">
               <table className="cart-table w-full table-fixed text-sm">
                 <colgroup>
                   <col style={{ width: '40%' }} />
@@ -85,8 +85,8 @@ export default function CartScreen() {
                           />
                         </div>
                       </td>
-                      <td className="px-4 py-3 text-center">{formatMoney(line.unit_price)}</td>
-                      <td className="cart-amount px-4 py-3 text-center font-semibold">
+                      <td className="px-4 py-3 text-center whitespace-nowrap">{formatMoney(line.unit_price)}</td>
+                      <td className="cart-amount px-4 py-3 text-center font-semibold whitespace-nowrap">
                         {formatMoney(toNumber(line.unit_price) * line.quantity)}
                       </td>
                       <td className="px-2 py-3 text-center">
@@ -106,7 +106,10 @@ export default function CartScreen() {
                     <td colSpan={3} className="cart-total-label px-4 py-4 text-end font-semibold text-slate-600">
                       {t('cart.total_n', { n: formatNumber(cart.count) })}
                     </td>
-                    <td colSpan={2} className="cart-total px-4 py-4 text-center text-xl font-extrabold text-ink">
+                    <td
+                      colSpan={2}
+                      className="cart-total px-4 py-4 text-center text-xl font-extrabold whitespace-nowrap text-ink"
+                    >
                       {formatMoney(cart.total)}
                     </td>
                   </tr>

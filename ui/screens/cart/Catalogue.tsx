@@ -141,7 +141,7 @@ function ProductCard({ product, added, onAdd }: { product: Product; added: boole
         <Pill tone={low ? 'warn' : 'ok'}>{t('cat.in_stock', { n: formatNumber(product.quantity) })}</Pill>
       </div>
       <div className="min-w-0 flex-1">
-        <h3 className="cat-name truncate font-bold text-ink">{product.name}</h3>
+        <h3 className="cat-name font-bold [overflow-wrap:anywhere] text-ink">{product.name}</h3>
         {product.sku && <p className="cat-sku truncate text-xs text-slate-500">{product.sku}</p>}
       </div>
       <p className="cat-price text-2xl font-extrabold text-ink">{formatMoney(product.unit_price)}</p>

@@ -1,5 +1,6 @@
 import './texts';
 import { ArrowLeft, CircleCheck, FileText } from 'lucide-react';
+import { WholeValues } from '../../shell/widgets/WholeValues';
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { recordCounterSale } from '../../data/ops/checkout';
@@ -115,7 +116,11 @@ export default function Checkout() {
             </div>
             <h2 className="text-xl font-bold text-ink">{t('ck.confirmed_ok')}</h2>
             <p className="ck-confirmed-msg text-slate-600">
-              {t('ck.confirmed_msg', { num: ltrIsolate(confirmed.number), total: formatMoney(confirmed.total) })}
+              <WholeValues
+                t={t}
+                k="ck.confirmed_msg"
+                vars={{ num: ltrIsolate(confirmed.number), total: formatMoney(confirmed.total) }}
+              />
             </p>
             <div className="flex flex-wrap justify-center gap-3">
               <Link to={`/bons-livraison/${confirmed.id}`} className={`ck-view-note ${buttonClass('info', 'regular')}`}>
@@ -182,7 +187,7 @@ export default function Checkout() {
               </div>
             </Card>
 
-            <Card className="overflow-x-auto p-5">
+            <Card className="x-scroll p-5">
               <h2 className="mb-4 flex items-center gap-2 text-lg font-bold text-ink">
                 <FileText size={20} className="text-info" aria-hidden />
                 {t('ck.summary')}
@@ -207,8 +212,8 @@ export default function Checkout() {
                     <tr key={line.id} className="ck-line border-b border-line">
                       <td className="truncate px-3 py-2 font-semibold text-ink">{line.name}</td>
                       <td className="px-3 py-2 text-center">{formatNumber(line.quantity)}</td>
-                      <td className="px-3 py-2 text-center">{formatMoney(line.unit_price)}</td>
-                      <td className="px-3 py-2 text-center">
+                      <td className="px-3 py-2 text-center whitespace-nowrap">{formatMoney(line.unit_price)}</td>
+                      <td className="px-3 py-2 text-center whitespace-nowrap">
                         {formatMoney(toNumber(line.unit_price) * line.quantity)}
                       </td>
                     </tr>
@@ -219,7 +224,7 @@ export default function Checkout() {
                     <td colSpan={3} className="px-3 py-3 text-end font-semibold text-slate-600">
                       {t('ck.total')}
                     </td>
-                    <td className="ck-total px-3 py-3 text-center text-lg font-extrabold text-ink">
+                    <td className="ck-total px-3 py-3 text-center text-lg font-extrabold whitespace-nowrap text-ink">
                       {formatMoney(cart.total)}
                     </td>
                   </tr>

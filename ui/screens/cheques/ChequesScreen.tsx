@@ -1,5 +1,6 @@
 import './texts';
 import { Pencil, Plus, Trash2, UserPlus } from 'lucide-react';
+import { WholeValues } from '../../shell/widgets/WholeValues';
 import { useMemo, useRef, useState } from 'react';
 import { addChequePayment, removeCheque, removeChequePayment, saveCheque } from '../../data/ops/cheques';
 import {
@@ -252,7 +253,7 @@ export default function ChequesScreen() {
   const columns: Column<Cheque>[] = [
     {
       header: t('chq.col_number'),
-      cellClassName: 'chq-number',
+      cellClassName: 'chq-number whitespace-nowrap',
       cell: (c) => (
         <button
           type="button"
@@ -292,7 +293,7 @@ export default function ChequesScreen() {
     { header: t('chq.col_amount'), cellClassName: 'whitespace-nowrap font-bold', cell: (c) => formatMoney(c.amount) },
     {
       header: t('chq.col_versements'),
-      cellClassName: 'chq-col-versements whitespace-nowrap',
+      cellClassName: 'chq-col-versements',
       cell: (c) => {
         const paid = chequePaidSum(c.id, versements);
         const remaining = chequeRemaining(c, versements);
@@ -302,10 +303,10 @@ export default function ChequesScreen() {
               '—'
             ) : (
               <>
-                <span className="block font-bold text-ok">{formatMoney(paid)}</span>
+                <span className="block font-bold whitespace-nowrap text-ok">{formatMoney(paid)}</span>
                 {remaining > 0 && (
                   <span className="block text-xs text-slate-500">
-                    {t('chq.versement_remaining_short', { amount: formatMoney(remaining) })}
+                    <WholeValues t={t} k="chq.versement_remaining_short" vars={{ amount: formatMoney(remaining) }} />
                   </span>
                 )}
               </>
@@ -321,8 +322,9 @@ export default function ChequesScreen() {
       cellClassName: 'whitespace-nowrap',
       cell: (c) => (
         <div className="inline-flex gap-1">
-          <IconButton icon={Pencil} label={t('common.edit')} onClick={() => openForm(c)} />
+          <IconButton small icon={Pencil} label={t('common.edit')} onClick={() => openForm(c)} />
           <IconButton
+            small
             icon={Trash2}
             label={t('common.delete')}
             tone="danger"
@@ -446,16 +448,15 @@ export default function ChequesScreen() {
               value={search}
               onChange={setSearch}
             />
-            <div className="overflow-x-auto">
-              <div className="min-w-[1000px]">
-                <DataTable
-                  columns={columns}
-                  rows={shown}
-                  rowKey={(c) => c.id}
-                  dense
-                  empty={<p className="chq-none-match py-6 text-center text-slate-500">{t('chq.none_match')}</p>}
-                />
-              </div>
+            {/* Ten columns: a size smaller than the other tables, so they fit the default window. */}
+            <div className="x-scroll [&_table]:text-[13px]">
+              <DataTable
+                columns={columns.map((c) => ({ ...c, headerClassName: 'normal-case tracking-normal' }))}
+                rows={shown}
+                rowKey={(c) => c.id}
+                dense
+                empty={<p className="chq-none-match py-6 text-center text-slate-500">{t('chq.none_match')}</p>}
+              />
             </div>
           </Card>
         )}

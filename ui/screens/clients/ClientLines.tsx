@@ -1,4 +1,5 @@
 import { Check, Pencil, Trash2 } from 'lucide-react';
+import { WholeValues } from '../../shell/widgets/WholeValues';
 import { memo, type ReactNode } from 'react';
 import { capitalizeWords, paysByCheque, type ClientRow } from '../../data/rules/clients';
 import { fromCents } from '../../data/rules/money';
@@ -34,7 +35,7 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
   return (
     <tr className="border-b border-line last:border-0 hover:bg-surface">
       <td className={CELL}>
-        <div className="max-w-40 min-w-28 break-words">
+        <div className="max-w-36 min-w-28 break-words">
           <a
             href={`${base}/${client.id}`}
             title={t('cli.history_title')}
@@ -43,7 +44,7 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
             {client.name}
           </a>
           {client.email && (
-            <p className="cli-email truncate text-xs text-slate-500" dir="ltr">
+            <p className="cli-email text-xs [overflow-wrap:anywhere] text-slate-500" dir="ltr">
               {client.email}
             </p>
           )}
@@ -68,8 +69,12 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
           '—'
         )}
       </td>
-      <td className={`${CELL} cli-last-invoice`}>{row.lastInvoice ? formatDate(row.lastInvoice) : '—'}</td>
-      <td className={`${CELL} cli-paid-date`}>{client.paid_date ? formatDate(client.paid_date) : '—'}</td>
+      <td className={`${CELL} cli-last-invoice whitespace-nowrap`}>
+        {row.lastInvoice ? formatDate(row.lastInvoice) : '—'}
+      </td>
+      <td className={`${CELL} cli-paid-date whitespace-nowrap`}>
+        {client.paid_date ? formatDate(client.paid_date) : '—'}
+      </td>
       <td className={`${CELL} cli-total whitespace-nowrap`}>{formatMoney(client.total_amount)}</td>
       <td className={`${CELL} cli-paid whitespace-nowrap font-semibold text-ok`}>{formatMoney(client.paid_amount)}</td>
       <td className={`${CELL} cli-remaining`}>
@@ -84,7 +89,7 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
           )}
           {figures.chequeDebt > 0 && (
             <p className="cli-dont-cheques mt-1 text-xs font-semibold text-info">
-              {t('cli.dont_cheques', { amount: formatMoney(fromCents(figures.chequeDebt)) })}
+              <WholeValues t={t} k="cli.dont_cheques" vars={{ amount: formatMoney(fromCents(figures.chequeDebt)) }} />
             </p>
           )}
         </div>

@@ -1,5 +1,6 @@
 import './texts';
 import { ArrowLeft, ExternalLink, Plus, Trash2 } from 'lucide-react';
+import { WholeValues } from '../../shell/widgets/WholeValues';
 import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
 import { Link, useParams } from 'react-router';
 import { recordClientPayment, removeClientPayment } from '../../data/ops/clients';
@@ -279,7 +280,13 @@ export default function ClientPayments() {
               value={formatMoney(fromCents(figures.remaining))}
               tone="warn"
               note={
-                figures.chequeDebt > 0 && t('cli.dont_cheques', { amount: formatMoney(fromCents(figures.chequeDebt)) })
+                figures.chequeDebt > 0 && (
+                  <WholeValues
+                    t={t}
+                    k="cli.dont_cheques"
+                    vars={{ amount: formatMoney(fromCents(figures.chequeDebt)) }}
+                  />
+                )
               }
             />
             <Tile
@@ -344,7 +351,7 @@ export default function ClientPayments() {
         ) : payments.entries.length === 0 ? (
           <Card className="cp-empty px-6 py-12 text-center text-slate-500">{t('cp.none')}</Card>
         ) : (
-          <Card className="overflow-x-auto p-4">
+          <Card className="x-scroll p-4">
             <DataTable
               columns={columns}
               rows={reveal.more ? entries.slice(0, reveal.shown) : entries}

@@ -313,7 +313,7 @@ export default function ClientsScreen() {
                 onChange={setSearch}
               />
             </div>
-            <div className="overflow-x-auto" dir={dir}>
+            <div className="x-scroll" dir={dir}>
               <ClientTable
                 rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
                 onEdit={editRow}

@@ -71,7 +71,7 @@ export default function DashboardScreen() {
         }
       />
       <div className="space-y-6 p-6">
-        <div className="dash-tiles grid grid-cols-1 gap-4 sm:grid-cols-2 xl:grid-cols-4">
+        <div className="dash-tiles grid grid-cols-1 gap-4 sm:grid-cols-2 min-[1440px]:grid-cols-4">
           <KpiTile
             name="products"
             to="/inventory"
@@ -168,7 +168,7 @@ export default function DashboardScreen() {
                     className="dash-low-item flex items-center gap-3 rounded-lg border border-warn/40 bg-warn/5 px-3 py-2"
                   >
                     <div className="min-w-0 flex-1">
-                      <div className="dash-low-name truncate font-bold text-ink">{item.name}</div>
+                      <div className="dash-low-name font-bold [overflow-wrap:anywhere] text-ink">{item.name}</div>
                       <div className="text-xs text-slate-500">
                         {t('dash.threshold', {
                           qty: String(item.quantity ?? ''),
@@ -176,7 +176,7 @@ export default function DashboardScreen() {
                         })}
                       </div>
                     </div>
-                    <span className="dash-low-supplier truncate text-xs font-bold text-warn">
+                    <span className="dash-low-supplier max-w-[40%] text-end text-xs font-bold [overflow-wrap:anywhere] text-warn">
                       {rowFor(supplierById, item.supplier_id)?.name ?? ''}
                     </span>
                   </li>
@@ -241,10 +241,10 @@ function KpiTile({
           <Icon size={24} aria-hidden />
         </span>
         <div className="min-w-0">
-          <div className="dash-tile-value text-xl leading-tight font-extrabold [overflow-wrap:anywhere] text-ink 2xl:text-2xl">
+          <div className="dash-tile-value text-xl leading-tight font-extrabold whitespace-nowrap text-ink 2xl:text-2xl">
             {value}
           </div>
-          <div className="dash-tile-label truncate text-sm text-slate-500">{label}</div>
+          <div className="dash-tile-label text-sm text-slate-500">{label}</div>
         </div>
       </Card>
     </Link>

@@ -146,8 +146,8 @@ const AlertCard = memo(function AlertCard({
           <TriangleAlert size={20} aria-hidden />
         </span>
         <div className="min-w-0 flex-1">
-          <div className="alert-name truncate font-bold text-ink">{item.name}</div>
-          <div className="alert-sub truncate text-xs text-slate-500">
+          <div className="alert-name font-bold [overflow-wrap:anywhere] text-ink">{item.name}</div>
+          <div className="alert-sub text-xs [overflow-wrap:anywhere] text-slate-500">
             {`${item.sku ?? ''} · ${t('alert.supplier')} : ${supplier ? supplier.name : '—'}`}
           </div>
         </div>

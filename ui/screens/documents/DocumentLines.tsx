@@ -8,6 +8,8 @@ import { memo } from 'react';
 // (`useRowLinks`).
 
 const CELL = 'px-3 py-2 text-ink text-start';
+// Dates and amounts stay on one line.
+const WHOLE = `${CELL} whitespace-nowrap`;
 
 /** What one line shows, as texts made by the list. */
 export interface DocumentLineProps {
@@ -42,7 +44,7 @@ export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) 
       <td className={CELL}>
         <a
           href={line.href}
-          className="doc-number inline-flex items-center gap-2 font-semibold text-ink hover:underline"
+          className="doc-number inline-flex items-center gap-2 font-semibold whitespace-nowrap text-ink hover:underline"
         >
           <FileText size={16} className="shrink-0 text-slate-400" aria-hidden />
           {line.number}
@@ -58,9 +60,9 @@ export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) 
           </div>
         )}
       </td>
-      <td className={CELL}>{line.issue}</td>
-      {line.extraDate !== undefined && <td className={CELL}>{line.extraDate}</td>}
-      <td className={CELL}>{line.amount}</td>
+      <td className={WHOLE}>{line.issue}</td>
+      {line.extraDate !== undefined && <td className={WHOLE}>{line.extraDate}</td>}
+      <td className={WHOLE}>{line.amount}</td>
       <td className={CELL}>
         <span
           className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold"

@@ -1,4 +1,5 @@
 import { FileText, Plus, TriangleAlert } from 'lucide-react';
+import { WholeValues } from '../../shell/widgets/WholeValues';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { todayUtc } from '../../data/rules/dates';
@@ -192,12 +193,15 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
                       {client ? ` · ${client.name ?? ''}` : ''}
                     </Link>
                     <span className="text-slate-600">
-                      {kind.dueText
-                        ? kind.dueText(t, formatDate(kind.extraDate?.(row)), formatMoney(row.total_amount))
-                        : t(dueOn, {
-                            date: formatDate(kind.extraDate?.(row)),
-                            amount: formatMoney(row.total_amount),
-                          })}
+                      {kind.dueText ? (
+                        kind.dueText(t, formatDate(kind.extraDate?.(row)), formatMoney(row.total_amount))
+                      ) : (
+                        <WholeValues
+                          t={t}
+                          k={dueOn}
+                          vars={{ date: formatDate(kind.extraDate?.(row)), amount: formatMoney(row.total_amount) }}
+                        />
+                      )}
                     </span>
                   </li>
                 );
@@ -225,7 +229,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
             />
           </div>
         </Card>
-        <Card className="overflow-x-auto">
+        <Card className="x-scroll">
           {rows === null ? (
             <Spinner />
           ) : (

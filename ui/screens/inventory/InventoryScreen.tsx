@@ -192,7 +192,7 @@ export default function InventoryScreen() {
       width: '22%',
       cell: ({ item }) => (
         <>
-          <div className="inv-name truncate font-bold" title={item.name ?? ''}>
+          <div className="inv-name font-bold [overflow-wrap:anywhere]" title={item.name ?? ''}>
             {item.name}
           </div>
           <div className="truncate text-xs text-slate-400">{item.sku}</div>
@@ -202,33 +202,41 @@ export default function InventoryScreen() {
     {
       header: t('inv.supplier'),
       width: '16%',
-      cell: ({ supplierName }) => <div className="inv-supplier truncate">{supplierName}</div>,
+      cell: ({ supplierName }) => <div className="inv-supplier [overflow-wrap:anywhere]">{supplierName}</div>,
     },
     {
       header: t('inv.col_qty'),
       width: '10%',
       align: 'center',
-      cellClassName: 'inv-qty',
+      cellClassName: 'inv-qty whitespace-nowrap',
       cell: ({ item, level }) => <Pill tone={PILL_TONE[level]}>{formatNumber(item.quantity)}</Pill>,
     },
     {
       header: t('inv.col_threshold'),
       width: '10%',
       align: 'center',
+      cellClassName: 'whitespace-nowrap',
       cell: ({ item }) => formatNumber(item.reorder_level),
     },
-    { header: t('inv.col_sale'), width: '12%', align: 'center', cell: ({ item }) => formatMoney(item.unit_price) },
+    {
+      header: t('inv.col_sale'),
+      width: '12%',
+      align: 'center',
+      cellClassName: 'whitespace-nowrap',
+      cell: ({ item }) => formatMoney(item.unit_price),
+    },
     {
       header: t('inv.col_purchase'),
       width: '12%',
       align: 'center',
+      cellClassName: 'whitespace-nowrap',
       cell: ({ purchasePrice }) => formatMoney(purchasePrice),
     },
     {
       header: t('inv.col_value'),
       width: '12%',
       align: 'center',
-      cellClassName: 'inv-value',
+      cellClassName: 'inv-value whitespace-nowrap',
       cell: ({ value }) => formatMoney(value),
     },
     {
@@ -317,7 +325,9 @@ export default function InventoryScreen() {
             <p className="inv-empty px-6 py-12 text-center text-slate-500">{t('inv.none')}</p>
           ) : (
             <>
-              <DataTable fixed columns={columns} rows={lines} rowKey={(line) => line.item.id} empty={t('inv.none')} />
+              <div className="x-scroll">
+                <DataTable columns={columns} rows={lines} rowKey={(line) => line.item.id} empty={t('inv.none')} />
+              </div>
               {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
             </>
           )}

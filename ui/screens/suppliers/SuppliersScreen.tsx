@@ -224,7 +224,7 @@ function SupplierCard({
           <Boxes size={22} aria-hidden />
         </div>
         <div className="min-w-0 flex-1">
-          <h3 className="sup-name truncate font-bold text-ink">{supplier.name}</h3>
+          <h3 className="sup-name font-bold [overflow-wrap:anywhere] text-ink">{supplier.name}</h3>
           <p className="sup-count text-sm text-slate-500">{t('sup.products_count', { n: count })}</p>
         </div>
         {/* These two tooltips are French in every language. */}

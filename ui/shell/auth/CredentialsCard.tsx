@@ -86,7 +86,7 @@ export function CredentialsCard() {
           </div>
         </div>
 
-        <div className="grid gap-4 md:grid-cols-2">
+        <div className="grid gap-4">
           <Field
             label={t('login.username')}
             type="text"

@@ -67,7 +67,7 @@ export function EmptyRow({ span, pad, children }: { span: number; pad: string; c
 }
 
 export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false, dense = false }: DataTableProps<T>) {
-  const pad = dense ? 'px-2' : 'px-3';
+  const pad = dense ? 'px-1.5' : 'px-3';
   return (
     <table className={`data-table w-full text-sm ${fixed ? 'table-fixed' : ''}`.trim()}>
       <TableHead columns={columns} pad={pad} />

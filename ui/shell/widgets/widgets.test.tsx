@@ -4,6 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Button, buttonClass } from './Button';
 import { DataTable } from './DataTable';
 import { Field } from './Field';
+import { WholeValues } from './WholeValues';
+import { fillPlaceholders } from '../../i18n/lang';
 
 afterEach(cleanup);
 
@@ -115,5 +117,24 @@ describe('DataTable', () => {
     render(<DataTable columns={columns} rows={[]} rowKey={(r) => r.id} empty="Rien" />);
     const cell = screen.getByText('Rien');
     expect(cell.getAttribute('colspan')).toBe('2');
+  });
+});
+
+describe('WholeValues', () => {
+  it('shows the message as t does, each value in an unbreakable span', () => {
+    const t = (key: string, vars?: Record<string, unknown>) =>
+      fillPlaceholders(key === 'k' ? 'Échue le {date} · {amount}, soit {amount}' : key, vars);
+    const { container } = render(
+      <p>
+        <WholeValues t={t} k="k" vars={{ date: '05 janv. 2026', amount: '3 358,70 Dhs' }} />
+      </p>,
+    );
+    const p = container.querySelector('p')!;
+    expect(p.textContent).toBe('Échue le 05 janv. 2026 · 3 358,70 Dhs, soit 3 358,70 Dhs');
+    expect([...p.querySelectorAll('span.whitespace-nowrap')].map((s) => s.textContent)).toEqual([
+      '05 janv. 2026',
+      '3 358,70 Dhs',
+      '3 358,70 Dhs',
+    ]);
   });
 });

@@ -1,0 +1,30 @@
+import { Fragment, type ReactNode } from 'react';
+
+type Translate = (key: string, vars?: Record<string, unknown>) => string;
+
+// Stand-ins for the values while the text is looked up: characters of the
+// private-use area, which no message holds.
+const OPEN = '\ue000';
+const CLOSE = '\ue001';
+const STAND_IN = new RegExp(`${OPEN}(\\d+)${CLOSE}`);
+
+/**
+ * A message whose values (an amount, a number, a date) each stay on one line
+ * while the words around them wrap: the same text as `t(key, vars)`, with
+ * every value in its own unbreakable span.
+ */
+export function WholeValues({ t, k, vars }: { t: Translate; k: string; vars: Record<string, unknown> }) {
+  const names = Object.keys(vars);
+  const standIns = Object.fromEntries(names.map((name, i) => [name, `${OPEN}${i}${CLOSE}`]));
+  const parts = t(k, standIns).split(STAND_IN);
+  const out: ReactNode[] = parts.map((part, i) =>
+    i % 2 === 0 ? (
+      <Fragment key={i}>{part}</Fragment>
+    ) : (
+      <span key={i} className="whitespace-nowrap">
+        {String(vars[names[Number(part)]!])}
+      </span>
+    ),
+  );
+  return <>{out}</>;
+}
