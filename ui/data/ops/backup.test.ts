@@ -87,7 +87,7 @@ describe('backup merge into the shop database, many rows to a statement', () => 
   beforeEach(() => env.setUp());
   afterEach(() => env.tearDown());
 
-  // 2,001 movements of five columns: 1,000 to a statement; the 1,201st names
+  // 2,001 movements of five columns: 100 to a statement; the 1,201st names
   // its columns in another order, the last one has no id.
   const movements = (badAt?: number) =>
     Array.from({ length: 2001 }, (_, i): Record<string, unknown> => {
@@ -109,7 +109,7 @@ describe('backup merge into the shop database, many rows to a statement', () => 
 
   it('sends the rows in statements of many rows, split at the bound and where the columns change', async () => {
     expect(await mergeImport(snapshot())).toEqual({ added: 2003, skipped: 0 });
-    expect(inserts()).toBe(4);
+    expect(inserts()).toBe(12 + 1 + 8);
     const stored = env.rowsOf('stock_movements');
     expect(stored.map((r) => r.id)).toEqual(Array.from({ length: 2001 }, (_, i) => i + 1));
     expect(stored[1200]).toMatchObject({ item_id: 1, quantity_change: -1200 });

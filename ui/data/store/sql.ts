@@ -15,8 +15,13 @@ export async function insertRow(conn: SqlConn, table: string, row: Row): Promise
   return Number(result.lastInsertId ?? 0) || 0;
 }
 
-/** Values bound at most this many to one statement of `insertRows`, well under SQLite's limit. */
-export const VALUES_PER_INSERT = 5000;
+/**
+ * Values bound at most this many to one statement of `insertRows`. The
+ * database looks each numbered placeholder up among the statement's others,
+ * so a statement's cost grows with the square of its values: a few hundred
+ * keep it small while sparing most calls.
+ */
+export const VALUES_PER_INSERT = 500;
 /** Statements of `insertRows` sent before the oldest one's answer is awaited. */
 const INSERTS_IN_FLIGHT = 4;
 
