@@ -107,6 +107,9 @@ test('the stock tiles and the four earnings figures with their comparisons', asy
   await page.waitForSelector('[data-screen="reports"] .rc-product-table tbody tr');
   assert.equal(await page.$eval('[data-screen="reports"] h1', (h) => h.textContent), 'Rapports');
 
+  // The units in and out need the movements, the third of the five reads,
+  // which may still be on its way when the product table shows.
+  await settled(() => texts('.rc-stock .rc-tile-figure'), ['2 240,00Dhs', '55', '12', '1']);
   assert.deepEqual(await texts('.rc-stock .rc-tile-figure'), ['2 240,00Dhs', '55', '12', '1']);
   // The earnings need the last of the five reads (the invoices), which may
   // still be on its way when the product table shows.
