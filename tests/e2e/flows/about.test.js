@@ -71,6 +71,20 @@ function publish(pkg, signature) {
   routes.set('/tavrune-manager.tar.gz', { type: 'application/gzip', body: pkg, chunked: true });
 }
 
+// In a new page: checks for the update, confirms its installation and waits
+// for the failure toast and the buttons to come back.
+async function tryInstallAndFail() {
+  await page.context().close();
+  page = await loggedInPage(browser, bridge);
+  await page.click('header a[href="#/about"]');
+  await page.click('.about-check');
+  await page.waitForSelector('.about-install');
+  await page.click('.about-install');
+  await page.click('button:has-text("Installer maintenant")');
+  await waitForToast(page, "Échec de l'installation de la mise à jour.");
+  await page.waitForSelector('.about-check:not([disabled])');
+}
+
 before(async () => {
   mkdirSync(shots, { recursive: true });
   work = mkdtempSync(path.join(os.tmpdir(), 'tavrune-update-'));
@@ -200,15 +214,7 @@ test('a package changed after signing is refused, the file stays whole and the b
   tampered[Math.floor(tampered.length / 2)] ^= 0x01;
   publish(tampered, signature);
 
-  await page.context().close();
-  page = await loggedInPage(browser, bridge);
-  await page.click('header a[href="#/about"]');
-  await page.click('.about-check');
-  await page.waitForSelector('.about-install');
-  await page.click('.about-install');
-  await page.click('button:has-text("Installer maintenant")');
-  await waitForToast(page, "Échec de l'installation de la mise à jour.");
-  await page.waitForSelector('.about-check:not([disabled])');
+  await tryInstallAndFail();
   assert.equal(await page.$('.about-progress'), null);
   assert.equal(await page.$eval('.about-install', (b) => b.disabled), false);
   assert.equal(readFileSync(target, 'utf8'), 'old program');
@@ -224,15 +230,7 @@ test('an older release, validly signed, offered again as 1.0.17 is refused and t
   const older = packageOf('#!/bin/sh\n# tavrune-manager 1.0.15, with its known faults\n');
   publish(older, sign(older, 'tavrune-manager 1.0.15'));
 
-  await page.context().close();
-  page = await loggedInPage(browser, bridge);
-  await page.click('header a[href="#/about"]');
-  await page.click('.about-check');
-  await page.waitForSelector('.about-install');
-  await page.click('.about-install');
-  await page.click('button:has-text("Installer maintenant")');
-  await waitForToast(page, "Échec de l'installation de la mise à jour.");
-  await page.waitForSelector('.about-check:not([disabled])');
+  await tryInstallAndFail();
   assert.equal(await page.$('.about-progress'), null);
   assert.ok(readFileSync(target).equals(installed), 'the installed program is unchanged');
   assert.equal(statSync(target).mode & 0o777, 0o755);
