@@ -110,6 +110,16 @@ export const entityApi = {
     return exclusive(() => adapter.latestBy(table, column, limit)) as Promise<RowOf<T>[]>;
   },
   /**
+   * The `limit` rows of highest id, whole, lowest id first (as `list` gives
+   * them): the rows a list shown newest first draws at the top, without
+   * reading the others.
+   */
+  listNewest<T extends TableName>(table: T, limit: number): Promise<RowOf<T>[]> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listNewest(table, limit)) as Promise<RowOf<T>[]>;
+  },
+  /**
    * For each of the values held in `groupColumn` (the products of a list,
    * say), the row whose `column`, read as text, is greatest, the first in
    * `list` order on a tie; ordered by id. A value with no row gives none.

@@ -78,6 +78,20 @@ describe.each(adapterEnvironments)('narrow reads: $name', (env) => {
     await expect(entityApi.listWhereAtMost('inventory_items', [], 'quantity', 0)).rejects.toThrow(/no column/);
   });
 
+  it('listNewest: the rows of highest id, whole, lowest id first; all of them when fewer', async () => {
+    await entityApi.seed(
+      'inventory_items',
+      [5, 2, 9, 1, 7].map((id) => ({ id, name: `P${id}`, sku: `S${id}`, quantity: id })),
+    );
+    resetChanges();
+    const newest = await entityApi.listNewest('inventory_items', 3);
+    expect(newest.map((r) => r.id)).toEqual([5, 7, 9]);
+    expect(newest[2]).toMatchObject({ id: 9, name: 'P9', sku: 'S9', quantity: 9 });
+    expect((await entityApi.listNewest('inventory_items', 10)).map((r) => r.id)).toEqual([1, 2, 5, 7, 9]);
+    expect(await entityApi.listNewest('inventory_items', 0)).toEqual([]);
+    expect(hasUnsavedChanges()).toBe(false);
+  });
+
   it('latestBy: greatest text first, equal texts in stored order, none as the smallest', async () => {
     await seedMoves([
       [1, 1, '2025-01-02'],

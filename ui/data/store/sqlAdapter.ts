@@ -11,6 +11,7 @@ export interface SqlRowOps {
   listAtOrBelow(table: string, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
   listWhereAtMost(table: string, columns: readonly string[], column: string, bound: number): Promise<Row[]>;
   latestBy(table: string, column: string, limit: number): Promise<Row[]>;
+  listNewest(table: string, limit: number): Promise<Row[]>;
   latestPerGroup(table: string, groupColumn: string, column: string, groups: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
@@ -136,6 +137,14 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       // The text as the page compares it: NULL reads as "", a number as its digits.
       const text = `COALESCE(CAST(${quoteIdent(column)} AS TEXT), '')`;
       return conn.select(`SELECT * FROM ${quoteIdent(table)} ORDER BY ${text} DESC, id LIMIT $1`, [Math.floor(limit)]);
+    },
+
+    async listNewest(table, limit) {
+      if (!(limit > 0)) return [];
+      const rows = await conn.select(`SELECT * FROM ${quoteIdent(table)} ORDER BY id DESC LIMIT $1`, [
+        Math.floor(limit),
+      ]);
+      return rows.reverse();
     },
 
     async latestPerGroup(table, groupColumn, column, groups) {
@@ -302,6 +311,7 @@ export const sqlAdapter: Adapter = {
   listWhereAtMost: async (table, columns, column, bound) =>
     sqlRowOps(await getDatabase()).listWhereAtMost(table, columns, column, bound),
   latestBy: async (table, column, limit) => sqlRowOps(await getDatabase()).latestBy(table, column, limit),
+  listNewest: async (table, limit) => sqlRowOps(await getDatabase()).listNewest(table, limit),
   latestPerGroup: async (table, groupColumn, column, groups) =>
     sqlRowOps(await getDatabase()).latestPerGroup(table, groupColumn, column, groups),
   create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),

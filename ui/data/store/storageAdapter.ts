@@ -154,6 +154,11 @@ export function storageRowOps(storage: () => StorageLike) {
         .map((x) => x.r);
     },
 
+    async listNewest(table: string, limit: number): Promise<Row[]> {
+      if (!(limit > 0)) return [];
+      return byId(read(table).filter((r) => r !== null && typeof r === 'object')).slice(-Math.floor(limit));
+    },
+
     async latestPerGroup(
       table: string,
       groupColumn: string,
@@ -281,6 +286,7 @@ export const storageAdapter: Adapter = {
   listAtOrBelow: pageOps.listAtOrBelow,
   listWhereAtMost: pageOps.listWhereAtMost,
   latestBy: pageOps.latestBy,
+  listNewest: pageOps.listNewest,
   latestPerGroup: pageOps.latestPerGroup,
   create: pageOps.create,
   update: pageOps.update,

@@ -34,6 +34,8 @@ export interface Adapter {
    * greatest first; rows of equal text keep the order `list` gives.
    */
   latestBy(table: TableName, column: string, limit: number): Promise<Row[]>;
+  /** The `limit` rows of highest id, whole, lowest id first. */
+  listNewest(table: TableName, limit: number): Promise<Row[]>;
   /**
    * For each of the values held in `groupColumn` (compared as `listWhere`
    * compares), the one row whose `column`, read as text, is greatest, the
