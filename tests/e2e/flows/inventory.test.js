@@ -2,8 +2,9 @@
 // supplier, created, taken out of stock beyond what it holds and restocked
 // by half a unit, a movement whose insert fails leaving the quantity as it
 // was, the restock request in the address, an edit, a search and a deletion
-// with the product's movements. Screenshots in French and Arabic go to
-// <repo>/build/screenshots/.
+// with the product's movements, and a shop larger than the first view (its
+// newest products first, the rest in reach). Screenshots in French and
+// Arabic go to <repo>/build/screenshots/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -243,5 +244,40 @@ test('screenshots in French and in Arabic, right to left', async () => {
   assert.equal(await page.$eval('main', (m) => m.scrollWidth <= m.clientWidth), true, 'nothing sticks out sideways');
   await page.screenshot({ path: path.join(shots, 'inventory-ar.png'), fullPage: true });
   await page.selectOption('header select.lang-select', 'fr');
+  assert.deepEqual(page.errors, []);
+});
+
+test('a shop larger than the first view: newest first, every product in reach by scrolling, search and restock reach the oldest', async () => {
+  await execute(
+    page,
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)
+     INSERT INTO inventory_items (name, sku, quantity, reorder_level, unit_price, supplier_id)
+     SELECT 'Lot n°' || i, 'LOT-' || i, i, 5, 2, $1 FROM n`,
+    [atlas],
+  );
+  const all = (await items()).sort((a, b) => b.id - a.id);
+  const oldest = all.find((i) => i.name === 'Lot n°1');
+  await reopen(`#/inventory?restock=${oldest.id}`);
+  await page.waitForSelector('.inv-panel');
+  assert.equal(await page.textContent('.inv-panel h2'), 'Réapprovisionner — Lot n°1');
+  assert.equal((await tableNames())[0], 'Lot n°100');
+
+  // Each scroll to the last row drawn brings more, until every product is drawn, in order.
+  for (let drawn = (await tableNames()).length; drawn < all.length; drawn = (await tableNames()).length) {
+    await page.locator('tbody tr').last().scrollIntoViewIfNeeded();
+    await page.waitForFunction((n) => document.querySelectorAll('.inv-name').length > n, drawn);
+  }
+  assert.deepEqual(
+    await tableNames(),
+    all.map((i) => i.name),
+  );
+
+  await page.fill('input[name="inv-search"]', 'lot n°1');
+  assert.deepEqual(await tableNames(), [
+    'Lot n°100',
+    ...Array.from({ length: 10 }, (_, k) => `Lot n°${19 - k}`),
+    'Lot n°1',
+  ]);
+  await page.fill('input[name="inv-search"]', '');
   assert.deepEqual(page.errors, []);
 });

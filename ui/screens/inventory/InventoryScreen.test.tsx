@@ -2,6 +2,7 @@ import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { Route } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetChanges } from '../../data/store/changes';
+import { entityApi } from '../../data/store/entityApi';
 import InventoryScreen from './InventoryScreen';
 import { renderAt } from '../../testing/renderAt';
 
@@ -116,5 +117,92 @@ describe('InventoryScreen', () => {
     expect(document.querySelector('.inv-panel')).not.toBeNull();
     expect(rows('inventory_items')[0].quantity).toBe(999999999.5);
     expect(rows('stock_movements')).toEqual([]);
+  });
+
+  describe('a shop larger than the first view', () => {
+    // 45 products: the first view draws the 40 newest (P45 down to P6); Café is
+    // the third product, so it is found only in the whole list.
+    beforeEach(() => {
+      const products = Array.from({ length: 45 }, (_, i) => ({
+        id: i + 1,
+        name: i + 1 === 3 ? 'Café' : `P${i + 1}`,
+        sku: `S${i + 1}`,
+        quantity: i,
+        reorder_level: 2,
+        unit_price: 1,
+        supplier_id: 4,
+      }));
+      localStorage.setItem('__vorn_entity_inventory_items', JSON.stringify(products));
+    });
+
+    /** The whole product list's read, held until the test lets it go (or fails it). */
+    function holdWholeList() {
+      const read = entityApi.list.bind(entityApi);
+      let release!: (failure?: Error) => void;
+      const held = new Promise<Error | undefined>((resolve) => (release = resolve));
+      vi.spyOn(entityApi, 'list').mockImplementation(async (table) => {
+        if (table !== 'inventory_items') return read(table);
+        const failure = await held;
+        if (failure) throw failure;
+        return read(table);
+      });
+      return release;
+    }
+
+    const shownNames = () => [...document.querySelectorAll('.inv-name')].map((cell) => cell.textContent);
+
+    it('shows the newest products at once, as the whole list starts; search and requests wait for all of it', async () => {
+      const release = holdWholeList();
+      mount('/inventory?restock=3');
+      await screen.findByText('P45');
+      const firstView = shownNames();
+      expect(firstView).toEqual(Array.from({ length: 40 }, (_, i) => `P${45 - i}`));
+      expect(document.querySelectorAll('.inv-supplier')[0]!.textContent).toBe('Atlas');
+      expect(document.querySelector('.inv-panel')).toBeNull();
+
+      const search = document.querySelector<HTMLInputElement>('input[name="inv-search"]')!;
+      fireEvent.change(search, { target: { value: 'cafe' } });
+      expect(document.querySelector('[data-screen="inventory"] .spinner')).not.toBeNull();
+      expect(shownNames()).toEqual([]);
+      expect(screen.queryByText('Aucun produit à afficher.')).toBeNull();
+
+      release();
+      await waitFor(() => expect(shownNames()).toEqual(['Café']));
+      expect(await screen.findByText('Réapprovisionner — Café')).toBeTruthy();
+      fireEvent.change(search, { target: { value: '' } });
+      expect(shownNames()).toHaveLength(45);
+      expect(shownNames().slice(0, 40)).toEqual(firstView);
+    });
+
+    it('a failed read of the whole list shows no product, and the form open meanwhile keeps what was typed', async () => {
+      const release = holdWholeList();
+      const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+      mount('/inventory');
+      await screen.findByText('P45');
+      fireEvent.click(screen.getAllByRole('button', { name: 'Modifier' })[0]!);
+      fireEvent.change(screen.getByLabelText('Nom'), { target: { value: 'P45 bis' } });
+
+      release(new Error('disk I/O error'));
+      expect(await screen.findByText('Aucun produit à afficher.')).toBeTruthy();
+      expect(logged).toHaveBeenCalledWith('[VORN] list failed', expect.any(Error));
+      expect((screen.getByLabelText('Nom') as HTMLInputElement).value).toBe('P45 bis');
+      expect(rows('inventory_items')).toHaveLength(45);
+      expect(rows('inventory_items')[44].name).toBe('P45');
+    });
+
+    it('after a write the whole list is read again, the rows shown kept meanwhile', async () => {
+      mount('/inventory');
+      await waitFor(() => expect(shownNames()).toHaveLength(45));
+      const release = holdWholeList();
+      fireEvent.click(screen.getAllByRole('button', { name: 'Réapprovisionner' })[44]!);
+      fireEvent.change(document.querySelector('.inv-panel input')!, { target: { value: '2' } });
+      fireEvent.click(screen.getByRole('button', { name: 'Valider' }));
+      await waitFor(() => expect(document.querySelector('.inv-panel')).toBeNull());
+      expect(shownNames()).toHaveLength(45);
+      release();
+      // The oldest product, last row, had none in stock.
+      await waitFor(() => expect(document.querySelectorAll('.inv-qty')[44]!.textContent).toContain('2'));
+      expect(shownNames()).toHaveLength(45);
+    });
   });
 });

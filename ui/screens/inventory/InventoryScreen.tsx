@@ -38,9 +38,23 @@ type Supplier = RowOf<'suppliers'>;
 interface Lists {
   items: Item[];
   suppliers: Supplier[];
+  /** False while only the first view's products are in, the whole list still being read. */
+  whole: boolean;
 }
 
 const PILL_TONE = { out: 'danger', low: 'warn', ok: 'ok' } as const;
+
+/**
+ * The rows drawn at first, and each time the list comes near its end: a
+ * screenful and more. Opening a large shop reads these newest products
+ * first, so the table shows before the whole list has come.
+ */
+const FIRST_VIEW = 40;
+
+async function readLists(): Promise<Lists> {
+  const [items, suppliers] = await Promise.all([entityApi.list('inventory_items'), entityApi.list('suppliers')]);
+  return { items: items ?? [], suppliers: suppliers ?? [], whole: true };
+}
 
 /** The products screen: stock, prices and suppliers, with restocks and stock-outs. */
 export default function InventoryScreen() {
@@ -74,32 +88,66 @@ export default function InventoryScreen() {
     setPanel({ id, mode, text: '1', generation: ++generation.current });
   }, []);
 
-  /** Loads both lists, then follows the address's `new` and `restock` requests. */
-  const reload = useCallback(async () => {
-    let next: Lists;
-    try {
-      const [items, suppliers] = await Promise.all([entityApi.list('inventory_items'), entityApi.list('suppliers')]);
-      next = { items: items ?? [], suppliers: suppliers ?? [] };
-    } catch (err) {
-      console.error('[VORN] list failed', err);
-      next = { items: [], suppliers: [] };
-    }
-    setLists(next);
-    const query = paramsRef.current;
-    if (query.get('new') === '1') openForm(null);
-    const target = restockTarget(next.items, query.get('restock'));
-    if (target) openPanel(target.id, 'in');
-  }, [openForm, openPanel]);
+  // Unmounted: a read of the whole list not started yet is not started at all.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+
+  /**
+   * Loads both lists, then follows the address's `new` and `restock`
+   * requests. On opening, the newest products come first and show at once
+   * (the top of the list, newest first, with no search), then the whole
+   * list, which a search, the requests and every later step wait for; when
+   * the newest are fewer than the first view, they are the whole list. A
+   * reload after a write keeps the rows shown until the whole list is read.
+   */
+  const reload = useCallback(
+    async (opening = false) => {
+      let next: Lists;
+      try {
+        if (opening) {
+          const [newest, suppliers] = await Promise.all([
+            entityApi.listNewest('inventory_items', FIRST_VIEW),
+            entityApi.list('suppliers'),
+          ]);
+          const whole = (newest ?? []).length < FIRST_VIEW;
+          next = { items: newest ?? [], suppliers: suppliers ?? [], whole };
+          if (!whole) {
+            setLists(next);
+            if (!shown.current) return;
+            next = await readLists();
+          }
+        } else {
+          next = await readLists();
+        }
+      } catch (err) {
+        console.error('[VORN] list failed', err);
+        next = { items: [], suppliers: [], whole: true };
+      }
+      setLists(next);
+      const query = paramsRef.current;
+      if (query.get('new') === '1') openForm(null);
+      const target = restockTarget(next.items, query.get('restock'));
+      if (target) openPanel(target.id, 'in');
+    },
+    [openForm, openPanel],
+  );
 
   useEffect(() => {
-    void reload();
+    void reload(true);
   }, [reload]);
 
-  const found = useMemo(() => searchItems(lists?.items, search), [lists, search]);
+  // Until the whole list is in, only an empty search can be answered: its first rows are the newest.
+  const answered = lists !== undefined && (lists.whole || search === '');
+  const found = useMemo(() => (answered ? searchItems(lists?.items, search) : []), [answered, lists, search]);
   const names = useMemo(() => supplierNames(lists?.suppliers), [lists]);
-  // A large shop draws its rows as they scroll near, forty at a time: a screenful
-  // and more, so opening and each keystroke draw little. Only the drawn rows get their line.
-  const reveal = useRevealMore(found.length, search, 40);
+  // A large shop draws its rows as they scroll near, a first view at a time,
+  // so opening and each keystroke draw little. Only the drawn rows get their line.
+  const reveal = useRevealMore(found.length, search, FIRST_VIEW);
   const lines = useMemo(
     () => (reveal.more ? found.slice(0, reveal.shown) : found).map((item) => inventoryLine(item, names)),
     [found, names, reveal.more, reveal.shown],
@@ -319,7 +367,7 @@ export default function InventoryScreen() {
           />
         )}
         <Card className="overflow-hidden">
-          {lists === undefined ? (
+          {!answered ? (
             <Spinner />
           ) : lines.length === 0 ? (
             <p className="inv-empty px-6 py-12 text-center text-slate-500">{t('inv.none')}</p>
