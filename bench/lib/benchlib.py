@@ -104,6 +104,23 @@ def tree_rss_bytes(pids):
     return total
 
 
+def tree_pss_bytes(pids):
+    """The tree's proportional set size: each page shared between processes
+    (the web engine's libraries, mapped by all three of them) counted once
+    in all rather than once per process, as the resident sizes count it."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1]) * 1024
+                        break
+        except OSError:
+            pass
+    return total
+
+
 def fresh_home():
     home = tempfile.mkdtemp(prefix="tavrune-bench-")
     for sub in (".local/share", ".config", ".cache"):
@@ -121,8 +138,9 @@ def run_env(display, home, script, extra=None):
 
 
 def run_once(exe, env, until, timeout=120.0, marks=()):
-    """Starts `exe`, watches its process tree (the peak of the summed
-    resident memory, sampled every 5 ms) and reads the "BENCH <µs> <text>"
+    """Starts `exe`, watches its process tree (the peaks of the summed
+    resident memory, sampled every 5 ms, and of the proportional one, every
+    20 ms or so) and reads the "BENCH <µs> <text>"
     lines its page posts. At the first line starting with `until` it takes the
     wall time from exec, the CPU time of the whole tree and the peak so far;
     likewise, in result["marks"], at the first line starting with each of
@@ -132,11 +150,18 @@ def run_once(exe, env, until, timeout=120.0, marks=()):
     t0 = time.monotonic_ns() // 1000
     proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=errors, text=True)
     peak = [0]
+    peak_pss = [0]
     done = threading.Event()
 
     def sample():
+        n = 0
         while not done.is_set():
-            peak[0] = max(peak[0], tree_rss_bytes(tree(proc.pid)))
+            pids = tree(proc.pid)
+            peak[0] = max(peak[0], tree_rss_bytes(pids))
+            # The proportional size walks every mapping: read it less often.
+            if n % 4 == 0:
+                peak_pss[0] = max(peak_pss[0], tree_pss_bytes(pids))
+            n += 1
             time.sleep(0.005)
 
     sampler = threading.Thread(target=sample, daemon=True)
@@ -147,8 +172,11 @@ def run_once(exe, env, until, timeout=120.0, marks=()):
     waiting = [until, *marks]
 
     def take():
-        return {"wall_ms": (int(stamp) - t0) / 1000.0, "cpu_ms": tree_cpu_ms(tree(proc.pid)),
-                "peak_mib": max(peak[0], tree_rss_bytes(tree(proc.pid))) / (1024 * 1024)}
+        pids = tree(proc.pid)
+        pss = tree_pss_bytes(pids)
+        return {"wall_ms": (int(stamp) - t0) / 1000.0, "cpu_ms": tree_cpu_ms(pids),
+                "peak_mib": max(peak[0], tree_rss_bytes(pids)) / (1024 * 1024),
+                "peak_pss_mib": max(peak_pss[0], pss) / (1024 * 1024), "pss_mib": pss / (1024 * 1024)}
 
     for line in proc.stdout:
         if not line.startswith("BENCH "):

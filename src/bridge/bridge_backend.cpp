@@ -1,7 +1,6 @@
 #include "bridge/bridge_backend.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "bridge/page.h"
 #include "platform/os_error.h"
+#include "platform/random_token.h"
 #include "shell/app.h"
 
 namespace tavrune::bridge {
@@ -61,26 +61,6 @@ const std::set<std::string>& single_value_headers() {
 
 net::Reply whole(const net::HttpResponse& r, bool head_only = false) {
   return net::Reply{net::build_response(r, head_only)};
-}
-
-std::optional<std::string> random_token() {
-  unsigned char buf[32];
-  std::size_t got = 0;
-  while (got < sizeof buf) {
-    ssize_t n = ::getrandom(buf + got, sizeof buf - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : buf) {
-    out += hex[b >> 4];
-    out += hex[b & 15];
-  }
-  return out;
 }
 
 // The signal handler only writes the signal's number into this pipe; a
@@ -139,7 +119,7 @@ int BridgeBackend::run(App& app) {
   for (const auto& w : windows) windows_.insert(w.label);
   if (windows_.empty()) windows_.insert(label_);
 
-  auto token = random_token();
+  auto token = platform::random_token();
   if (!token) {
     std::cerr << "[bridge] cannot draw a token: " << platform::os_error_text(errno) << std::endl;
     return 1;

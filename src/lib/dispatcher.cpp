@@ -45,7 +45,11 @@ bool take(Call& call, const Result<T>& arg, T& into) {
 void read_backup_file_cmd(shell::App&, Call& call) {
   std::string path;
   if (!take(call, shell::take_text(call.payload, "read_backup_file", "path"), path)) return;
-  answer(call, backup::read_backup_file(path));
+  // The file's text goes to the page as it is, never escaped into JSON
+  // where the backend can carry it so.
+  auto text = backup::read_backup_file(path);
+  if (!text.ok()) return call.reply.reject(text.error());
+  call.reply.resolve_text(std::move(text).value());
 }
 
 void write_backup_file_cmd(shell::App&, Call& call) {

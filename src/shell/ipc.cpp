@@ -30,7 +30,10 @@ std::string envelope_ok_text(std::string_view value_json) {
   return out;
 }
 
-Resolver::Resolver(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
+Resolver::Resolver(Sink sink, TextSink text_sink) : state_(std::make_shared<State>()) {
+  state_->sink = std::move(sink);
+  state_->text_sink = std::move(text_sink);
+}
 
 Resolver::State::~State() {
   if (!done.exchange(true) && sink) sink(text_of(envelope_error("the call ended without an answer")));
@@ -44,6 +47,12 @@ void Resolver::resolve(Json value) const {
 void Resolver::resolve_json_text(std::string_view value_json) const {
   if (!state_ || state_->done.exchange(true)) return;
   if (state_->sink) state_->sink(envelope_ok_text(value_json));
+}
+
+void Resolver::resolve_text(std::string text) const {
+  if (!state_ || state_->done.exchange(true)) return;
+  if (state_->text_sink) state_->text_sink(std::move(text));
+  else if (state_->sink) state_->sink(text_of(envelope_ok(Json(std::move(text)))));
 }
 
 void Resolver::reject(Json error) const {

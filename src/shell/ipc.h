@@ -37,10 +37,18 @@ std::string envelope_ok_text(std::string_view value_json);
 class Resolver {
  public:
   using Sink = std::function<void(std::string envelope_json)>;
-  explicit Resolver(Sink sink);
+  // Where a backend can carry a text answer as the text itself (valid
+  // UTF-8), it gives this second sink: the text then reaches the page
+  // without being escaped into an envelope and read back out of it, which
+  // for a file of tens of megabytes costs more than reading the file.
+  using TextSink = std::function<void(std::string text)>;
+  explicit Resolver(Sink sink, TextSink text_sink = {});
   Resolver() = default;
 
   void resolve(Json value) const;
+  // Resolves with a text (valid UTF-8): through the text sink when the
+  // backend gave one, else as resolve(Json(text)) would.
+  void resolve_text(std::string text) const;
   // Resolves with a value given as well-formed JSON text (a large result
   // written straight from its source, never built as a document first).
   void resolve_json_text(std::string_view value_json) const;
@@ -50,6 +58,7 @@ class Resolver {
  private:
   struct State {
     Sink sink;
+    TextSink text_sink;
     std::atomic<bool> done{false};
     ~State();
   };

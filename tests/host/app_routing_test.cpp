@@ -181,6 +181,28 @@ TEST(Routing, EveryCallIsAnsweredOnce) {
   EXPECT_EQ(answers[1]["ok"], false);
 }
 
+TEST(Routing, ATextAnswerGoesBareWhereTheBackendTakesItElseInItsEnvelope) {
+  std::vector<std::string> envelopes, texts;
+  const std::string text = "{\"app\":\"x\",\n \"é\": \"\\\"\"}";
+  shell::Resolver bare([&](std::string e) { envelopes.push_back(std::move(e)); },
+                       [&](std::string t) { texts.push_back(std::move(t)); });
+  bare.resolve_text(text);
+  bare.resolve_text("late");
+  EXPECT_TRUE(envelopes.empty());
+  EXPECT_EQ(texts, std::vector<std::string>{text});
+
+  // Without a text sink: the envelope resolve() gives; an error still goes as one.
+  shell::Resolver plain([&](std::string e) { envelopes.push_back(std::move(e)); });
+  plain.resolve_text(text);
+  shell::Resolver failed([&](std::string e) { envelopes.push_back(std::move(e)); },
+                         [&](std::string t) { texts.push_back(std::move(t)); });
+  failed.reject("No such file or directory (os error 2)");
+  ASSERT_EQ(envelopes.size(), 2u);
+  EXPECT_EQ(Json::parse(envelopes[0]), (Json{{"ok", true}, {"value", text}}));
+  EXPECT_EQ(Json::parse(envelopes[1]), (Json{{"ok", false}, {"error", "No such file or directory (os error 2)"}}));
+  EXPECT_EQ(texts.size(), 1u);
+}
+
 TEST(Routing, PageScriptsInConfiguredOrder) {
   Fixture f;
   auto scripts = f.app->page_scripts();

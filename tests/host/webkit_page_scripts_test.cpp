@@ -36,6 +36,16 @@ window.webkit = { messageHandlers: { __shell_ipc: { postMessage: function (text)
   return Promise.resolve(JSON.stringify(env));
 } } } };
 function lastCall() { return posted.length ? JSON.parse(posted[posted.length - 1]) : null; }
+var fetched = [];
+var parcels = {};
+function fetch(url) {
+  fetched.push(url);
+  var found = parcels.hasOwnProperty(url);
+  var body = parcels[url];
+  delete parcels[url];
+  return Promise.resolve({ ok: found, status: found ? 200 : 404,
+                           text: function () { return Promise.resolve(found ? body : 'Not Found'); } });
+}
 )JS";
 
 class PageScripts : public ::testing::Test {
@@ -124,6 +134,23 @@ TEST_F(PageScripts, AFailedChannelStillGivesAPlainErrorRejection) {
     window.__SHELL__.core.invoke('b').catch(function (e) { errs.b = e; });
   )JS");
   EXPECT_EQ(eval("errs"), R"({"a":"channel closed","b":"the reply could not be read"})");
+}
+
+TEST_F(PageScripts, ATextAnswerParkedByTheHostIsFetchedOnceFromItsAddress) {
+  const std::string token(64, 'c'), gone(64, 'd');
+  eval("parcels['/__parcel/" + token + R"JS('] = '{"app":"t",\n"data":{"c":[{"name":"Saïd \\"S\\""}]}}';
+    answers['read_backup_file'] = { ok: true, parcel: ')JS" +
+       token + R"JS(' };
+    answers['gone'] = { ok: true, parcel: ')JS" +
+       gone + R"JS(' };
+    var got = {};
+    window.__SHELL__.core.invoke('read_backup_file', { path: '/b.json' }).then(function (v) { got.text = v; });
+    window.__SHELL__.core.invoke('gone').then(function (v) { got.gone = v; }, function (e) { got.goneError = e; });
+  )JS");
+  // The text as it was, escapes and all; a parcel that is not there is a failed read.
+  EXPECT_EQ(eval("got.text"), R"("{\"app\":\"t\",\n\"data\":{\"c\":[{\"name\":\"Saïd \\\"S\\\"\"}]}}")");
+  EXPECT_EQ(eval("got.goneError"), R"("the reply could not be read")");
+  EXPECT_EQ(eval("JSON.stringify(fetched)"), "\"[\\\"/__parcel/" + token + "\\\",\\\"/__parcel/" + gone + "\\\"]\"");
 }
 
 TEST_F(PageScripts, HostEventsReachListeners) {

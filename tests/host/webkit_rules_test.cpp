@@ -2,6 +2,8 @@
 // addresses, the message format and the texts written into the page.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell/ipc.h"
 #include "shell/webkit/webview_rules.h"
 
@@ -165,6 +167,20 @@ TEST(WebviewScripts, TransportNamesTheWindowAndTheChannel) {
   // A label is data, never code.
   std::string odd = transport_script("a\"b</script>");
   EXPECT_NE(odd.find(R"("a\"b</script>")"), std::string::npos);
+}
+
+TEST(WebviewParcel, OnlyItsPathWithAWholeTokenNamesAParcel) {
+  const std::string token(64, 'a');
+  const std::string hex = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  EXPECT_EQ(parcel_token("/__parcel/" + token), token);
+  EXPECT_EQ(parcel_token("/__parcel/" + hex), hex);
+  for (const std::string& path :
+       std::vector<std::string>{"/__parcel/" + token.substr(1), "/__parcel/" + token + "a", "/__parcel/" + token + "/",
+                                "/__parcel/" + std::string(63, 'a') + "A", "/__parcel/" + std::string(63, 'a') + "g",
+                                "/__parcel//" + token.substr(1), "/__PARCEL/" + token, "__parcel/" + token + "a",
+                                "/index.html", "/__parcel/", ""}) {
+    EXPECT_EQ(parcel_token(path), std::nullopt) << path;
+  }
 }
 
 TEST(WebviewPrint, FileNameIsTheTitleMadeSafeForAFolder) {

@@ -267,7 +267,7 @@ describe('importData', () => {
     );
     expect(outcome.ok).toBe(false);
     expect(outcome.message).toMatch(/^Erreur lors de l'import : .*a"b/);
-    expect(shell.statements.map((s) => s.query)).toContain('INSERT INTO "clients" ("id", "a""b") VALUES ($1, $2)');
+    expect(shell.statements.map((s) => s.query)).toContain('INSERT INTO "clients" ("id", "a""b") VALUES (?, ?)');
     expect(dump()).toEqual(before);
   });
 

@@ -23,12 +23,16 @@ export interface FakeShell {
   uninstall(): void;
 }
 
-function bind(values: unknown[]): Record<string, unknown> {
+// The host binds the values to $1, $2, ... by number, or to bare ? in order.
+function bind(query: string, values: unknown[]): unknown[] {
+  if (values.length === 0) return [];
+  const plain = values.map((v) => (typeof v === 'boolean' ? (v ? 1 : 0) : v));
+  if (!/\$\d/.test(query)) return plain;
   const named: Record<string, unknown> = {};
-  values.forEach((v, i) => {
-    named[String(i + 1)] = typeof v === 'boolean' ? (v ? 1 : 0) : v;
+  plain.forEach((v, i) => {
+    named[String(i + 1)] = v;
   });
-  return named;
+  return [named];
 }
 
 export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
@@ -52,7 +56,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
             }
             try {
               const stmt = db.prepare(query);
-              const args = values.length > 0 ? [bind(values)] : [];
+              const args = bind(query, values);
               if (op === 'select') {
                 resolve((stmt.reader ? stmt.all(...args) : (stmt.run(...args), [])) as T);
               } else {

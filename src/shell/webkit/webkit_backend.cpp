@@ -23,6 +23,7 @@
 #endif
 
 #include "platform/paths.h"
+#include "platform/random_token.h"
 #include "platform/spin_wait.h"
 #include "shell/app.h"
 #include "shell/facilities/dialog.h"
@@ -52,6 +53,10 @@ struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
   std::string text;
+  // The answer is a text alone rather than an envelope's JSON: `park`
+  // keeps it for the page to fetch and gives the envelope naming it.
+  bool bare_text = false;
+  std::function<std::string(std::string)> park;
   std::atomic<int> state{kWaiting};
 
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {}
@@ -61,6 +66,7 @@ struct PendingReply {
 
   // Main thread.
   void send() {
+    if (bare_text) text = park(std::move(text));
     JSCValue* value = jsc_value_new_string(context, text.c_str());  // JSON text holds no NUL
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -243,6 +249,16 @@ struct WebkitBackend::Impl {
   // configuration, some milliseconds the window's start need not wait for.
   std::string font_sheet;
   std::thread font_lookup;
+  // Text answers waiting for their page to fetch them, each once, by a
+  // token only that page was told (main thread only). A file of tens of
+  // megabytes escaped into a JSON envelope, turned into an engine string,
+  // copied to the page and read back out of the JSON took seconds; fetched
+  // from the custom scheme its bytes go to the page as they are.
+  struct Parcel {
+    std::string window;
+    std::string text;
+  };
+  std::map<std::string, Parcel> parcels;
 
   Impl() {
     try {
@@ -267,6 +283,25 @@ struct WebkitBackend::Impl {
   void create_context();
   void create_window(const WindowConfig& config);
   void close_all();
+
+  // Keeps `text` for the window's page and gives the envelope naming it
+  // ({"ok":true,"parcel":token}); the text inside the envelope when no
+  // token can be drawn.
+  std::string park(const std::string& window, std::string text) {
+    auto token = platform::random_token();
+    if (!token) return webview::reply_json(envelope_ok(Json(std::move(text))));
+    parcels[*token] = Parcel{window, std::move(text)};
+    Json envelope = Json::object();
+    envelope["ok"] = true;
+    envelope["parcel"] = *token;
+    return webview::reply_json(envelope);
+  }
+
+  // The window's page is gone or replaced: what it never fetched goes too.
+  void page_reset(const std::string& window) {
+    std::erase_if(parcels, [&window](const auto& p) { return p.second.window == window; });
+    if (app != nullptr) app->page_reset(window);
+  }
 };
 
 // --- the custom scheme ------------------------------------------------------
@@ -293,10 +328,28 @@ void finish_with(WebKitURISchemeRequest* request, guint status, const char* reas
   g_bytes_unref(bytes);
 }
 
+// A parked text answer, given once and only to the page of the window it
+// was parked for; any other token is not found.
+void serve_parcel(WebkitBackend::Impl* impl, WebKitURISchemeRequest* request, const std::string& token) {
+  auto it = impl->parcels.find(token);
+  WebKitWebView* asking = webkit_uri_scheme_request_get_web_view(request);
+  auto window = it == impl->parcels.end() ? impl->windows.end() : impl->windows.find(it->second.window);
+  if (window == impl->windows.end() || window->second.view != asking) {
+    finish_with(request, 404, "Not Found", "Not Found", "text/plain", std::nullopt);
+    return;
+  }
+  std::string text = std::move(it->second.text);
+  impl->parcels.erase(it);
+  finish_with(request, 200, "OK", std::move(text), "text/plain; charset=utf-8", std::nullopt);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* impl = static_cast<WebkitBackend::Impl*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  if (raw_path != nullptr && uri != nullptr && webview::origin_of(uri) == webview::kOwnOrigin) {
+    if (auto token = webview::parcel_token(raw_path)) return serve_parcel(impl, request, *token);
+  }
   std::optional<ServedAsset> served;
   if (impl->app != nullptr && uri != nullptr && webview::origin_of(uri) == webview::kOwnOrigin) {
     gchar* path = g_uri_unescape_string(raw_path != nullptr ? raw_path : "/", nullptr);
@@ -333,13 +386,19 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   App* app = ctx->impl->app;
   auto it = ctx->impl->windows.find(ctx->label);
   auto pending = std::make_shared<PendingReply>(reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
-  Resolver resolver([pending](std::string envelope) {
-    pending->text = std::move(envelope);
+  pending->park = [impl = ctx->impl, label = ctx->label](std::string text) {
+    return impl->park(label, std::move(text));
+  };
+  auto answered = [pending](std::string text, bool bare_text) {
+    pending->text = std::move(text);
+    pending->bare_text = bare_text;
     if (g_main_context_is_owner(g_main_context_default())) return pending->send();
     int waiting = PendingReply::kWaiting;
     if (pending->state.compare_exchange_strong(waiting, PendingReply::kReady, std::memory_order_acq_rel)) return;
     post_to_main([pending] { pending->send(); });
-  });
+  };
+  Resolver resolver([answered](std::string envelope) { answered(std::move(envelope), false); },
+                    [answered](std::string text) { answered(std::move(text), true); });
 
   Result<webview::PageMessage> message = Error{webview::kUnreadableCall};
   if (jsc_value_is_string(value)) {
@@ -406,7 +465,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
   // A new document replaces the page: its listeners are gone with it.
-  if (event == WEBKIT_LOAD_COMMITTED && ctx->impl->app != nullptr) ctx->impl->app->page_reset(ctx->label);
+  if (event == WEBKIT_LOAD_COMMITTED) ctx->impl->page_reset(ctx->label);
 }
 
 // Printing (window.print() in the page): A4 portrait with 8 mm margins at the
@@ -468,7 +527,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   auto* ctx = static_cast<ViewContext*>(data);
   std::fprintf(stderr, "[shell] the page of window %s stopped (%s)\n", ctx->label.c_str(),
                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded" : "crashed");
-  if (ctx->impl->app != nullptr) ctx->impl->app->page_reset(ctx->label);
+  ctx->impl->page_reset(ctx->label);
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -484,7 +543,7 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
   WebkitBackend::Impl* impl = ctx->impl;
   impl->windows.erase(ctx->label);
-  if (impl->app != nullptr) impl->app->page_reset(ctx->label);
+  impl->page_reset(ctx->label);
   if (impl->windows.empty() && impl->loop_running) {
     impl->loop_running = false;
     gtk_main_quit();

@@ -4,6 +4,7 @@
 // call and how replies and events are written for the page. Header-only and
 // free of GTK so that the host tests reach it without a display.
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,11 +69,28 @@ inline std::string reply_json(const Json& envelope) {
   return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Where a page fetches a text answer parked for it: the path followed by the
+// answer's token of 64 hexadecimal digits.
+inline constexpr const char* kParcelPath = "/__parcel/";
+
+// The token of a parcel's path; nothing for any other path.
+inline std::optional<std::string> parcel_token(std::string_view path) {
+  std::string_view prefix(kParcelPath);
+  if (path.size() != prefix.size() + 64 || path.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::string_view token = path.substr(prefix.size());
+  for (char c : token) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  return std::string(token);
+}
+
 // The transport every page of a window gets first: window.__SHELL_IPC__
 // with the window's label and post(name, payload), which always gives a
 // promise of an envelope (a payload that cannot be sent gives an error
 // envelope rather than a thrown exception). Calls and replies travel as JSON
-// text, so object members keep their order both ways.
+// text, so object members keep their order both ways. A call answered with
+// a text alone may get the envelope {ok: true, parcel: token} instead: the
+// text is then fetched, once, from kParcelPath + token, as it is.
 inline std::string transport_script(const std::string& window_label) {
   std::string label = script_json(Json(window_label));
   return std::string(R"JS((function () {
@@ -93,7 +111,19 @@ inline std::string transport_script(const std::string& window_label) {
         return Promise.resolve({ ok: false, error: 'the call could not be sent: ' + String(e && e.message ? e.message : e) });
       }
       return channel.postMessage(text).then(function (reply) {
-        try { return JSON.parse(reply); } catch (e) { return { ok: false, error: 'the reply could not be read' }; }
+        var envelope;
+        try { envelope = JSON.parse(reply); } catch (e) { return { ok: false, error: 'the reply could not be read' }; }
+        if (!envelope || typeof envelope.parcel !== 'string') return envelope;
+        // A text answer waits at its own address, to be fetched once.
+        return fetch(')JS" +
+         std::string(kParcelPath) + R"JS(' + envelope.parcel).then(function (r) {
+          if (!r.ok) throw new Error(String(r.status));
+          return r.text();
+        }).then(function (value) {
+          return { ok: true, value: value };
+        }, function () {
+          return { ok: false, error: 'the reply could not be read' };
+        });
       }, function (e) {
         return { ok: false, error: String(e && e.message ? e.message : e) };
       });

@@ -3,6 +3,7 @@ import { adapterEnvironments } from '../../testing/adapters';
 import { backupTables, type BackupSnapshot } from '../rules/backup';
 import { hasUnsavedChanges, resetChanges } from '../store/changes';
 import { entityApi } from '../store/entityApi';
+import { VALUES_PER_INSERT } from '../store/sql';
 import { buildSnapshot, mergeImport } from './backup';
 
 /** A small shop whose rows refer to each other across the tables. */
@@ -87,13 +88,16 @@ describe('backup merge into the shop database, many rows to a statement', () => 
   beforeEach(() => env.setUp());
   afterEach(() => env.tearDown());
 
-  // 2,001 movements of five columns: 100 to a statement; the 1,201st names
-  // its columns in another order, the last one has no id.
+  // Movements of five columns, so `per` to a statement: twice that and one
+  // more. The one at `per + 200` names its columns in another order, the
+  // last one has no id.
+  const per = VALUES_PER_INSERT / 5;
+  const count = 2 * per + 1;
   const movements = (badAt?: number) =>
-    Array.from({ length: 2001 }, (_, i): Record<string, unknown> => {
-      const [id, item_id, quantity_change] = [i === 2000 ? null : i + 1, i === badAt ? 99 : 1, -i];
+    Array.from({ length: count }, (_, i): Record<string, unknown> => {
+      const [id, item_id, quantity_change] = [i === count - 1 ? null : i + 1, i === badAt ? 99 : 1, -i];
       const rest = { movement_type: 'sale', date: '2026-01-02' };
-      return i === 1200 ? { item_id, id, quantity_change, ...rest } : { id, item_id, quantity_change, ...rest };
+      return i === per + 200 ? { item_id, id, quantity_change, ...rest } : { id, item_id, quantity_change, ...rest };
     });
   const snapshot = (badAt?: number): BackupSnapshot => ({
     app: 'tavrune-manager',
@@ -108,19 +112,21 @@ describe('backup merge into the shop database, many rows to a statement', () => 
   const inserts = () => env.statements().filter((q) => q.startsWith('INSERT INTO "stock_movements"')).length;
 
   it('sends the rows in statements of many rows, split at the bound and where the columns change', async () => {
-    expect(await mergeImport(snapshot())).toEqual({ added: 2003, skipped: 0 });
-    expect(inserts()).toBe(12 + 1 + 8);
+    expect(await mergeImport(snapshot())).toEqual({ added: count + 2, skipped: 0 });
+    // Rows 0 to per - 1; per to per + 199; the reordered row alone; the rest.
+    expect(inserts()).toBe(4);
     const stored = env.rowsOf('stock_movements');
-    expect(stored.map((r) => r.id)).toEqual(Array.from({ length: 2001 }, (_, i) => i + 1));
-    expect(stored[1200]).toMatchObject({ item_id: 1, quantity_change: -1200 });
-    expect(stored[999].quantity_change).toBe(-999);
-    expect(stored[1000].quantity_change).toBe(-1000);
+    expect(stored.map((r) => r.id)).toEqual(Array.from({ length: count }, (_, i) => i + 1));
+    expect(stored[per + 200]).toMatchObject({ item_id: 1, quantity_change: -(per + 200) });
+    expect(stored[per - 1].quantity_change).toBe(-(per - 1));
+    expect(stored[per].quantity_change).toBe(-per);
+    expect(stored[count - 1]).toMatchObject({ item_id: 1, quantity_change: -(count - 1) });
   });
 
   it.each([
     ['in the first statement', 0],
-    ['right after a statement boundary', 1000],
-    ['in the last statement', 1999],
+    ['right after a statement boundary', per],
+    ['in the last statement', count - 2],
   ])('a row refused %s leaves every table as it was', async (_, badAt) => {
     await entityApi.create('clients', { name: 'Déjà là' });
     const before = Object.fromEntries(backupTables.map((t) => [t, env.rowsOf(t)]));

@@ -152,7 +152,9 @@ export function tablesToMerge(snapshot: BackupSnapshot): Array<[BackupTable, unk
     if (!Array.isArray(rows)) throw new Error(`« ${table} » n'est pas une liste d'enregistrements.`);
     for (const row of rows) {
       if (!isObject(row)) continue;
-      for (const [column, value] of Object.entries(row)) {
+      // A parsed file's rows are plain objects: their own keys are all of them.
+      for (const column in row) {
+        const value = row[column];
         if (typeof value === 'object' && value !== null) {
           throw new Error(`valeur invalide dans « ${table} », colonne « ${column} ».`);
         }

@@ -16,12 +16,14 @@ export async function insertRow(conn: SqlConn, table: string, row: Row): Promise
 }
 
 /**
- * Values bound at most this many to one statement of `insertRows`. The
- * database looks each numbered placeholder up among the statement's others,
- * so a statement's cost grows with the square of its values: a few hundred
- * keep it small while sparing most calls.
+ * Values bound at most this many to one statement of `insertRows`, below
+ * the database's bound of 32,766 to a statement. Its placeholders are bare
+ * `?`, taken in order: a numbered one (`$n`) is looked up among all the
+ * statement's others when it is read and again when it is bound, a cost
+ * that grows with the square of the values (5,000 to a statement took 26 s
+ * for a shop's backup).
  */
-export const VALUES_PER_INSERT = 500;
+export const VALUES_PER_INSERT = 10000;
 /** Statements of `insertRows` sent before the oldest one's answer is awaited. */
 const INSERTS_IN_FLIGHT = 4;
 
@@ -53,10 +55,10 @@ export async function insertRows(conn: SqlConn, table: string, rows: readonly Ro
     while (end < rows.length && end - start < perStatement && sameKeys(rows[end], columns)) end += 1;
     const values: unknown[] = [];
     const slots: string[] = [];
+    const rowSlots = `(${columns.map(() => '?').join(', ')})`;
     for (let r = start; r < end; r++) {
       const row = rows[r];
-      const base = values.length;
-      slots.push(`(${columns.map((_, c) => `$${base + c + 1}`).join(', ')})`);
+      slots.push(rowSlots);
       for (const c of columns) values.push(row[c] === undefined ? null : row[c]);
     }
     const names = columns.map(quoteIdent).join(', ');
