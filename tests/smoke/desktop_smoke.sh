@@ -13,6 +13,8 @@
 #     a dialog (TAVRUNE_PRINT_DIR), to a PDF file named after its number:
 #     A4, the number in its text (read with poppler's pdfinfo and pdftotext),
 #     under 200 KiB, a copy kept as <build-dir>/desktop-smoke-print.pdf;
+#   - a backup file imports through the Settings card and the window's real
+#     file chooser: its row, with quotes and accents, is in the database;
 #   - a right click opens no menu of the web engine's own (Back, Reload...);
 #   - a termination request stops the program cleanly (exit 0, database closed).
 # Needs Xvfb, xdotool, xwininfo and xprop (x11-utils), ImageMagick's import and identify,
@@ -198,7 +200,55 @@ size=$(stat -c %s "$pdf")
   fail "the printed one-page sheet is $size bytes, not under 200 KiB (kept as $out_dir/desktop-smoke-print.pdf)"
 pass "printed $pdf: A4, with its number, $size bytes"
 
-# 6. The web engine's own context menu (Back, Forward, Stop, Reload) never
+# 6. Import: Settings in the header, the backup card scrolled into view, its
+# Import button and the confirmation; the window's own file chooser takes
+# the file's path (typed after Ctrl+L) and the page gets the file's text
+# the way the window hands it over. Positions as above, once the screen is
+# scrolled to its end and then five wheel steps back up.
+backup="$work/backup-to-import.json"
+cat >"$backup" <<'JSON'
+{"app": "tavrune-manager", "format": 1, "exportedAt": "2026-12-18T00:00:00.000Z",
+ "data": {"clients": [{"id": 4141, "name": "Client importé \"Saïd\"", "phone": "0600000000"}]}}
+JSON
+xdotool mousemove --window "$wid" 838 28 click 1
+sleep 2
+xdotool mousemove --window "$wid" 1000 500
+for _ in $(seq 30); do xdotool click 5; done
+sleep 1
+for _ in $(seq 5); do xdotool click 4; done
+sleep 1
+xdotool mousemove --window "$wid" 869 541 click 1
+sleep 2
+xdotool mousemove --window "$wid" 740 511 click 1
+chooser=""
+for _ in $(seq 80); do
+  chooser=$(xdotool search --onlyvisible --name '^Importer des données$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$chooser" ]] && break
+  sleep 0.25
+done
+if [[ -z "$chooser" ]]; then
+  import -display "$DISPLAY" -window "$wid" "$out_dir/desktop-smoke-import.png" 2>/dev/null || true
+  fail "no file chooser \"Importer des données\" opened (screen in $out_dir/desktop-smoke-import.png)"
+fi
+xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+xdotool key ctrl+l
+sleep 0.5
+xdotool type --delay 10 "$backup"
+sleep 0.5
+xdotool key Return
+imported=""
+for _ in $(seq 120); do
+  imported=$(sqlite3 "$data_dir/ormatis.db" "SELECT name FROM clients WHERE id = 4141" 2>/dev/null || true)
+  [[ -n "$imported" ]] && break
+  sleep 0.25
+done
+if [[ "$imported" != 'Client importé "Saïd"' ]]; then
+  import -display "$DISPLAY" -window "$wid" "$out_dir/desktop-smoke-import.png" 2>/dev/null || true
+  fail "the backup's client was not imported (found '$imported'; screen in $out_dir/desktop-smoke-import.png)"
+fi
+pass "a backup file imported through the file chooser: $imported"
+
+# 7. The web engine's own context menu (Back, Forward, Stop, Reload) never
 # opens: a reload would throw the page away in the middle of its work.
 xdotool mousemove --window "$wid" 640 400 click 3
 sleep 1
@@ -208,7 +258,7 @@ for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
 done
 pass "a right click opens no context menu"
 
-# 7. A termination request ends the program cleanly: exit 0, database closed.
+# 8. A termination request ends the program cleanly: exit 0, database closed.
 kill -TERM "$app_pid"
 rc=""
 for _ in $(seq 60); do
