@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/utf8.h"
+#include "shell/sql/json_fields.h"
 
 namespace tavrune::shell::sql {
 
@@ -111,6 +112,7 @@ std::optional<std::string> set_up_connection(const Database& db) {
     if (sqlite3_db_config(raw, op, value, nullptr) != SQLITE_OK) return database_error(raw);
   }
   if (sqlite3_set_authorizer(raw, authorize, nullptr) != SQLITE_OK) return database_error(raw);
+  if (register_json_fields(raw) != SQLITE_OK) return database_error(raw);
   return db.exec("PRAGMA foreign_keys = ON");
 }
 

@@ -79,7 +79,8 @@ class Database {
 // codes, a busy wait of kBusyTimeoutMs, foreign keys on, defensive mode, no
 // extension loading, and an authorizer that refuses other files (ATTACH,
 // DETACH, VACUUM INTO), the pragmas that move the engine's folders and the
-// fts3_tokenizer function with the engine's own "not authorized" errors.
+// fts3_tokenizer function with the engine's own "not authorized" errors; and
+// the json_fields function (json_fields.h).
 // No single text or blob may be longer than kMaxValueBytes: the engine
 // builds a value whole before anyone reads it (a zeroblob included), so
 // this is what keeps one statement from taking the process's memory.

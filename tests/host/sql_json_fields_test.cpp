@@ -1,0 +1,104 @@
+// json_fields: the named members of a JSON array's objects, read as the
+// page's JSON parser reads the whole text, and none where that is not sure.
+#include <gtest/gtest.h>
+
+#include "shell/sql/json_fields.h"
+#include "shell/sql/sqlite.h"
+#include "sql_test_support.h"
+
+namespace tavrune::shell::sql {
+namespace {
+
+using testing_support::TempDataHome;
+
+const std::vector<std::string_view> kFields = {"quantity", "unit_price", "article_purchase_price"};
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::optional<std::string> fields;
+};
+
+class JsonFieldsCases : public testing::TestWithParam<Case> {};
+
+TEST_P(JsonFieldsCases, ReadsTheMembersAsTheWholeTextReads) {
+  const Case& c = GetParam();
+  EXPECT_EQ(json_fields(c.text, kFields), c.fields) << c.text;
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonFieldsCases,
+    testing::Values(
+        Case{"plain", R"([{"description":"Thé","quantity":2,"unit_price":20,"article_purchase_price":12}])",
+             R"([[2,20,12]])"},
+        Case{"missing and null members", R"([{"quantity":1},{"quantity":3,"article_purchase_price":null}])",
+             R"([[1,null,null],[3,null,null]])"},
+        Case{"numbers keep their digits",
+             R"([{"quantity":1E2,"unit_price":12.345678901234567,"article_purchase_price":-0}])",
+             R"([[1E2,12.345678901234567,-0]])"},
+        Case{"past a double's range", R"([{"quantity":1e400,"unit_price":12345678901234567890}])",
+             R"([[1e400,12345678901234567890,null]])"},
+        Case{"strings, arrays and objects as written",
+             R"([{"quantity":"2","unit_price":[ 5 ],"article_purchase_price":{"a":1,"a":"\u00e9\"\ud800"}}])",
+             R"([["2",[ 5 ],{"a":1,"a":"\u00e9\"\ud800"}]])"},
+        Case{"the last of two members wins", R"([{"quantity":1,"quantity":2}])", R"([[2,null,null]])"},
+        Case{"names compared once read", R"([{"quan\u0074ity":3,"Quantity":4,"quantity ":5}])", R"([[3,null,null]])"},
+        Case{"nested members are not the object's", R"([{"x":{"quantity":9},"quantity":1}])", R"([[1,null,null]])"},
+        Case{"elements that are no object are left out", R"([null,1,"x",[{"quantity":7}],{},true])",
+             R"([[null,null,null]])"},
+        Case{"white space", " \t\n\r[ { \"quantity\" : 1 } , {\"quantity\":2}\n]\r\n",
+             R"([[1,null,null],[2,null,null]])"},
+        Case{"empty array", "[]", "[]"}, Case{"empty text", "", std::nullopt},
+        Case{"not an array", R"({"quantity":1})", std::nullopt}, Case{"a number", "5", std::nullopt},
+        Case{"cut short", R"([{"quantity":1})", std::nullopt}, Case{"trailing comma", "[1,]", std::nullopt},
+        Case{"text after the array", "[] x", std::nullopt}, Case{"two arrays", "[][]", std::nullopt},
+        Case{"leading zero", "[01]", std::nullopt}, Case{"bare fraction", "[.5]", std::nullopt},
+        Case{"plus sign", "[+1]", std::nullopt}, Case{"dot without digits", "[1.]", std::nullopt},
+        Case{"exponent without digits", "[1e]", std::nullopt}, Case{"hexadecimal", "[0x10]", std::nullopt},
+        Case{"Infinity", "[Infinity]", std::nullopt}, Case{"single quotes", "['a']", std::nullopt},
+        Case{"unquoted name", "[{quantity:1}]", std::nullopt}, Case{"comment", "[/*x*/1]", std::nullopt},
+        Case{"capital literal", "[TRUE]", std::nullopt},
+        Case{"control character in a string", "[\"a\x01\"]", std::nullopt},
+        Case{"tab in a string", "[\"a\tb\"]", std::nullopt}, Case{"unknown escape", R"(["\x41"])", std::nullopt},
+        Case{"short unicode escape", R"(["\u00"])", std::nullopt}, Case{"NUL after the array", "[1]\0"s, std::nullopt},
+        Case{"NUL in a string", "[\"a\0b\"]"s, std::nullopt}, Case{"byte order mark", "\xEF\xBB\xBF[1]", std::nullopt},
+        Case{"no-break space", "[1]\xC2\xA0", std::nullopt},
+        Case{"vertical tab",
+             "[\x0B"
+             "1]",
+             std::nullopt},
+        Case{"bytes past ASCII in a string stay", "[{\"quantity\":\"\xC3\xA9\xFF\"}]",
+             "[[\"\xC3\xA9\xFF\",null,null]]"},
+        Case{"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "[]"},
+        Case{"deep nesting cut short", std::string(100000, '['), std::nullopt},
+        Case{"missing colon", R"([{"quantity" 1}])", std::nullopt},
+        Case{"missing member", R"([{"quantity":1,}])", std::nullopt}),
+    [](const testing::TestParamInfo<Case>& info) {
+      std::string name;
+      for (char ch : std::string(info.param.name))
+        name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+      return name;
+    });
+
+TEST(JsonFields, EveryConnectionHasItAsAnSqlFunction) {
+  TempDataHome home;
+  auto opened = Database::open(home.root() + "/t.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_EQ(set_up_connection(opened.value()), std::nullopt);
+  auto stmt = opened->prepare(
+      "SELECT json_fields('[{\"a\":1,\"b\":\"x\"},2,{\"b\":1.50}]', 'a', 'b'), json_fields('[1,]', 'a'), "
+      "json_fields(5, 'a'), json_fields(NULL, 'a'), json_fields(x'5b5d', 'a')");
+  ASSERT_TRUE(stmt.ok()) << stmt.error();
+  ASSERT_EQ(sqlite3_step(stmt->get()), SQLITE_ROW);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0))),
+            R"([[1,"x"],[null,1.50]])");
+  for (int col = 1; col < 5; ++col) EXPECT_EQ(sqlite3_column_type(stmt->get(), col), SQLITE_NULL) << col;
+  auto wrong = opened->prepare("SELECT json_fields('[]', 1)");
+  ASSERT_TRUE(wrong.ok()) << wrong.error();
+  EXPECT_EQ(sqlite3_step(wrong->get()), SQLITE_ERROR);
+}
+
+}  // namespace
+}  // namespace tavrune::shell::sql
