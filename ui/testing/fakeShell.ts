@@ -3,6 +3,7 @@
 // SQLite database (better-sqlite3) carrying the real migrations. Statements
 // answer asynchronously, one after another, like the host's single connection.
 import type Sqlite from 'better-sqlite3';
+import { jsonFields } from './jsonFields';
 import { migratedDatabase } from './migrations';
 
 export interface FakeShellOptions {
@@ -37,6 +38,8 @@ function bind(query: string, values: unknown[]): unknown[] {
 
 export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const db = options.db ?? migratedDatabase();
+  // The host registers this function on every connection.
+  db.function('json_fields', { varargs: true, deterministic: true }, jsonFields);
   const statements: FakeShell['statements'] = [];
   const invoked: string[] = [];
   const failures: Array<{ match: RegExp; error: string; skip: number }> = [];

@@ -4,11 +4,20 @@ import { toNumber } from './numbers';
 // Sales as the reports read them: the lines of the documents that record
 // goods sold, each with the purchase price it was sold against.
 
+/** The fields of a stored line that the sale rules read. */
+export const SALE_LINE_FIELDS = ['quantity', 'article_id', 'unit_price', 'article_purchase_price'] as const;
+
 /** What the sale rules read of a delivery note. */
 export interface SaleNote {
   status?: unknown;
   issue_date?: unknown;
   line_items?: unknown;
+  /**
+   * The elements of `line_items` already read, with at least the fields the
+   * rules read (a missing one may be null); when given, `line_items` is not
+   * read.
+   */
+  lines?: readonly unknown[];
 }
 
 /** What the sale rules read of an invoice. */
@@ -92,7 +101,8 @@ export function collectSaleLines(
   const lines: SaleLine[] = [];
   const add = (document: SaleNote) => {
     const date = typeof document.issue_date === 'string' ? document.issue_date : '';
-    for (const element of parseLineItems(document)) {
+    const elements = Array.isArray(document.lines) ? document.lines : parseLineItems(document);
+    for (const element of elements) {
       if (element === null || typeof element !== 'object') continue;
       const stored = element as Record<string, unknown>;
       const quantity = toNumber(stored.quantity);

@@ -3,7 +3,7 @@ import { markChanged } from './changes';
 import { calledInsideTransaction, exclusive, insideTransactionWork } from './lock';
 import { sqlAdapter } from './sqlAdapter';
 import { storageAdapter } from './storageAdapter';
-import type { Adapter, Id, Row, RowInput, RowOf, TableName } from './types';
+import type { Adapter, Id, LinesFilter, LinesRead, Row, RowInput, RowOf, TableName } from './types';
 
 /** The SQL adapter inside the desktop, browser storage elsewhere; chosen anew on every call. */
 export function currentAdapter(): Adapter {
@@ -98,6 +98,30 @@ export const entityApi = {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     const adapter = currentAdapter();
     return exclusive(() => adapter.listWhereAtMost(table, columns, column, bound)) as Promise<Pick<RowOf<T>, C>[]>;
+  },
+  /**
+   * Only the named columns of the rows the filter keeps, as `list` orders
+   * them, each with only the named fields of the objects in its JSON array
+   * `linesColumn` (`LinesRead`): the documents' lines as a report sums
+   * them, without their descriptions and other fields.
+   */
+  listLines<
+    T extends TableName,
+    C extends keyof RowOf<T> & string,
+    L extends keyof RowOf<T> & string,
+    F extends string,
+  >(
+    table: T,
+    columns: readonly C[],
+    linesColumn: L,
+    fields: readonly F[],
+    filter?: LinesFilter & { column: keyof RowOf<T> & string },
+  ): Promise<Array<Pick<RowOf<T>, C> & Partial<Pick<RowOf<T>, L>> & LinesRead<F>>> {
+    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
+    const adapter = currentAdapter();
+    return exclusive(() => adapter.listLines(table, columns, linesColumn, fields, filter)) as Promise<
+      Array<Pick<RowOf<T>, C> & Partial<Pick<RowOf<T>, L>> & LinesRead<F>>
+    >;
   },
   /**
    * The `limit` rows whose column, read as text (none: ""), is greatest,

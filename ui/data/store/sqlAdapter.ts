@@ -1,7 +1,8 @@
 import { cascadeRemove } from './cascade';
 import { getDatabase } from './database';
+import { keptByLinesFilter } from './lines';
 import { insertRow, inTransaction, isTableEmptyOn, quoteIdent } from './sql';
-import type { Adapter, Id, Row, SqlConn } from './types';
+import type { Adapter, Id, LinesFilter, Row, SqlConn } from './types';
 
 export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
@@ -12,6 +13,13 @@ export interface SqlRowOps {
   listWhereAtMost(table: string, columns: readonly string[], column: string, bound: number): Promise<Row[]>;
   latestBy(table: string, column: string, limit: number): Promise<Row[]>;
   listNewest(table: string, limit: number): Promise<Row[]>;
+  listLines(
+    table: string,
+    columns: readonly string[],
+    linesColumn: string,
+    fields: readonly string[],
+    filter?: LinesFilter,
+  ): Promise<Row[]>;
   latestPerGroup(table: string, groupColumn: string, column: string, groups: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
   update(table: string, id: Id, fields: Row): Promise<Row>;
@@ -145,6 +153,62 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
         Math.floor(limit),
       ]);
       return rows.reverse();
+    },
+
+    async listLines(table, columns, linesColumn, fields, filter) {
+      if (fields.length === 0) throw new Error(`no field named to read from ${linesColumn}`);
+      if (filter && 'atMost' in filter && !Number.isFinite(filter.atMost))
+        throw new Error(`no bound to list ${table} by`);
+      const values: unknown[] = [];
+      const bind = (value: unknown) => {
+        values.push(value);
+        return `$${values.length}`;
+      };
+      // The host's json_fields reads the named members of the array's
+      // objects as the page would from the whole text, numbers and strings
+      // as written, and gives none where the text is not such an array of
+      // strict JSON: those rows come with their text as stored.
+      const narrowed = `json_fields(t.${quoteIdent(linesColumn)}, ${fields.map(bind).join(', ')})`;
+      let where = '';
+      let kept = '';
+      if (filter) {
+        const c = `t.${quoteIdent(filter.column)}`;
+        kept = `, ${c} AS "__value"`;
+        // The database leaves out only rows the filter surely drops; the
+        // page judges the rest its own way.
+        where =
+          'atMost' in filter
+            ? `WHERE NOT (typeof(${c}) IN ('integer', 'real') AND ${c} > ${bind(filter.atMost)}) `
+            : `WHERE NOT (typeof(${c}) = 'text' AND ${c} = ${bind(filter.except.toLowerCase())} COLLATE NOCASE) `;
+      }
+      const picked = columns.map((c) => `t.${quoteIdent(c)} AS ${quoteIdent(c)}`);
+      // Materialized, so that each row's lines are narrowed once.
+      const rows = await conn.select(
+        `WITH r AS MATERIALIZED (SELECT ${['t.id AS "__id"', ...picked].join(', ')}${kept}, ` +
+          `t.${quoteIdent(linesColumn)} AS "__stored", ${narrowed} AS "__lines" FROM ${quoteIdent(table)} t ${where}) ` +
+          `SELECT ${[...columns.map(quoteIdent), ...(filter ? ['"__value"'] : []), '"__lines"'].join(', ')}, ` +
+          `CASE WHEN "__lines" IS NULL THEN "__stored" END AS "__stored" FROM r ORDER BY "__id"`,
+        values,
+      );
+      const keeps = keptByLinesFilter(filter);
+      return rows
+        .filter((r) => keeps(r.__value))
+        .map((r) => {
+          const row: Row = {};
+          for (const c of columns) row[c] = r[c];
+          if (typeof r.__lines === 'string') {
+            row.lines = (JSON.parse(r.__lines) as unknown[][]).map((tuple) => {
+              const line: Row = {};
+              fields.forEach((f, i) => {
+                line[f] = tuple[i];
+              });
+              return line;
+            });
+          } else {
+            row[linesColumn] = r.__stored;
+          }
+          return row;
+        });
     },
 
     async latestPerGroup(table, groupColumn, column, groups) {
@@ -312,6 +376,8 @@ export const sqlAdapter: Adapter = {
     sqlRowOps(await getDatabase()).listWhereAtMost(table, columns, column, bound),
   latestBy: async (table, column, limit) => sqlRowOps(await getDatabase()).latestBy(table, column, limit),
   listNewest: async (table, limit) => sqlRowOps(await getDatabase()).listNewest(table, limit),
+  listLines: async (table, columns, linesColumn, fields, filter) =>
+    sqlRowOps(await getDatabase()).listLines(table, columns, linesColumn, fields, filter),
   latestPerGroup: async (table, groupColumn, column, groups) =>
     sqlRowOps(await getDatabase()).latestPerGroup(table, groupColumn, column, groups),
   create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),

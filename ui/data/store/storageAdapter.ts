@@ -1,5 +1,6 @@
 import { cascadeRemove } from './cascade';
-import type { Adapter, Id, Row } from './types';
+import { keptByLinesFilter } from './lines';
+import type { Adapter, Id, LinesFilter, Row } from './types';
 
 export const ENTITY_KEY_PREFIX = '__vorn_entity_';
 export const SEEDED_KEY = '__vorn_seeded_entities';
@@ -141,6 +142,27 @@ export function storageRowOps(storage: () => StorageLike) {
           return picked;
         },
       );
+    },
+
+    /** The stored lines as they are: the page reads them itself. */
+    async listLines(
+      table: string,
+      columns: readonly string[],
+      linesColumn: string,
+      fields: readonly string[],
+      filter?: LinesFilter,
+    ): Promise<Row[]> {
+      if (fields.length === 0) throw new Error(`no field named to read from ${linesColumn}`);
+      if (filter && 'atMost' in filter && !Number.isFinite(filter.atMost))
+        throw new Error(`no bound to list ${table} by`);
+      const keeps = keptByLinesFilter(filter);
+      return byId(
+        read(table).filter((r) => r !== null && typeof r === 'object' && (!filter || keeps(r[filter.column]))),
+      ).map((r) => {
+        const picked: Row = {};
+        for (const c of [...columns, linesColumn]) picked[c] = r[c] === undefined ? null : r[c];
+        return picked;
+      });
     },
 
     async latestBy(table: string, column: string, limit: number): Promise<Row[]> {
@@ -285,6 +307,7 @@ export const storageAdapter: Adapter = {
   countBy: pageOps.countBy,
   listAtOrBelow: pageOps.listAtOrBelow,
   listWhereAtMost: pageOps.listWhereAtMost,
+  listLines: pageOps.listLines,
   latestBy: pageOps.latestBy,
   listNewest: pageOps.listNewest,
   latestPerGroup: pageOps.latestPerGroup,

@@ -37,6 +37,18 @@ export interface Adapter {
   /** The `limit` rows of highest id, whole, lowest id first. */
   listNewest(table: TableName, limit: number): Promise<Row[]>;
   /**
+   * Only the named columns of the rows the filter keeps, in the order `list`
+   * gives, each with the named fields of the objects in its JSON array
+   * `linesColumn` (see `LinesRead`).
+   */
+  listLines(
+    table: TableName,
+    columns: readonly string[],
+    linesColumn: string,
+    fields: readonly string[],
+    filter?: LinesFilter,
+  ): Promise<Row[]>;
+  /**
    * For each of the values held in `groupColumn` (compared as `listWhere`
    * compares), the one row whose `column`, read as text, is greatest, the
    * first in `list` order on a tie; ordered by id.
@@ -47,6 +59,22 @@ export interface Adapter {
   remove(table: TableName, id: Id): Promise<void>;
   seed(table: TableName, rows: Row[]): Promise<void>;
 }
+
+/**
+ * The rows a read of lines keeps: those whose column, as a number (none or
+ * not a number: 0), is at or below `atMost`; or those whose column, as text
+ * in lower case (none: ""), is not `except` (itself in lower case).
+ */
+export type LinesFilter = { column: string; atMost: number } | { column: string; except: string };
+
+/**
+ * A row read with its lines: `lines` holds, for each object of the stored
+ * JSON array in order, the named fields (a missing one as null); the other
+ * elements are left out. A stored value that is not such an array, or that
+ * could not be narrowed exactly, comes as stored under its own column
+ * instead, without `lines`.
+ */
+export type LinesRead<F extends string> = { lines?: Array<Record<F, unknown>> };
 
 /** A connection to the shop database: statements run in the order they are sent. */
 export interface SqlConn {

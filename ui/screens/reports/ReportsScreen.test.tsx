@@ -37,12 +37,14 @@ describe('ReportsScreen', () => {
           id: 1,
           status: 'delivered',
           issue_date: '2025-03-01',
-          line_items: '[{"article_id":1,"quantity":2,"unit_price":10}]',
+          lines: [{ quantity: 2, article_id: 1, unit_price: 10, article_purchase_price: null }],
         },
       ],
     };
     const error = vi.spyOn(console, 'error');
-    // The products and suppliers are read whole, the movements and documents narrowly.
+    // The products and suppliers are read whole, the movements and documents
+    // narrowly: the note comes with its lines already read, as the host
+    // sends them, and the invoices' read fails.
     const read = (table: string) => {
       asked.push(table);
       inFlight += 1;
@@ -57,7 +59,7 @@ describe('ReportsScreen', () => {
     };
     vi.spyOn(entityApi, 'list').mockImplementation(read as unknown as typeof entityApi.list);
     vi.spyOn(entityApi, 'listColumns').mockImplementation(read as unknown as typeof entityApi.listColumns);
-    vi.spyOn(entityApi, 'listWhereAtMost').mockImplementation(read as unknown as typeof entityApi.listWhereAtMost);
+    vi.spyOn(entityApi, 'listLines').mockImplementation(read as unknown as typeof entityApi.listLines);
 
     // Reduced motion: the counted figures show their value at once.
     vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('reduce') }));

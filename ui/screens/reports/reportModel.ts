@@ -1,9 +1,9 @@
 import { toCents } from '../../data/rules/money';
 import { lastDays, lastMonths, lastYears, periodKeys } from '../../data/rules/periods';
-import { collectSaleLines, indexById, isMissingCost, type SaleLine } from '../../data/rules/sales';
+import { collectSaleLines, indexById, isMissingCost, SALE_LINE_FIELDS, type SaleLine } from '../../data/rules/sales';
 import { stockLevel } from '../../data/rules/stock';
 import { toNumber } from '../../data/rules/numbers';
-import type { RowOf } from '../../data/store/types';
+import type { LinesRead, RowOf } from '../../data/store/types';
 import { percentDelta } from './reportFormat';
 
 // Everything the Reports screen shows, computed from the rows loaded when it
@@ -16,13 +16,20 @@ export type Movement = RowOf<'stock_movements'>;
 export type DeliveryNote = RowOf<'delivery_notes'>;
 export type Invoice = RowOf<'invoices'>;
 
-/** The columns the report reads of each movement, note and invoice: the screen reads no other. */
+/**
+ * The columns the report reads of each movement, note and invoice, and the
+ * fields of the documents' lines: the screen reads no other.
+ */
 export const MOVEMENT_COLUMNS = ['item_id', 'quantity_change', 'date'] as const;
-export const NOTE_COLUMNS = ['status', 'issue_date', 'line_items'] as const;
-export const INVOICE_COLUMNS = ['status', 'issue_date', 'line_items', 'delivery_note_id'] as const;
+export const NOTE_COLUMNS = ['status', 'issue_date'] as const;
+export const INVOICE_COLUMNS = ['status', 'issue_date', 'delivery_note_id'] as const;
+export const LINE_FIELDS = SALE_LINE_FIELDS;
 export type MovementRead = Pick<Movement, (typeof MOVEMENT_COLUMNS)[number]>;
-export type NoteRead = Pick<DeliveryNote, (typeof NOTE_COLUMNS)[number]>;
-export type InvoiceRead = Pick<Invoice, (typeof INVOICE_COLUMNS)[number]>;
+/** A document as read: its lines as stored (`line_items`) or already narrowed to the fields summed (`lines`). */
+type DocumentRead<Row extends { line_items?: unknown }> = Partial<Pick<Row, 'line_items'>> &
+  LinesRead<(typeof LINE_FIELDS)[number]>;
+export type NoteRead = Pick<DeliveryNote, (typeof NOTE_COLUMNS)[number]> & DocumentRead<DeliveryNote>;
+export type InvoiceRead = Pick<Invoice, (typeof INVOICE_COLUMNS)[number]> & DocumentRead<Invoice>;
 
 /** The five lists, in their reading order; the products are absent until read. */
 export interface ReportLists {

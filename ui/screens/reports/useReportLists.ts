@@ -1,6 +1,6 @@
 import { startTransition, useEffect, useState } from 'react';
 import { entityApi } from '../../data/store/entityApi';
-import { INVOICE_COLUMNS, MOVEMENT_COLUMNS, NOTE_COLUMNS, type ReportLists } from './reportModel';
+import { INVOICE_COLUMNS, LINE_FIELDS, MOVEMENT_COLUMNS, NOTE_COLUMNS, type ReportLists } from './reportModel';
 
 /** A list, or an empty one when it cannot be read: the report shows what it can. */
 async function readOrEmpty<T>(read: () => Promise<T[]>): Promise<T[]> {
@@ -28,15 +28,27 @@ export function useReportLists(): ReportLists {
     void (async () => {
       put({ products: await readOrEmpty(() => entityApi.list('inventory_items')) });
       put({ suppliers: await readOrEmpty(() => entityApi.list('suppliers')) });
-      // Of the movements and documents, only the columns the report reads:
-      // the documents' other columns would only lengthen the transfer.
+      // Of the movements and documents, only the columns the report reads,
+      // and of the documents' lines only the fields it sums: the rest
+      // (descriptions, names, amounts) would only lengthen the transfer.
       put({ movements: await readOrEmpty(() => entityApi.listColumns('stock_movements', MOVEMENT_COLUMNS)) });
-      put({ notes: await readOrEmpty(() => entityApi.listColumns('delivery_notes', NOTE_COLUMNS)) });
+      // Draft notes count no sale: they are not read.
+      put({
+        notes: await readOrEmpty(() =>
+          entityApi.listLines('delivery_notes', NOTE_COLUMNS, 'line_items', LINE_FIELDS, {
+            column: 'status',
+            except: 'draft',
+          }),
+        ),
+      });
       // An invoice made from a delivery note counts no sale of its own (the
       // note does): only the invoices that count are read, with their lines.
       put({
         invoices: await readOrEmpty(() =>
-          entityApi.listWhereAtMost('invoices', INVOICE_COLUMNS, 'delivery_note_id', 0),
+          entityApi.listLines('invoices', INVOICE_COLUMNS, 'line_items', LINE_FIELDS, {
+            column: 'delivery_note_id',
+            atMost: 0,
+          }),
         ),
       });
     })();
