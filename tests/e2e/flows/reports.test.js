@@ -3,7 +3,9 @@
 // so every figure shows at once. Stock tiles, the four earnings figures and
 // their chips, the missing-cost notice and its close, the month table, the
 // best products, the chart's axis and a sparkline; then the same screen in
-// Arabic. Screenshots in French and Arabic go to <repo>/build/screenshots/.
+// Arabic; last, the host's reading of the lines' fields against the page's
+// parser on odd and damaged texts. Screenshots in French and Arabic go to
+// <repo>/build/screenshots/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -210,4 +212,50 @@ test('in Arabic the screen is right to left, months named in Arabic, figures unc
   assert.equal(await page.$('.rc-notice'), null);
   await screenshot('reports-ar.png');
   assert.deepEqual(page.errors, []);
+});
+
+test('the host reads the fields of the lines as the page reads the whole text, odd and damaged texts included', async () => {
+  // The report asks the host for these fields only; each value must read as
+  // it does from the whole text, and a text the page cannot read as an array
+  // comes back as none, so that the page reads it itself.
+  const fields = ['quantity', 'article_id', 'unit_price', 'article_purchase_price'];
+  const stored = [
+    JSON.stringify([
+      { description: 'Thé "vert"\n', quantity: 3, unit_price: 19.99, article_id: 1, article_purchase_price: 12.49 },
+    ]),
+    '[{"quantity":1E1,"unit_price":12.345678901234567,"article_id":-0},{"quantity":1,"unit_price":1e400}]',
+    '[{"quantity":"2","unit_price":[5],"article_id":{"a":1,"a":2},"article_purchase_price":null}]',
+    '[{"quantity":1,"quantity":4},{"quan\\u0074ity":2,"unit_price":"\\ud800"},{"x":{"quantity":9}}]',
+    '[null,1,"x",[{"quantity":3}],{},true]',
+    ' [ {"description":"caf\\u00e9","quantity" : 2} ]\n',
+    '[]',
+    '[{"quantity":1}',
+    '{"quantity":1}',
+    '[1,]',
+    '\ufeff[1]',
+    '[1]\u0000',
+    '["a\tb"]',
+    'lignes',
+    '',
+  ];
+  for (const text of stored) {
+    const [row] = await page.evaluate(
+      ([db, values]) => window.__SHELL__.sql.select(db, 'SELECT json_fields($1, $2, $3, $4, $5) AS f', values),
+      [DB, [text, ...fields]],
+    );
+    let whole;
+    try {
+      whole = JSON.parse(text);
+    } catch {
+      whole = undefined;
+    }
+    if (!Array.isArray(whole)) {
+      assert.equal(row.f, null, JSON.stringify(text));
+      continue;
+    }
+    const expected = whole
+      .filter((e) => e !== null && typeof e === 'object' && !Array.isArray(e))
+      .map((e) => fields.map((f) => (Object.hasOwn(e, f) ? e[f] : null)));
+    assert.ok(isDeepStrictEqual(JSON.parse(row.f), expected), `${JSON.stringify(text)} gave ${row.f}`);
+  }
 });
