@@ -1,6 +1,7 @@
 #include "shell/sql/json_fields.h"
 
 #include <cstddef>
+#include <new>
 
 namespace tavrune::shell::sql {
 namespace {
@@ -165,7 +166,7 @@ class Reader {
   std::size_t i_ = 0;
 };
 
-void json_fields_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void answer(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
     sqlite3_result_null(ctx);
     return;
@@ -181,16 +182,22 @@ void json_fields_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
   }
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   const int len = sqlite3_value_bytes(argv[0]);
-  if (p == nullptr) {
-    sqlite3_result_null(ctx);
-    return;
-  }
-  auto result = json_fields(std::string_view(p, static_cast<std::size_t>(len)), names);
+  auto result = p == nullptr ? std::nullopt : json_fields(std::string_view(p, static_cast<std::size_t>(len)), names);
   if (!result) {
     sqlite3_result_null(ctx);
     return;
   }
   sqlite3_result_text64(ctx, result->data(), result->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void json_fields_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  // No exception may unwind through the engine: a failed allocation is its
+  // own out-of-memory error.
+  try {
+    answer(ctx, argc, argv);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
 }
 
 }  // namespace
