@@ -85,21 +85,6 @@ export const entityApi = {
     return exclusive(() => adapter.listAtOrBelow(table, columns, column, boundColumn)) as Promise<Pick<RowOf<T>, C>[]>;
   },
   /**
-   * Only the named columns of the rows whose `column`, as a number (none or
-   * not a number: 0), is at or below `bound`, as `list` orders them: the
-   * invoices made from no delivery note without the lines of the others.
-   */
-  listWhereAtMost<T extends TableName, C extends keyof RowOf<T> & string>(
-    table: T,
-    columns: readonly C[],
-    column: keyof RowOf<T> & string,
-    bound: number,
-  ): Promise<Pick<RowOf<T>, C>[]> {
-    if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
-    const adapter = currentAdapter();
-    return exclusive(() => adapter.listWhereAtMost(table, columns, column, bound)) as Promise<Pick<RowOf<T>, C>[]>;
-  },
-  /**
    * Only the named columns of the rows the filter keeps, as `list` orders
    * them, each with only the named fields of the objects in its JSON array
    * `linesColumn` (`LinesRead`): the documents' lines as a report sums

@@ -60,24 +60,6 @@ describe.each(adapterEnvironments)('narrow reads: $name', (env) => {
     ]);
   });
 
-  it('listWhereAtMost: the rows whose value, as a number, is at or below the bound; none or text counts 0', async () => {
-    const values: unknown[] = [null, 0, 3, -1, 'abc', 2.5, '7', 1];
-    for (const [i, quantity] of values.entries())
-      await entityApi.create('inventory_items', { name: `P${i + 1}`, quantity: quantity as number });
-    resetChanges();
-    expect(await entityApi.listWhereAtMost('inventory_items', ['id', 'name'], 'quantity', 0)).toEqual([
-      { id: 1, name: 'P1' },
-      { id: 2, name: 'P2' },
-      { id: 4, name: 'P4' },
-      { id: 5, name: 'P5' },
-    ]);
-    expect((await entityApi.listWhereAtMost('inventory_items', ['id'], 'quantity', 2.5)).map((r) => r.id)).toEqual([
-      1, 2, 4, 5, 6, 8,
-    ]);
-    expect(hasUnsavedChanges()).toBe(false);
-    await expect(entityApi.listWhereAtMost('inventory_items', [], 'quantity', 0)).rejects.toThrow(/no column/);
-  });
-
   it('listNewest: the rows of highest id, whole, lowest id first; all of them when fewer', async () => {
     await entityApi.seed(
       'inventory_items',

@@ -10,7 +10,6 @@ export interface SqlRowOps {
   listColumns(table: string, columns: readonly string[]): Promise<Row[]>;
   countBy(table: string, column: string): Promise<Row[]>;
   listAtOrBelow(table: string, columns: readonly string[], column: string, boundColumn: string): Promise<Row[]>;
-  listWhereAtMost(table: string, columns: readonly string[], column: string, bound: number): Promise<Row[]>;
   latestBy(table: string, column: string, limit: number): Promise<Row[]>;
   listNewest(table: string, limit: number): Promise<Row[]>;
   listLines(
@@ -113,26 +112,6 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       );
       return rows
         .filter((r) => asNumber(r.__value) <= asNumber(r.__bound))
-        .map((r) => {
-          const picked: Row = {};
-          for (const col of columns) picked[col] = r[col];
-          return picked;
-        });
-    },
-
-    async listWhereAtMost(table, columns, column, bound) {
-      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
-      if (!Number.isFinite(bound)) throw new Error(`no bound to list ${table} by`);
-      const c = quoteIdent(column);
-      // The database leaves out only the rows holding a plain number above
-      // the bound; the rest (texts among them) are read as numbers the page's way.
-      const rows = await conn.select(
-        `SELECT ${columns.map(quoteIdent).join(', ')}, ${c} AS "__value" FROM ${quoteIdent(table)} ` +
-          `WHERE NOT (typeof(${c}) IN ('integer', 'real') AND ${c} > $1) ORDER BY id`,
-        [bound],
-      );
-      return rows
-        .filter((r) => asNumber(r.__value) <= bound)
         .map((r) => {
           const picked: Row = {};
           for (const col of columns) picked[col] = r[col];
@@ -372,8 +351,6 @@ export const sqlAdapter: Adapter = {
   countBy: async (table, column) => sqlRowOps(await getDatabase()).countBy(table, column),
   listAtOrBelow: async (table, columns, column, boundColumn) =>
     sqlRowOps(await getDatabase()).listAtOrBelow(table, columns, column, boundColumn),
-  listWhereAtMost: async (table, columns, column, bound) =>
-    sqlRowOps(await getDatabase()).listWhereAtMost(table, columns, column, bound),
   latestBy: async (table, column, limit) => sqlRowOps(await getDatabase()).latestBy(table, column, limit),
   listNewest: async (table, limit) => sqlRowOps(await getDatabase()).listNewest(table, limit),
   listLines: async (table, columns, linesColumn, fields, filter) =>

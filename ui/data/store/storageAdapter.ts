@@ -131,19 +131,6 @@ export function storageRowOps(storage: () => StorageLike) {
         });
     },
 
-    /** The rows whose column, as a number, is at or below `bound`, by id, with only the columns named (a missing one: null). */
-    async listWhereAtMost(table: string, columns: readonly string[], column: string, bound: number): Promise<Row[]> {
-      if (columns.length === 0) throw new Error(`no column named to list from ${table}`);
-      if (!Number.isFinite(bound)) throw new Error(`no bound to list ${table} by`);
-      return byId(read(table).filter((r) => r !== null && typeof r === 'object' && asNumber(r[column]) <= bound)).map(
-        (r) => {
-          const picked: Row = {};
-          for (const c of columns) picked[c] = r[c] === undefined ? null : r[c];
-          return picked;
-        },
-      );
-    },
-
     /** The stored lines as they are: the page reads them itself. */
     async listLines(
       table: string,
@@ -306,7 +293,6 @@ export const storageAdapter: Adapter = {
   listColumns: pageOps.listColumns,
   countBy: pageOps.countBy,
   listAtOrBelow: pageOps.listAtOrBelow,
-  listWhereAtMost: pageOps.listWhereAtMost,
   listLines: pageOps.listLines,
   latestBy: pageOps.latestBy,
   listNewest: pageOps.listNewest,

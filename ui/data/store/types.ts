@@ -28,7 +28,6 @@ export interface Adapter {
    * Only the named columns of the rows whose `column`, as a number (none or
    * not a number: 0), is at or below `bound`, in the order `list` gives.
    */
-  listWhereAtMost(table: TableName, columns: readonly string[], column: string, bound: number): Promise<Row[]>;
   /**
    * The `limit` rows whose column, read as text (none: ""), is greatest,
    * greatest first; rows of equal text keep the order `list` gives.
