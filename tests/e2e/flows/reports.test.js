@@ -7,7 +7,7 @@
 // parser on odd and damaged texts. Screenshots in French and Arabic go to
 // <repo>/build/screenshots/.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
@@ -17,6 +17,7 @@ import { launchBrowser } from '../lib/browser.js';
 import { loggedInPage } from '../lib/shop.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
+const LINE_TEXTS = path.join(repoRoot, 'tests', 'fixtures', 'line-texts.json');
 const DB = 'sqlite:ormatis.db';
 
 let bridge;
@@ -218,26 +219,8 @@ test('the host reads the fields of the lines as the page reads the whole text, o
   // The report asks the host for these fields only; each value must read as
   // it does from the whole text, and a text the page cannot read as an array
   // comes back as none, so that the page reads it itself.
-  const fields = ['quantity', 'article_id', 'unit_price', 'article_purchase_price'];
-  const stored = [
-    JSON.stringify([
-      { description: 'Thé "vert"\n', quantity: 3, unit_price: 19.99, article_id: 1, article_purchase_price: 12.49 },
-    ]),
-    '[{"quantity":1E1,"unit_price":12.345678901234567,"article_id":-0},{"quantity":1,"unit_price":1e400}]',
-    '[{"quantity":"2","unit_price":[5],"article_id":{"a":1,"a":2},"article_purchase_price":null}]',
-    '[{"quantity":1,"quantity":4},{"quan\\u0074ity":2,"unit_price":"\\ud800"},{"x":{"quantity":9}}]',
-    '[null,1,"x",[{"quantity":3}],{},true]',
-    ' [ {"description":"caf\\u00e9","quantity" : 2} ]\n',
-    '[]',
-    '[{"quantity":1}',
-    '{"quantity":1}',
-    '[1,]',
-    '\ufeff[1]',
-    '[1]\u0000',
-    '["a\tb"]',
-    'lignes',
-    '',
-  ];
+  // The same texts hold the fake shell's copy of the function to the page's parser.
+  const { fields, texts: stored } = JSON.parse(readFileSync(LINE_TEXTS, 'utf8'));
   for (const text of stored) {
     const [row] = await page.evaluate(
       ([db, values]) => window.__SHELL__.sql.select(db, 'SELECT json_fields($1, $2, $3, $4, $5) AS f', values),
