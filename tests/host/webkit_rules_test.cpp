@@ -2,6 +2,7 @@
 // addresses, the message format and the texts written into the page.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "shell/ipc.h"
@@ -181,6 +182,29 @@ TEST(WebviewParcel, OnlyItsPathWithAWholeTokenNamesAParcel) {
                                 "/index.html", "/__parcel/", ""}) {
     EXPECT_EQ(parcel_token(path), std::nullopt) << path;
   }
+}
+
+TEST(WebviewPageReloads, AFewWithinAMinuteThenNoneUntilTheOldestIsAMinuteOld) {
+  struct Crash {
+    std::int64_t at_us;
+    bool reloaded;
+    const char* why;
+  };
+  // One window's crashes, in order.
+  const Crash crashes[] = {
+      {0, true, "the first"},
+      {1'000'000, true, "a second at once"},
+      {2'000'000, true, "a third at once"},
+      {3'000'000, false, "a fourth within the minute"},
+      {59'999'999, false, "the first is not yet a minute old"},
+      {60'000'000, true, "the first is a minute old: its place is free"},
+      {60'500'000, false, "the refused ones took no place, the second and third still do"},
+      {62'000'000, true, "the second and third are a minute old"},
+      {200'000'000, true, "long after: a fresh start"},
+      {200'000'001, true, "a second at once"},
+  };
+  PageReloads reloads;
+  for (const auto& c : crashes) EXPECT_EQ(reloads.allow(c.at_us), c.reloaded) << c.at_us << " us: " << c.why;
 }
 
 TEST(WebviewPrint, FileNameIsTheTitleMadeSafeForAFolder) {

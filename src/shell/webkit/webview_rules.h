@@ -4,6 +4,8 @@
 // call and how replies and events are written for the page. Header-only and
 // free of GTK so that the host tests reach it without a display.
 #include <cctype>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,6 +148,29 @@ inline bool draw_without_compositing(bool webkit_variable_set, bool gpu_render_n
   if (webkit_variable_set) return false;
   return software_gl_forced || !gpu_render_node;
 }
+
+// When a window loads its page again after the page's process died (a
+// crash, the system's out-of-memory killer). A page that takes its process
+// down again as soon as it loads would otherwise be loaded for ever: at most
+// kMaxReloads loads within kWithinUs of one another; past that the window
+// is left as it is until the program is started again.
+class PageReloads {
+ public:
+  static constexpr int kMaxReloads = 3;
+  static constexpr std::int64_t kWithinUs = 60'000'000;
+
+  // Whether the page whose process died at `now_us` (a monotonic clock, in
+  // microseconds) is loaded again; a load granted counts from then on.
+  bool allow(std::int64_t now_us) {
+    while (!granted_.empty() && now_us - granted_.front() >= kWithinUs) granted_.pop_front();
+    if (granted_.size() >= static_cast<std::size_t>(kMaxReloads)) return false;
+    granted_.push_back(now_us);
+    return true;
+  }
+
+ private:
+  std::deque<std::int64_t> granted_;
+};
 
 // The page's style variable that names the desktop's interface font.
 inline constexpr const char* kDesktopFontVariable = "--desktop-font";
