@@ -16,6 +16,8 @@
 #   - a backup file imports through the Settings card and the window's real
 #     file chooser: its row, with quotes and accents, is in the database;
 #   - a right click opens no menu of the web engine's own (Back, Reload...);
+#   - when the page's web process is killed the window loads its page again:
+#     the login is drawn, logging in works and what was committed is there;
 #   - a termination request stops the program cleanly (exit 0, database closed).
 # Needs Xvfb, xdotool, xwininfo and xprop (x11-utils), ImageMagick's import and identify,
 # and sqlite3; the printed file is read with pdfinfo and pdftotext (poppler-utils)
@@ -257,6 +259,85 @@ for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
     fail "a right click opened a context menu"
 done
 pass "a right click opens no context menu"
+
+# 7b. The page's web process dies, as after a crash or the system's
+# out-of-memory killer: the window loads its page again, the login screen
+# as after a start, the host says so in one line, and after a new login
+# the page reads what was committed before: it prints an invoice again
+# (whichever is first in the list) through the same clicks as step 5.
+web_processes() {
+  # The program's descendants running WebKitWebProcess (the sandbox may put one between).
+  local pids=("$app_pid") found=() pid child
+  while [[ ${#pids[@]} -gt 0 ]]; do
+    pid=${pids[0]}
+    pids=("${pids[@]:1}")
+    for child in $(pgrep -P "$pid" 2>/dev/null || true); do
+      pids+=("$child")
+      [[ "$(tr '\0' '\n' <"/proc/$child/cmdline" 2>/dev/null | head -n 1)" == *WebKitWebProcess ]] && found+=("$child")
+    done
+  done
+  echo "${found[@]}"
+}
+read -ra doomed <<<"$(web_processes)"
+[[ ${#doomed[@]} -gt 0 ]] || fail "no WebKitWebProcess runs under the program ($app_pid)"
+stopped_before=$(grep -c '^\[shell\] the page of window main stopped' "$work/app.stderr" || true)
+import -display "$DISPLAY" -window "$wid" "$work/before-kill.png" 2>/dev/null || true
+kill -KILL "${doomed[@]}"
+# The login screen is drawn again: the window looks as at the start (step 4's
+# screenshot) and no longer like the frame it showed when its page died.
+drawn=""
+for _ in $(seq 40); do
+  sleep 0.25
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended when its page's process was killed"
+  import -display "$DISPLAY" -window "$wid" "$work/after-kill.png" 2>/dev/null || continue
+  like_start=$(compare -metric AE -fuzz 5% "$work/after-kill.png" "$shot" null: 2>&1 || true)
+  like_before=$(compare -metric AE -fuzz 5% "$work/after-kill.png" "$work/before-kill.png" null: 2>&1 || true)
+  if [[ "${like_start%% *}" =~ ^[0-9]+$ && "${like_before%% *}" =~ ^[0-9]+$ ]] &&
+    ((${like_start%% *} * 20 < ${like_before%% *})); then
+    drawn=yes
+    break
+  fi
+done
+if [[ -z "$drawn" ]]; then
+  cp "$work/after-kill.png" "$out_dir/desktop-smoke-crash.png" 2>/dev/null || true
+  fail "the login screen was not drawn again within 10 s of the page's process being killed (screen in $out_dir/desktop-smoke-crash.png)"
+fi
+stopped=$(grep '^\[shell\] the page of window main stopped' "$work/app.stderr" | tail -n +$((stopped_before + 1)))
+[[ $(grep -c . <<<"$stopped") -eq 1 ]] || fail "the host did not log one line for the page that stopped: '$stopped'"
+reprinted="$work/reprinted.stamp"
+touch "$reprinted"
+sleep 1
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool type --delay 20 "$user"
+xdotool key Tab
+xdotool type --delay 20 "$password"
+xdotool key Return
+sleep 3
+xdotool mousemove --window "$wid" 82 601 click 1
+sleep 2
+xdotool mousemove --window "$wid" 350 318 click 1
+sleep 2
+xdotool mousemove --window "$wid" 1190 187 click 1
+again=""
+for _ in $(seq 60); do
+  again=$(find "$print_dir" -name '*.pdf' -newer "$reprinted" | head -n 1)
+  [[ -n "$again" ]] && tail -c 64 "$again" | grep -q '%%EOF' && break
+  again=""
+  sleep 0.5
+done
+if [[ -z "$again" ]]; then
+  import -display "$DISPLAY" -window "$wid" "$out_dir/desktop-smoke-crash.png" 2>/dev/null || true
+  fail "after the page's process died, logging in and printing an invoice gave no PDF (screen in $out_dir/desktop-smoke-crash.png)"
+fi
+number=$(basename "$again" .pdf)
+[[ $(sqlite3 "$data_dir/ormatis.db" "SELECT count(*) FROM invoices WHERE invoice_number = '${number//\'/\'\'}'") == 1 ]] ||
+  fail "the invoice printed after the page's process died, $number, is not in the database"
+if [[ -n "$poppler" ]]; then
+  grep -q -- "$number" <<<"$(pdftotext "$again" -)" || fail "the sheet printed after the page's process died does not show $number"
+fi
+[[ $(sqlite3 "$data_dir/ormatis.db" "SELECT name FROM clients WHERE id = 4141") == "$imported" ]] ||
+  fail "the client imported before the page's process died is gone"
+pass "the page's process killed: $stopped; the login drawn again, logged in, $number printed again"
 
 # 8. A termination request ends the program cleanly: exit 0, database closed.
 kill -TERM "$app_pid"

@@ -38,6 +38,10 @@ struct Window {
   std::string label;
   GtkWidget* widget = nullptr;
   WebKitWebView* view = nullptr;
+  // The page it opens at its start, and opens again when that page's
+  // process dies.
+  std::string address;
+  webview::PageReloads reloads;
 };
 
 // One pending reply to a page call. The envelope may come on any thread (a
@@ -523,11 +527,31 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
   return TRUE;
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+// The page's process died (it crashed, or the system or the engine killed
+// it for its memory): the view would keep showing its last frame, with
+// nothing behind it. Its life ends here, and the window opens its page
+// again from the start, the login screen as after a start; a page that
+// keeps dying at once is not opened again for ever (webview::PageReloads).
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
-  std::fprintf(stderr, "[shell] the page of window %s stopped (%s)\n", ctx->label.c_str(),
-               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded" : "crashed");
-  ctx->impl->page_reset(ctx->label);
+  WebkitBackend::Impl* impl = ctx->impl;
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded"
+                    : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "ended by the program"
+                                                                       : "crashed";
+  impl->page_reset(ctx->label);
+  auto it = impl->windows.find(ctx->label);
+  if (it == impl->windows.end() || !impl->loop_running || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    std::fprintf(stderr, "[shell] the page of window %s stopped (%s)\n", ctx->label.c_str(), why);
+    return;
+  }
+  if (!it->second.reloads.allow(g_get_monotonic_time())) {
+    std::fprintf(stderr, "[shell] the page of window %s stopped (%s) %d times within %lld s: it is not loaded again\n",
+                 ctx->label.c_str(), why, webview::PageReloads::kMaxReloads + 1,
+                 static_cast<long long>(webview::PageReloads::kWithinUs / 1'000'000));
+    return;
+  }
+  std::fprintf(stderr, "[shell] the page of window %s stopped (%s): loading it again\n", ctx->label.c_str(), why);
+  webkit_web_view_load_uri(view, it->second.address.c_str());
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -723,8 +747,9 @@ void WebkitBackend::Impl::create_window(const WindowConfig& config) {
   connect(widget, "destroy", G_CALLBACK(on_window_destroy));
 
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
-  windows[config.label] = Window{config.label, widget, view};
-  webkit_web_view_load_uri(view, webview::page_address(config.url).c_str());
+  Window& entry = windows[config.label];
+  entry = Window{config.label, widget, view, webview::page_address(config.url), {}};
+  webkit_web_view_load_uri(view, entry.address.c_str());
 
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
