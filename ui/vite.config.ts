@@ -7,6 +7,7 @@ import { createServer, defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { decompress } from 'wawoff2';
+import { withCodePointsAs } from './src/fontCodePoints';
 
 /**
  * The Arabic face is served as fonts/Cairo-Regular.ttf, a TrueType variable
@@ -28,6 +29,38 @@ function cairoTrueType(): Plugin {
       const ttf = await decompress(await readFile(source));
       await mkdir(path.dirname(target), { recursive: true });
       await writeFile(target, ttf);
+    },
+  };
+}
+
+/**
+ * The printed sheet's face, Arimo, lacks the narrow no-break space (U+202F)
+ * that French amounts are grouped with, so every amount of a thousand or more
+ * would fetch that one character from a system face, which the window's print
+ * path then embeds whole in the PDF. Its thin space (U+2009) has the width
+ * Arial-measured faces give the narrow no-break space, so before the style
+ * sheet is read this writes the four Latin parts the sheet uses, as TrueType
+ * files under node_modules/.fonts that screens/documents/sheetFont.css refers
+ * to, with U+202F shown as that glyph (made afresh at every start, from the
+ * installed package). Line breaking follows the character, not its glyph: the
+ * space stays a no-break one.
+ */
+function arimoWithNarrowNoBreakSpace(): Plugin {
+  const faces = ['400-normal', '400-italic', '700-normal', '700-italic'];
+  let root = '';
+  return {
+    name: 'arimo-narrow-no-break-space',
+    configResolved(config) {
+      root = config.root;
+    },
+    async buildStart() {
+      const target = path.join(root, 'node_modules/.fonts');
+      await mkdir(target, { recursive: true });
+      for (const face of faces) {
+        const woff2 = await readFile(path.join(root, `node_modules/@fontsource/arimo/files/arimo-latin-${face}.woff2`));
+        const ttf = withCodePointsAs(await decompress(woff2), [[0x202f, 0x2009]]);
+        await writeFile(path.join(target, `arimo-latin-${face}.ttf`), ttf);
+      }
     },
   };
 }
@@ -89,7 +122,7 @@ function loginShell(): Plugin {
 // --outDir), which the host embeds into the executable.
 // Font files keep their own names under fonts/ at the asset root.
 export default defineConfig({
-  plugins: [cairoTrueType(), react(), tailwindcss(), loginShell()],
+  plugins: [cairoTrueType(), arimoWithNarrowNoBreakSpace(), react(), tailwindcss(), loginShell()],
   base: './',
   build: {
     outDir: '../build/ui-dist',

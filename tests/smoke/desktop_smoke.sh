@@ -13,6 +13,10 @@
 #     a dialog (TAVRUNE_PRINT_DIR), to a PDF file named after its number:
 #     A4, the number in its text (read with poppler's pdfinfo and pdftotext),
 #     under 200 KiB, a copy kept as <build-dir>/desktop-smoke-print.pdf;
+#   - a real shop's invoice (seven-digit amounts, an Arabic client name and
+#     designation) prints the same way to a one-page PDF under 200 KiB whose
+#     fonts (read with poppler's pdffonts) are only the program's own faces,
+#     Arimo and Cairo, a copy kept as <build-dir>/desktop-smoke-print-large.pdf;
 #   - a backup file imports through the Settings card and the window's real
 #     file chooser: its row, with quotes and accents, is in the database;
 #   - a right click opens no menu of the web engine's own (Back, Reload...);
@@ -201,6 +205,64 @@ size=$(stat -c %s "$pdf")
 [[ "$size" -lt $((200 * 1024)) ]] ||
   fail "the printed one-page sheet is $size bytes, not under 200 KiB (kept as $out_dir/desktop-smoke-print.pdf)"
 pass "printed $pdf: A4, with its number, $size bytes"
+
+# 5b. A real shop's invoice: amounts in the millions (grouped with narrow
+# no-break spaces), a client and a designation in Arabic. Every character
+# comes from a face the program embeds, so the file holds only those faces
+# and stays small. The new invoice has the highest id, so it is the list's
+# first row; positions as in step 5.
+sqlite3 "$data_dir/ormatis.db" \
+  "INSERT INTO clients (name, address) VALUES ('شركة الأطلس للتوزيع', 'شارع محمد الخامس، الدار البيضاء');
+   INSERT INTO invoices (invoice_number, client_id, issue_date, status, line_items, total_amount)
+   VALUES ('FA-SMOKE-002', (SELECT MAX(id) FROM clients), '2026-02-04', 'pending',
+           '[{\"description\":\"مكيف هواء صناعي 24000 وحدة\",\"quantity\":1,\"unit_price\":1234567.89,\"amount\":1234567.89,\"article_id\":1,\"article_name\":\"مكيف\"},
+             {\"description\":\"Groupe électrogène 500 kVA\",\"quantity\":2,\"unit_price\":4500000,\"amount\":9000000,\"article_id\":2,\"article_name\":\"Groupe\"}]',
+           10234567.89);" ||
+  fail "could not seed the large invoice to print"
+xdotool mousemove --window "$wid" 82 601 click 1
+sleep 2
+xdotool mousemove --window "$wid" 350 318 click 1
+sleep 2
+xdotool mousemove --window "$wid" 1190 187 click 1
+large="$print_dir/FA-SMOKE-002.pdf"
+for _ in $(seq 60); do
+  [[ -s "$large" ]] && tail -c 64 "$large" | grep -q '%%EOF' && break
+  sleep 0.5
+done
+if [[ ! -s "$large" ]]; then
+  import -display "$DISPLAY" -window "$wid" "$out_dir/desktop-smoke-print-large.png" 2>/dev/null || true
+  fail "no $large printed within 30 s (printed: $(ls "$print_dir"); screen in $out_dir/desktop-smoke-print-large.png)"
+fi
+cp "$large" "$out_dir/desktop-smoke-print-large.pdf"
+large_size=$(stat -c %s "$large")
+fonts=""
+if [[ -n "$poppler" ]]; then
+  large_text=$(pdftotext "$large" -)
+  grep -q "FA-SMOKE-002" <<<"$large_text" || fail "the large invoice's sheet does not show its number"
+  grep -q "Pages: *1$" <<<"$(pdfinfo "$large")" || fail "the large invoice is not one page: $(pdfinfo "$large" | grep Pages)"
+fi
+if command -v pdffonts >/dev/null; then
+  # pdffonts: two heading lines, then one font a line, its name first (an
+  # embedded subset's name starts with six letters and "+"). A face drawn as
+  # Type 3 glyphs (the variable Arabic face) is listed without a name; its
+  # name is the FontName of its descriptor, which the file holds as text.
+  listed=$(pdffonts "$large" | tail -n +3)
+  unnamed=$(awk '$1 == "[none]" && !($2 == "Type" && $3 == "3")' <<<"$listed")
+  [[ -z "$unnamed" ]] || fail "the large invoice has a font with no name that is not Type 3: $unnamed"
+  fonts=$({
+    awk '$1 != "[none]" {print $1}' <<<"$listed"
+    grep -aoE '/FontName */[^][ /<>()]+' "$large" | sed 's|.*/||'
+  } | sed 's/^[A-Z]\{6\}+//' | sort -u)
+  [[ -n "$fonts" ]] || fail "the large invoice names no font"
+  foreign=$(grep -Ev '^(Arimo|Cairo)([-_,].*)?$' <<<"$fonts" || true)
+  [[ -z "$foreign" ]] ||
+    fail "the large invoice ($large_size bytes) embeds faces that are not the program's own: $(tr '\n' ' ' <<<"$foreign")(all: $(tr '\n' ' ' <<<"$fonts"))"
+else
+  echo "desktop smoke: note: pdffonts missing, the large invoice's fonts were not read"
+fi
+[[ "$large_size" -lt $((200 * 1024)) ]] ||
+  fail "the printed large invoice is $large_size bytes, not under 200 KiB (kept as $out_dir/desktop-smoke-print-large.pdf)"
+pass "printed $large: seven-digit amounts and Arabic text, fonts $(tr '\n' ' ' <<<"$fonts")$large_size bytes"
 
 # 6. Import: Settings in the header, the backup card scrolled into view, its
 # Import button and the confirmation; the window's own file chooser takes

@@ -6,9 +6,12 @@
 // prints today's business and client. The status select stores the status.
 // The business form saves its four tables, and a save made to fail on its
 // third table by a temporary trigger writes nothing. Long unbroken words wrap
-// inside their columns, laid out at A4's printable width. Screenshots:
-// invoice-sheet-{fr,ar,en}.png, invoice-sheet-long-words-{fr,ar}.png and
-// business-info-{fr,ar}.png in build/screenshots/.
+// inside their columns, laid out at A4's printable width; amounts in the
+// millions stay whole with their "Dhs" there, and the sheet's text, Arabic
+// included, is drawn only in the program's own faces. Screenshots:
+// invoice-sheet-{fr,ar,en}.png, invoice-sheet-long-words-{fr,ar}.png,
+// invoice-sheet-millions-fr.png and business-info-{fr,ar}.png in
+// build/screenshots/.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -295,6 +298,101 @@ test('one long unbroken word in a designation, an address, an ICE or an IF wraps
   await page.$eval('.doc .client', (el) => el.scrollIntoView());
   await page.screenshot({ path: path.join(shots, 'invoice-sheet-long-words-ar.png') });
   await page.selectOption('header select.lang-select', 'fr');
+  assert.deepEqual(page.errors, []);
+});
+
+test('a real shop’s invoice: amounts in the millions stay whole with their "Dhs", every character in the sheet’s own faces', async () => {
+  await execute(
+    page,
+    `INSERT INTO clients (name, address) VALUES ('شركة الأطلس للتوزيع', 'شارع محمد الخامس، الدار البيضاء')`,
+  );
+  const [{ client }] = await select(page, 'SELECT MAX(id) AS client FROM clients');
+  const lineItems = [
+    {
+      description: 'مكيف هواء صناعي 24000 وحدة',
+      quantity: 1,
+      unit_price: 1234567.89,
+      amount: 1234567.89,
+      article_id: 1,
+    },
+    { description: 'Groupe électrogène 500 kVA', quantity: 2, unit_price: 4500000, amount: 9000000, article_id: 2 },
+  ];
+  await execute(
+    page,
+    `INSERT INTO invoices (invoice_number, client_id, issue_date, status, line_items, total_amount)
+     VALUES ('FA-2026-045', $1, '2026-02-06', 'pending', $2, 11081481.47)`,
+    [client, JSON.stringify(lineItems)],
+  );
+  const [{ id }] = await select(page, "SELECT id FROM invoices WHERE invoice_number = 'FA-2026-045'");
+  await execute(
+    page,
+    `INSERT INTO invoice_remise (invoice_id, remise_type, remise_value, remise_amount) VALUES ($1, 'fixed', 1000000, 1000000)`,
+    [id],
+  );
+  await execute(page, `INSERT INTO invoice_meta (invoice_id, company_json, client_json) VALUES ($1, $2, '{}')`, [
+    id,
+    JSON.stringify({ name: 'Atlas', tva_rate: 20 }),
+  ]);
+  await go(`#/invoices/${id}`, 'invoice-sheet');
+  await page.waitForSelector('.doc table.lines');
+  assert.ok((await page.textContent('.doc .client')).includes('شركة الأطلس للتوزيع'));
+  assert.match(await page.textContent('.doc .totals .ttc'), /^TOTAL TTC\u2066?11\u202f081\u202f481,47 Dhs/);
+
+  // Every amount (cells of the lines and totals, the amount in words' line)
+  // stays on one line, laid out as printed at a printed page's widths.
+  await page.emulateMedia({ media: 'print' });
+  try {
+    for (const width of PRINT_WIDTHS) {
+      await page.setViewportSize({ width, height: 1100 });
+      const amounts = await page.$$eval('.doc td, .doc .words strong', (elements) =>
+        elements
+          .filter((el) => el.textContent.includes('Dhs'))
+          .map((el) => {
+            const range = document.createRange();
+            range.selectNodeContents(el);
+            const lines = new Set(
+              [...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.bottom)),
+            );
+            const box = el.getBoundingClientRect();
+            return { text: el.textContent, lines: lines.size, right: box.right };
+          }),
+      );
+      assert.equal(amounts.length, 4 + 5 + 1, JSON.stringify(amounts));
+      const broken = amounts.filter((a) => a.lines !== 1);
+      assert.deepEqual(broken, [], `amounts broken across lines at ${width} px`);
+      const outside = amounts.filter((a) => a.right > width + 0.5);
+      assert.deepEqual(outside, [], `amounts outside a printed page ${width} px wide`);
+    }
+  } finally {
+    await page.emulateMedia({ media: 'screen' });
+    await page.setViewportSize({ width: 1280, height: 1100 });
+  }
+
+  // The faces that draw the sheet's text, as the browser reports them: only
+  // the faces the program carries (Arimo for the French texts and amounts,
+  // Cairo for Arabic), never a face of the system's.
+  await page.evaluate(() => document.fonts.ready);
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+    const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector: '.doc, .doc *' });
+    const used = new Map();
+    for (const nodeId of nodeIds) {
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      for (const font of fonts) {
+        if (font.glyphCount === 0) continue;
+        const name = `${font.familyName}${font.isCustomFont ? '' : ' (system)'}`;
+        used.set(name, (used.get(name) ?? 0) + font.glyphCount);
+      }
+    }
+    assert.deepEqual([...used.keys()].sort(), ['Arimo', 'Cairo'], JSON.stringify([...used]));
+  } finally {
+    await cdp.detach();
+  }
+  await page.$eval('.doc table.lines', (el) => el.scrollIntoView());
+  await page.screenshot({ path: path.join(shots, 'invoice-sheet-millions-fr.png') });
   assert.deepEqual(page.errors, []);
 });
 
