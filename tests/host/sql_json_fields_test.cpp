@@ -11,6 +11,10 @@ namespace {
 
 using testing_support::TempDataHome;
 
+std::optional<std::string> fields_of(std::string_view text, const std::vector<std::string_view>& names) {
+  return json_fields(text, names);
+}
+
 const std::vector<std::string_view> kFields = {"quantity", "unit_price", "article_purchase_price"};
 
 struct Case {
@@ -23,7 +27,7 @@ class JsonFieldsCases : public testing::TestWithParam<Case> {};
 
 TEST_P(JsonFieldsCases, ReadsTheMembersAsTheWholeTextReads) {
   const Case& c = GetParam();
-  EXPECT_EQ(json_fields(c.text, kFields), c.fields) << c.text;
+  EXPECT_EQ(fields_of(c.text, kFields), c.fields) << c.text;
 }
 
 using namespace std::string_literals;
@@ -76,6 +80,50 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"missing colon", R"([{"quantity" 1}])", std::nullopt},
         Case{"missing member", R"([{"quantity":1,}])", std::nullopt}),
     [](const testing::TestParamInfo<Case>& info) {
+      std::string name;
+      for (char ch : std::string(info.param.name))
+        name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+      return name;
+    });
+
+// Names are compared as the page's parser compares them: by the characters
+// they stand for, written raw or escaped, a character past the first 65,536
+// escaped as its two surrogates; a lone surrogate or a byte that is not UTF-8
+// reads as U+FFFD, as the page's texts do once they reach the host.
+struct NameCase {
+  const char* name;
+  std::string text;
+  std::string wanted;
+  std::optional<std::string> fields;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JsonFieldsNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(JsonFieldsNames, MatchAsTheParserReadsThem) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(fields_of(c.text, {c.wanted}), c.fields) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, JsonFieldsNames,
+    testing::Values(
+        NameCase{"letters written raw", R"([{"prénom":"Ali"}])", "prénom", R"([["Ali"]])"},
+        NameCase{"letters escaped", R"([{"pr\u00e9nom":"Ali"},{"PR\u00C9NOM":1,"pr\u00E9nom":2}])", "prénom",
+                 R"([["Ali"],[2]])"},
+        NameCase{"raw and escaped are one name", R"([{"prénom":1,"pr\u00e9nom":2},{"pr\u00e9nom":3,"prénom":4}])",
+                 "prénom", R"([[2],[4]])"},
+        NameCase{"Arabic", R"([{"\u0627\u0644\u0643\u0645\u064a\u0629":5},{"الكمية":6}])", "الكمية", R"([[5],[6]])"},
+        NameCase{"past the first plane", R"([{"😀":1},{"\ud83d\ude00":2},{"\uD83D\uDE00":3}])", "😀", R"([[1],[2],[3]])"},
+        NameCase{"no other spelling of a letter matches", R"([{"pre\u0301nom":1,"PRÉNOM":2,"prenom":3}])", "prénom",
+                 R"([[null]])"},
+        NameCase{"surrogates the wrong way round", R"([{"\ude00\ud83d":1},{"\ud83d":2}])", "😀", R"([[null],[null]])"},
+        NameCase{"a lone surrogate", R"([{"\ud83d":1},{"\ude00":2},{"\ud83d\u0041":3}])", "\uFFFD",
+                 R"([[1],[2],[null]])"},
+        NameCase{"an escape after a lone surrogate is read", R"([{"\ud83d\u0041":3}])", "\uFFFDA", R"([[3]])"},
+        NameCase{"a byte that is not UTF-8", "[{\"\xFF\":1,\"\xC3\":2}]", "\uFFFD", R"([[2]])"},
+        NameCase{"a bad escape after a high surrogate", R"([{"\ud83d\u00zz":1}])", "x", std::nullopt}),
+    [](const testing::TestParamInfo<NameCase>& info) {
       std::string name;
       for (char ch : std::string(info.param.name))
         name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');

@@ -2,9 +2,32 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
+
+#include "platform/utf8.h"
 
 namespace tavrune::shell::sql {
 namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
 
 // A strict JSON reader over the text, never building a document: it only
 // checks the grammar and marks where values stand. Nesting is kept on an
@@ -28,26 +51,37 @@ class Reader {
     return true;
   }
 
-  // A string at the reader; with `name`, its text once escapes are read,
-  // kept only while it stays ASCII (`plain` turns false otherwise).
-  bool string(std::string* name = nullptr, bool* plain = nullptr) {
+  // A string at the reader; with `name`, the characters it stands for once
+  // its escapes are read, in UTF-8, read as json_fields compares names.
+  bool string(std::string* name = nullptr) {
     if (i_ >= s_.size() || s_[i_] != '"') return false;
     ++i_;
     while (i_ < s_.size()) {
-      const auto byte = static_cast<unsigned char>(s_[i_++]);
-      if (byte == '"') return true;
+      const auto byte = static_cast<unsigned char>(s_[i_]);
+      if (byte == '"') {
+        ++i_;
+        return true;
+      }
       if (byte < 0x20) return false;
       if (byte != '\\') {
-        if (name != nullptr) {
-          if (byte < 0x80) name->push_back(static_cast<char>(byte));
-          else *plain = false;
+        if (name == nullptr || byte < 0x80) {
+          if (name != nullptr) name->push_back(static_cast<char>(byte));
+          ++i_;
+          continue;
+        }
+        const std::size_t start = i_;
+        char32_t cp = 0;
+        if (platform::decode_utf8(s_, i_, cp)) {
+          name->append(s_.substr(start, i_ - start));
+        } else {
+          name->append(kReplacement);
+          ++i_;
         }
         continue;
       }
-      if (i_ >= s_.size()) return false;
-      const char e = s_[i_++];
+      if (++i_ >= s_.size()) return false;
       char decoded = 0;
-      switch (e) {
+      switch (s_[i_++]) {
         case '"': decoded = '"'; break;
         case '\\': decoded = '\\'; break;
         case '/': decoded = '/'; break;
@@ -57,20 +91,10 @@ class Reader {
         case 'r': decoded = '\r'; break;
         case 't': decoded = '\t'; break;
         case 'u': {
-          if (s_.size() - i_ < 4) return false;
-          unsigned unit = 0;
-          for (int k = 0; k < 4; ++k) {
-            const char h = s_[i_++];
-            unit <<= 4;
-            if (h >= '0' && h <= '9') unit |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') unit |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') unit |= static_cast<unsigned>(h - 'A' + 10);
-            else return false;
-          }
-          if (name != nullptr) {
-            if (unit < 0x80) name->push_back(static_cast<char>(unit));
-            else *plain = false;
-          }
+          char32_t unit = 0;
+          if (!hex_unit(i_, unit)) return false;
+          i_ += 4;
+          if (name != nullptr) append_utf8(*name, escaped_character(unit));
           continue;
         }
         default: return false;
@@ -154,13 +178,42 @@ class Reader {
   }
 
   // A member's name and its colon.
-  bool member_name(std::string* name = nullptr, bool* plain = nullptr) {
+  bool member_name(std::string* name = nullptr) {
     skip_space();
-    return string(name, plain) && take(':');
+    return string(name) && take(':');
   }
 
  private:
   bool digit() const { return i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; }
+
+  // The four hexadecimal digits of a \u escape, from `at`.
+  bool hex_unit(std::size_t at, char32_t& unit) const {
+    if (at > s_.size() || s_.size() - at < 4) return false;
+    unit = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const char h = s_[k];
+      unit <<= 4;
+      if (h >= '0' && h <= '9') unit |= static_cast<char32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f') unit |= static_cast<char32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') unit |= static_cast<char32_t>(h - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+
+  // The character a \u escape stands for, the reader past it: with the low
+  // surrogate escaped right after a high one, the two make one character,
+  // taken together; a surrogate on its own is U+FFFD.
+  char32_t escaped_character(char32_t unit) {
+    if (unit < 0xD800 || unit > 0xDFFF) return unit;
+    char32_t low = 0;
+    if (unit <= 0xDBFF && i_ + 1 < s_.size() && s_[i_] == '\\' && s_[i_ + 1] == 'u' && hex_unit(i_ + 2, low) &&
+        low >= 0xDC00 && low <= 0xDFFF) {
+      i_ += 6;
+      return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return 0xFFFD;
+  }
 
   std::string_view s_;
   std::size_t i_ = 0;
@@ -207,6 +260,7 @@ std::optional<std::string> json_fields(std::string_view text, const std::vector<
   std::string out = "[";
   bool first_object = true;
   std::vector<std::string_view> values(names.size());
+  std::string name;
   if (!r.take('[')) return std::nullopt;
   r.skip_space();
   if (!r.done() && r.peek() == ']') {
@@ -225,16 +279,13 @@ std::optional<std::string> json_fields(std::string_view text, const std::vector<
           r.take('}');
         } else {
           for (;;) {
-            std::string name;
-            bool plain = true;
-            if (!r.member_name(&name, &plain)) return std::nullopt;
+            name.clear();
+            if (!r.member_name(&name)) return std::nullopt;
             r.skip_space();
             const std::size_t start = r.at();
             if (!r.value()) return std::nullopt;
-            if (plain) {
-              for (std::size_t k = 0; k < names.size(); ++k) {
-                if (names[k] == name) values[k] = text.substr(start, r.at() - start);
-              }
+            for (std::size_t k = 0; k < names.size(); ++k) {
+              if (names[k] == name) values[k] = text.substr(start, r.at() - start);
             }
             if (r.take(',')) continue;
             if (r.take('}')) break;
