@@ -1,6 +1,7 @@
 #include "shell/sql/json_fields.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -234,13 +235,22 @@ void answer(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     names.emplace_back(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[k])));
   }
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const int len = sqlite3_value_bytes(argv[0]);
-  auto result = p == nullptr ? std::nullopt : json_fields(std::string_view(p, static_cast<std::size_t>(len)), names);
-  if (!result) {
+  if (p == nullptr) {
     sqlite3_result_null(ctx);
     return;
   }
-  sqlite3_result_text64(ctx, result->data(), result->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  const std::string_view text(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  // A result longer than the connection's longest value would be refused by
+  // the engine, and the whole statement with it; the row is NULL instead,
+  // found before more than that is ever held.
+  const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+  BoundedBuffer out(static_cast<std::size_t>(std::max(limit, 0)));
+  if (!json_fields(text, names, out)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const std::size_t size = out.view().size();
+  sqlite3_result_text64(ctx, out.release(), size, sqlite3_free, SQLITE_UTF8);
 }
 
 void json_fields_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -255,22 +265,47 @@ void json_fields_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
 
 }  // namespace
 
-std::optional<std::string> json_fields(std::string_view text, const std::vector<std::string_view>& names) {
+bool BoundedBuffer::append(std::string_view bytes) {
+  if (bytes.size() > limit_ - size_) return false;
+  const std::size_t need = size_ + bytes.size();
+  if (need > capacity_) {
+    // The room doubles, as a string's does, but stops at the limit.
+    constexpr std::size_t kFirstRoom = 256;
+    const std::size_t doubled = capacity_ > limit_ / 2 ? limit_ : std::max(capacity_ * 2, kFirstRoom);
+    const std::size_t room = std::min(std::max(doubled, need), limit_);
+    void* grown = sqlite3_realloc64(data_, room);
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(grown);
+    capacity_ = room;
+  }
+  if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+  size_ = need;
+  return true;
+}
+
+char* BoundedBuffer::release() {
+  char* bytes = data_;
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  return bytes;
+}
+
+bool json_fields(std::string_view text, const std::vector<std::string_view>& names, BoundedBuffer& out) {
   Reader r(text);
-  std::string out = "[";
+  if (!r.take('[') || !out.push_back('[')) return false;
   bool first_object = true;
   std::vector<std::string_view> values(names.size());
   std::string name;
-  if (!r.take('[')) return std::nullopt;
   r.skip_space();
   if (!r.done() && r.peek() == ']') {
     r.take(']');
   } else {
     for (;;) {
       r.skip_space();
-      if (r.done()) return std::nullopt;
+      if (r.done()) return false;
       if (r.peek() != '{') {
-        if (!r.value()) return std::nullopt;
+        if (!r.value()) return false;
       } else {
         r.take('{');
         for (auto& v : values) v = std::string_view();
@@ -280,37 +315,33 @@ std::optional<std::string> json_fields(std::string_view text, const std::vector<
         } else {
           for (;;) {
             name.clear();
-            if (!r.member_name(&name)) return std::nullopt;
+            if (!r.member_name(&name)) return false;
             r.skip_space();
             const std::size_t start = r.at();
-            if (!r.value()) return std::nullopt;
+            if (!r.value()) return false;
             for (std::size_t k = 0; k < names.size(); ++k) {
               if (names[k] == name) values[k] = text.substr(start, r.at() - start);
             }
             if (r.take(',')) continue;
             if (r.take('}')) break;
-            return std::nullopt;
+            return false;
           }
         }
-        if (!first_object) out.push_back(',');
+        if (!out.append(first_object ? "[" : ",[")) return false;
         first_object = false;
-        out.push_back('[');
         for (std::size_t k = 0; k < values.size(); ++k) {
-          if (k > 0) out.push_back(',');
-          if (values[k].empty()) out.append("null");
-          else out.append(values[k]);
+          if (k > 0 && !out.push_back(',')) return false;
+          if (!out.append(values[k].empty() ? std::string_view("null") : values[k])) return false;
         }
-        out.push_back(']');
+        if (!out.push_back(']')) return false;
       }
       if (r.take(',')) continue;
       if (r.take(']')) break;
-      return std::nullopt;
+      return false;
     }
   }
   r.skip_space();
-  if (!r.done()) return std::nullopt;
-  out.push_back(']');
-  return out;
+  return r.done() && out.push_back(']');
 }
 
 int register_json_fields(sqlite3* db) {
