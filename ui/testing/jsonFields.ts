@@ -22,8 +22,12 @@ class Reader {
     return true;
   }
 
-  /** A string; with `name`, its text once escapes are read, while it stays ASCII. */
-  string(name?: { text: string; plain: boolean }): boolean {
+  /**
+   * A string; with `name`, its text once escapes are read, as JSON.parse
+   * reads it: UTF-16 units, so that a character escaped as its two
+   * surrogates is the same name as the character written raw.
+   */
+  string(name?: { text: string }): boolean {
     if (this.s[this.i] !== '"') return false;
     this.i += 1;
     while (this.i < this.s.length) {
@@ -31,10 +35,7 @@ class Reader {
       if (c === '"') return true;
       if (c.charCodeAt(0) < 0x20) return false;
       if (c !== '\\') {
-        if (name) {
-          if (c.charCodeAt(0) < 0x80) name.text += c;
-          else name.plain = false;
-        }
+        if (name) name.text += c;
         continue;
       }
       const e = this.s[this.i++];
@@ -42,11 +43,7 @@ class Reader {
         const hex = this.s.slice(this.i, this.i + 4);
         if (!HEX.test(hex)) return false;
         this.i += 4;
-        const unit = parseInt(hex, 16);
-        if (name) {
-          if (unit < 0x80) name.text += String.fromCharCode(unit);
-          else name.plain = false;
-        }
+        if (name) name.text += String.fromCharCode(parseInt(hex, 16));
       } else if (e !== undefined && Object.hasOwn(ESCAPED, e)) {
         if (name) name.text += ESCAPED[e];
       } else {
@@ -78,7 +75,7 @@ class Reader {
     return true;
   }
 
-  memberName(name?: { text: string; plain: boolean }): boolean {
+  memberName(name?: { text: string }): boolean {
     this.skipSpace();
     return this.string(name) && this.take(':');
   }
@@ -149,12 +146,12 @@ export function jsonFields(text: unknown, ...names: unknown[]): string | null {
           r.i += 1;
         } else {
           for (;;) {
-            const name = { text: '', plain: true };
+            const name = { text: '' };
             if (!r.memberName(name)) return null;
             r.skipSpace();
             const start = r.i;
             if (!r.value()) return null;
-            if (name.plain) names.forEach((n, k) => n === name.text && (values[k] = text.slice(start, r.i)));
+            names.forEach((n, k) => n === name.text && (values[k] = text.slice(start, r.i)));
             if (r.take(',')) continue;
             if (r.take('}')) break;
             return null;

@@ -216,15 +216,16 @@ test('in Arabic the screen is right to left, months named in Arabic, figures unc
 });
 
 test('the host reads the fields of the lines as the page reads the whole text, odd and damaged texts included', async () => {
-  // The report asks the host for these fields only; each value must read as
-  // it does from the whole text, and a text the page cannot read as an array
-  // comes back as none, so that the page reads it itself.
+  // The report's fields and names past ASCII, raw or escaped; each value must
+  // read as it does from the whole text, and a text the page cannot read as
+  // an array comes back as none, so that the page reads it itself.
   // The same texts hold the fake shell's copy of the function to the page's parser.
   const { fields, texts: stored } = JSON.parse(readFileSync(LINE_TEXTS, 'utf8'));
+  const call = `SELECT json_fields(${['$1', ...fields.map((_, k) => `$${k + 2}`)].join(', ')}) AS f`;
   for (const text of stored) {
     const [row] = await page.evaluate(
-      ([db, values]) => window.__SHELL__.sql.select(db, 'SELECT json_fields($1, $2, $3, $4, $5) AS f', values),
-      [DB, [text, ...fields]],
+      ([db, sql, values]) => window.__SHELL__.sql.select(db, sql, values),
+      [DB, call, [text, ...fields]],
     );
     let whole;
     try {
