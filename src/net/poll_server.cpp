@@ -181,6 +181,10 @@ namespace {
 constexpr std::uint64_t kListenerId = 0;
 constexpr std::uint64_t kWakeId = 1;
 constexpr std::size_t kSpareDescriptors = 256;
+// Unless set, one address holds at most this fraction of all connections,
+// and never fewer than kLeastShare of them.
+constexpr std::size_t kShareDivisor = 16;
+constexpr std::size_t kLeastShare = 4;
 
 void log_line(const PollServerSettings& s, const std::string& text) {
   std::cerr << "[" << s.name << "] " << text << std::endl;
@@ -243,7 +247,8 @@ class PollLoop {
     std::size_t limit = descriptor_limit();
     cap_ = s_.max_connections != 0 ? s_.max_connections
                                    : (limit > kSpareDescriptors + 16 ? limit - kSpareDescriptors : 16);
-    per_address_ = s_.max_per_address != 0 ? s_.max_per_address : std::max<std::size_t>(1, cap_ / 2);
+    per_address_ =
+        s_.max_per_address != 0 ? s_.max_per_address : std::min(cap_, std::max(kLeastShare, cap_ / kShareDivisor));
     return watch(sh_->listener, kListenerId, EPOLLIN) && watch(sh_->wake, kWakeId, EPOLLIN);
   }
 
@@ -305,6 +310,11 @@ class PollLoop {
     std::size_t drained = 0;
     Clock::time_point deadline;
   };
+  // What one address holds.
+  struct Address {
+    std::size_t held = 0;             // connections open
+    std::set<std::uint64_t> reading;  // of them, those still reading their request, oldest first
+  };
 
   bool watch(int fd, std::uint64_t id, std::uint32_t events) {
     epoll_event ev{};
@@ -363,8 +373,9 @@ class PollLoop {
         }
       }
       std::uint32_t peer = addr.sin_family == AF_INET ? addr.sin_addr.s_addr : 0;
-      if (conns_.size() >= cap_ || per_peer_[peer] >= per_address_) {
-        if (per_peer_[peer] == 0) per_peer_.erase(peer);
+      const auto known = addresses_.find(peer);
+      const std::size_t held = known == addresses_.end() ? 0 : known->second.held;
+      if (held >= per_address_ || (conns_.size() >= cap_ && !make_room(held))) {
         ::close(fd);
         continue;
       }
@@ -376,9 +387,56 @@ class PollLoop {
       Conn& c = conns_[id];
       c.fd = fd;
       c.peer = peer;
-      ++per_peer_[peer];
+      count_in(id, peer);
       set_deadline(id, c, Clock::now() + s_.head_deadline);
     }
+  }
+
+  // The server is full and a connection comes from an address holding
+  // `held`, below its share: the oldest connection still reading its request
+  // from the address holding the most gives way, as long as that address
+  // holds at least two more (so none ends up holding more than the one it
+  // took from). Requests already read are never closed for this. False when
+  // no connection gives way.
+  bool make_room(std::size_t held) {
+    if (by_held_.empty()) return false;
+    const auto [most, address] = *by_held_.rbegin();
+    if (most < held + 2) return false;
+    drop(*addresses_.at(address).reading.begin());
+    return true;
+  }
+
+  // What each address holds, with by_held_ kept in step.
+  void count_in(std::uint64_t id, std::uint32_t peer) {
+    Address& a = addresses_[peer];
+    unindex(peer, a);
+    ++a.held;
+    a.reading.insert(id);
+    index(peer, a);
+  }
+  void done_reading(std::uint64_t id, std::uint32_t peer) {
+    auto it = addresses_.find(peer);
+    if (it == addresses_.end()) return;
+    unindex(peer, it->second);
+    it->second.reading.erase(id);
+    index(peer, it->second);
+  }
+  void count_out(std::uint64_t id, std::uint32_t peer) {
+    auto it = addresses_.find(peer);
+    if (it == addresses_.end()) return;
+    unindex(peer, it->second);
+    it->second.reading.erase(id);
+    if (--it->second.held == 0) {
+      addresses_.erase(it);
+      return;
+    }
+    index(peer, it->second);
+  }
+  void unindex(std::uint32_t peer, const Address& a) {
+    if (!a.reading.empty()) by_held_.erase({a.held, peer});
+  }
+  void index(std::uint32_t peer, const Address& a) {
+    if (!a.reading.empty()) by_held_.insert({a.held, peer});
   }
 
   void on_ready(std::uint64_t id, std::uint32_t events) {
@@ -481,6 +539,7 @@ class PollLoop {
 
   void dispatch(std::uint64_t id, Conn& c) {
     release_pending(id, c);
+    done_reading(id, c.peer);
     c.state = State::Queued;
     rewatch(c.fd, id, 0);
     deadlines_.erase({c.deadline, id});
@@ -720,8 +779,7 @@ class PollLoop {
     deadlines_.erase({c.deadline, id});
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
-    auto p = per_peer_.find(c.peer);
-    if (p != per_peer_.end() && --p->second == 0) per_peer_.erase(p);
+    count_out(id, c.peer);
     conns_.erase(it);
   }
 
@@ -777,7 +835,9 @@ class PollLoop {
   std::uint64_t next_id_ = 2;
   std::unordered_map<std::uint64_t, Conn> conns_;
   std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
-  std::unordered_map<std::uint32_t, std::size_t> per_peer_;
+  std::unordered_map<std::uint32_t, Address> addresses_;
+  // The addresses with a connection still reading, by how many they hold.
+  std::set<std::pair<std::size_t, std::uint32_t>> by_held_;
   std::unordered_map<std::uint32_t, std::size_t> refusals_;
   struct Pending {
     std::size_t bytes = 0;

@@ -48,7 +48,12 @@ struct PollServerSettings {
   std::size_t pending_total = 0;
   // 0: the soft RLIMIT_NOFILE (first raised to the hard one) less 256.
   std::size_t max_connections = 0;
-  // 0: half of max_connections.
+  // Connections one address may hold. 0: a sixteenth of max_connections,
+  // never fewer than 4 (nor more than all), so that a few addresses cannot
+  // hold every slot. When the server is full, a connection from an address
+  // below this takes the place of the oldest connection still reading its
+  // request from the address holding the most (when that one holds at least
+  // two more than the newcomer's address).
   std::size_t max_per_address = 0;
   // After this many refused attempts in a row from one address, each further
   // refusal is held back, first by backoff_first, doubling up to backoff_max.

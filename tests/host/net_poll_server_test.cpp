@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <future>
 #include <mutex>
 #include <string>
@@ -437,6 +438,141 @@ TEST(PollServerPending, UnfinishedRequestsAreCappedPerAddressAndInAll) {
   EXPECT_EQ(read_to_end(c), "answered");
   for (int fd : a) ::close(fd);
   for (int i = 1; i < 3; ++i) ::close(b[i]);
+}
+
+// Whether the server closes every one of these connections within `limit`
+// (none of them is sent anything before its deadline).
+bool all_closed(std::vector<int> fds, std::chrono::milliseconds limit = 2s) {
+  std::vector<pollfd> ps;
+  for (int fd : fds) ps.push_back({fd, POLLIN, 0});
+  std::size_t left = ps.size();
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (left > 0) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (wait.count() <= 0 || ::poll(ps.data(), ps.size(), static_cast<int>(wait.count())) <= 0) return false;
+    for (auto& p : ps) {
+      if (p.fd >= 0 && p.revents != 0) {
+        p.fd = -1;  // poll skips it from now on
+        --left;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether the server closed any of these connections (a short look).
+bool any_closed(std::vector<int> fds) {
+  std::vector<pollfd> ps;
+  for (int fd : fds) ps.push_back({fd, POLLIN, 0});
+  return ::poll(ps.data(), ps.size(), 100) > 0;
+}
+
+std::string exchange_from(const char* source, std::uint16_t port, std::string_view request) {
+  int fd = connect_from(source, port);
+  send_all(fd, request);
+  return read_to_end(fd);
+}
+
+// Neighbours that keep open every idle connection the server lets them (each
+// reopened at its head deadline) hold a small share each, and a phone at
+// another address is answered every time.
+TEST(PollServerShare, AFewAddressesHoldingAllTheyMayLeaveRoomForAPhone) {
+  struct Case {
+    std::string name;
+    std::size_t max_connections;
+    int addresses;
+    std::size_t share;  // what each address is let hold
+  };
+  const Case cases[] = {
+      {"two addresses", 96, 2, 6},
+      {"eight addresses", 96, 8, 6},
+      {"a small server still lets each address hold a few", 40, 2, 4},
+  };
+  for (const auto& c : cases) {
+    PollServerSettings settings;
+    settings.max_connections = c.max_connections;
+    settings.head_deadline = 20s;
+    Running r(settings, [](std::string_view) { return Reply{"answered"}; });
+    // Each address tries to hold half of all connections.
+    std::vector<std::vector<int>> tried(static_cast<std::size_t>(c.addresses));
+    for (std::size_t a = 0; a < tried.size(); ++a) {
+      const std::string source = "127.0.0." + std::to_string(10 + a);
+      for (std::size_t i = 0; i < c.max_connections / 2; ++i) tried[a].push_back(connect_from(source.c_str(), r.port));
+    }
+    int answered = 0;
+    for (int i = 0; i < 10; ++i) answered += exchange_from("127.0.0.2", r.port, "GET / HTTP/1.1\r\n\r\n") == "answered";
+    EXPECT_EQ(answered, 10) << c.name;
+    // Every connection made before the phone's was taken or refused by
+    // then: each address kept its first ones, up to its share.
+    std::vector<int> kept;
+    for (auto& fds : tried) {
+      const auto share = fds.begin() + static_cast<std::ptrdiff_t>(c.share);
+      EXPECT_TRUE(all_closed({share, fds.end()})) << c.name;
+      kept.insert(kept.end(), fds.begin(), share);
+    }
+    EXPECT_FALSE(any_closed(kept)) << c.name;
+    for (auto& fds : tried) {
+      for (int fd : fds) ::close(fd);
+    }
+  }
+}
+
+// A full server makes room for an address below its share: the oldest
+// connection still reading its request, of the address holding the most,
+// gives way. A request already read is never the one that goes.
+TEST(PollServerShare, AFullServerMakesRoomForAnAddressBelowItsShare) {
+  std::mutex mu;
+  std::vector<std::shared_ptr<Later>> waiting;
+  PollServerSettings settings;
+  settings.max_connections = 12;
+  settings.max_per_address = 6;
+  settings.head_deadline = 20s;
+  settings.stop_grace = 100ms;
+  Running r(settings, [&](std::string_view raw) {
+    if (raw.find("/wait") == std::string_view::npos) return Reply{"answered"};
+    auto later = std::make_shared<Later>();
+    std::lock_guard lock(mu);
+    waiting.push_back(later);
+    return Reply::later(later);
+  });
+  auto waiting_count = [&] {
+    std::lock_guard lock(mu);
+    return waiting.size();
+  };
+
+  // A's first connection has sent its request and waits for its answer.
+  std::vector<int> a{connect_from("127.0.0.10", r.port)};
+  send_all(a[0], "GET /wait HTTP/1.1\r\n\r\n");
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (waiting_count() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
+  ASSERT_EQ(waiting_count(), 1u);
+  // Then, idle: C's two (the oldest still reading), A's five more, B's four.
+  std::vector<int> b;
+  std::vector<int> c;
+  for (int i = 0; i < 2; ++i) c.push_back(connect_from("127.0.0.12", r.port));
+  for (int i = 0; i < 5; ++i) a.push_back(connect_from("127.0.0.10", r.port));
+  for (int i = 0; i < 4; ++i) b.push_back(connect_from("127.0.0.11", r.port));
+
+  // The server is full. An address at its share is refused and takes
+  // nobody's place.
+  const int refused = connect_from("127.0.0.10", r.port);
+  EXPECT_TRUE(all_closed({refused}));
+  ::close(refused);
+  // The phone takes the place of A's oldest idle connection.
+  EXPECT_EQ(exchange_from("127.0.0.2", r.port, "GET / HTTP/1.1\r\n\r\n"), "answered");
+  EXPECT_TRUE(all_closed({a[1]}));
+  std::vector<int> others{a[0]};
+  others.insert(others.end(), a.begin() + 2, a.end());
+  others.insert(others.end(), b.begin(), b.end());
+  others.insert(others.end(), c.begin(), c.end());
+  EXPECT_FALSE(any_closed(others));
+
+  waiting[0]->give(Reply{"waited"});
+  EXPECT_EQ(read_to_end(a[0]), "waited");
+  for (int fd : others) {
+    if (fd != a[0]) ::close(fd);
+  }
+  ::close(a[1]);
 }
 
 }  // namespace
