@@ -110,11 +110,14 @@ TEST(MonitorConfigFile, WrittenCompactOwnerOnlyAndReadBack) {
 
 // ---------------------------------------------------------------- loopback
 
+// A port free on every address, as the service binds it: one free on
+// 127.0.0.1 alone may be held on 127.0.0.2 or another loopback address by a
+// client's connection.
 std::uint16_t free_port() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
   ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
