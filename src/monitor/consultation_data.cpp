@@ -240,23 +240,6 @@ Result<platform::MappedText> table_rows_text(const sql::Database& db, const std:
   return out;
 }
 
-Result<Value> query_table_rows(const std::string& path, const std::string& name, std::optional<std::int64_t> id) {
-  if (!is_readable_table(name)) return unknown_table(name);
-  auto db = open_readonly_db(path);
-  if (!db) return Error{db.error()};
-  auto text = table_rows_text(*db, name, id);
-  if (!text) return Error{text.error()};
-  Value rows = Value::parse(text->view(), nullptr, false);
-  if (rows.is_discarded()) return Error{"unreadable rows"};
-  return rows;
-}
-
-Result<Value> build_overview(const std::string& path) {
-  auto db = open_readonly_db(path);
-  if (!db) return Error{db.error()};
-  return build_overview(*db);
-}
-
 Result<Value> build_overview(const sql::Database& db) {
   static const std::pair<const char*, const char*> kCounts[] = {
       {"inventory_items", "produits"},

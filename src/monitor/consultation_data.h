@@ -67,15 +67,10 @@ Error unknown_table(const std::string& name);
 Result<platform::MappedText> table_rows_text(const shell::sql::Database& db, const std::string& name,
                                              std::optional<std::int64_t> id);
 
-// table_rows_text as a value, over a connection of its own. A name outside
-// the list is refused before any database is opened.
-Result<Value> query_table_rows(const std::string& path, const std::string& name, std::optional<std::int64_t> id);
-
 // The overview figures: nine counts (a failing count is 0), the stock value
 // at sale price, the low-stock products and the newest invoices. A failure
 // of either list, or a stored value of a class its member does not take,
 // fails the whole overview.
-Result<Value> build_overview(const std::string& path);
 Result<Value> build_overview(const shell::sql::Database& db);
 
 }  // namespace tavrune::monitor

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "net/http.h"
+#include "monitor/consultation_data.h"
 #include "platform/utf8.h"
 
 namespace tavrune::monitor {
@@ -55,7 +55,9 @@ ConsultationResponse error_answer(int status, const std::string& text) {
   return json_answer(status, Value{{"error", text}});
 }
 
-ConsultationResponse data_route(const std::string& path, const RouteContext& ctx) {
+// Splits the path at every "/", empty segments kept, and matches the whole
+// list.
+void route_data(const std::string& path, Routed& out) {
   std::vector<std::string> seg;
   std::size_t from = 0;
   for (;;) {
@@ -64,25 +66,23 @@ ConsultationResponse data_route(const std::string& path, const RouteContext& ctx
     if (slash == std::string::npos) break;
     from = slash + 1;
   }
-  if (seg.size() == 2 && seg[1] == "tables") return json_answer(200, ctx.tables());
-  if (seg.size() == 2 && seg[1] == "overview") return data_response(ctx.overview());
-  if (seg.size() == 3 && seg[1] == "table") return data_response(ctx.table_rows(seg[2], std::nullopt));
-  if (seg.size() == 4 && seg[1] == "table") {
-    auto id = parse_row_id(seg[3]);
-    if (!id) return error_answer(400, "bad id");
-    return data_response(ctx.table_rows(seg[2], *id));
+  using To = Routed::To;
+  out.to = To::NoRoute;
+  if (seg.size() == 2 && seg[1] == "tables") {
+    out.to = To::Tables;
+  } else if (seg.size() == 2 && seg[1] == "overview") {
+    out.to = To::Data;
+  } else if ((seg.size() == 3 || seg.size() == 4) && seg[1] == "table") {
+    out.data = DataRequest{DataRequest::Kind::Table, std::move(seg[2]), std::nullopt};
+    out.to = To::Data;
+    if (seg.size() == 4) {
+      out.data.id = parse_row_id(seg[3]);
+      if (!out.data.id) out.to = To::BadId;
+    }
   }
-  return error_answer(404, "not found");
 }
 
 }  // namespace
-
-ConsultationResponse data_response(DataAnswer&& r) {
-  if (!r.ok) return error_answer(500, r.text);
-  ConsultationResponse out{200, kJsonType, std::move(r.text)};
-  out.shared = std::move(r.shared);
-  return out;
-}
 
 std::string percent_decode_lossy(std::string_view text) {
   std::string bytes;
@@ -156,39 +156,73 @@ ParsedRequest parse_request(std::string_view bytes) {
   return req;
 }
 
-ConsultationResponse route(const ParsedRequest& req, const RouteContext& ctx) {
-  ConsultationResponse r;
+Routed route(const ParsedRequest& req, std::string_view pin, PinLockout& lockout, std::uint32_t address) {
+  using To = Routed::To;
+  Routed r;
   if (req.method != "GET" && req.method != "HEAD") {
-    return ConsultationResponse{405, kHtmlType, "Method Not Allowed", false};
-  }
-  const std::string& p = req.path;
-  if (p.empty() || p == "/" || starts_with(p, "index")) {
-    r = ConsultationResponse{200, kHtmlType, {}};
-    r.shared.view = ctx.page;
-  } else if (starts_with(p, "api/health")) {
-    r = json_answer(200, Value{{"ok", true}});
-  } else if (starts_with(p, "api/")) {
-    auto pin = ConsultationResponse::Pin::NotAsked;
-    if (!ctx.pin.empty()) {
-      auto found = req.query.find("pin");
-      const std::string* given = found != req.query.end() ? &found->second : nullptr;
-      if (ctx.check_pin) {
-        pin = ctx.check_pin(given);
-      } else {
-        bool match = given != nullptr && net::constant_time_equal(*given, ctx.pin);
-        pin = match ? ConsultationResponse::Pin::Accepted : ConsultationResponse::Pin::Refused;
-      }
-    }
-    if (pin == ConsultationResponse::Pin::Refused) {
-      r = error_answer(401, "unauthorized");
-    } else {
-      r = data_route(p, ctx);
-    }
-    r.pin = pin;
-  } else {
-    r = ConsultationResponse{404, kHtmlType, "Not Found"};
+    r.to = To::MethodNotAllowed;
+    return r;
   }
   r.head_only = req.head_only;
+  const std::string& p = req.path;
+  if (p.empty() || p == "/" || starts_with(p, "index")) {
+    r.to = To::Page;
+  } else if (starts_with(p, "api/health")) {
+    r.to = To::Health;
+  } else if (starts_with(p, "api/")) {
+    if (!pin.empty()) {
+      auto found = req.query.find("pin");
+      switch (lockout.check(address, found != req.query.end() ? &found->second : nullptr, pin)) {
+        case PinLockout::Outcome::Accepted: r.pin = PinOutcome::Accepted; break;
+        case PinLockout::Outcome::Missing: r.pin = PinOutcome::Missing; break;
+        // Locked out or wrong: the same 401.
+        case PinLockout::Outcome::Refused:
+        case PinLockout::Outcome::LockedOut: r.pin = PinOutcome::Refused; break;
+      }
+    }
+    if (r.pin == PinOutcome::Missing || r.pin == PinOutcome::Refused) {
+      r.to = To::Unauthorized;
+    } else {
+      route_data(p, r);
+    }
+  } else {
+    r.to = To::NotFound;
+  }
+  return r;
+}
+
+ConsultationResponse respond(const Routed& routed, std::string_view page) {
+  using To = Routed::To;
+  ConsultationResponse r;
+  switch (routed.to) {
+    case To::Page:
+      r = ConsultationResponse{200, kHtmlType, {}};
+      r.shared.view = page;
+      break;
+    case To::Health: r = json_answer(200, Value{{"ok", true}}); break;
+    case To::Tables: r = json_answer(200, tables_response()); break;
+    case To::Data: return respond(routed, Result<net::SharedBytes>(Error{"the data was not read"}));
+    case To::BadId: r = error_answer(400, "bad id"); break;
+    case To::Unauthorized: r = error_answer(401, "unauthorized"); break;
+    case To::NoRoute: r = error_answer(404, "not found"); break;
+    case To::NotFound: r = ConsultationResponse{404, kHtmlType, "Not Found"}; break;
+    case To::MethodNotAllowed: r = ConsultationResponse{405, kHtmlType, "Method Not Allowed"}; break;
+  }
+  r.head_only = routed.head_only;
+  r.pin = routed.pin;
+  return r;
+}
+
+ConsultationResponse respond(const Routed& routed, const Result<net::SharedBytes>& read) {
+  ConsultationResponse r;
+  if (read) {
+    r = ConsultationResponse{200, kJsonType, {}};
+    r.shared = *read;
+  } else {
+    r = error_answer(500, read.error());
+  }
+  r.head_only = routed.head_only;
+  r.pin = routed.pin;
   return r;
 }
 
@@ -221,9 +255,9 @@ std::string serialize_response(const ConsultationResponse& r) {
 }
 
 net::Reply to_reply(ConsultationResponse&& r) {
-  const net::Verdict verdict = r.pin == ConsultationResponse::Pin::Refused    ? net::Verdict::Refused
-                               : r.pin == ConsultationResponse::Pin::Accepted ? net::Verdict::Accepted
-                                                                              : net::Verdict::None;
+  const net::Verdict verdict = r.pin == PinOutcome::Refused    ? net::Verdict::Refused
+                               : r.pin == PinOutcome::Accepted ? net::Verdict::Accepted
+                                                               : net::Verdict::None;
   const std::string_view body = r.body_text();
   std::string bytes = write_head(r.status, r.content_type, body.size());
   if (r.head_only) return net::Reply{std::move(bytes), verdict};

@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "monitor/json_text.h"
+#include "monitor/pin_lockout.h"
 #include "net/poll_server.h"
 #include "platform/result.h"
 
@@ -40,14 +40,50 @@ std::optional<std::int64_t> parse_row_id(std::string_view text);
 inline constexpr const char* kHtmlType = "text/html; charset=utf-8";
 inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 
+// How a request's answer bears on its PIN: no PIN was needed; a data route
+// asked without one (or with an empty one), which is no guess; refused (a
+// wrong PIN, or the address is locked out); or let through on the PIN.
+enum class PinOutcome { NotAsked, Missing, Refused, Accepted };
+
+// What one data request reads from the shop: the overview, or the rows of a
+// table (the newest, or the one row with `id`).
+struct DataRequest {
+  enum class Kind { Overview, Table } kind = Kind::Overview;
+  std::string name;
+  std::optional<std::int64_t> id;
+};
+
+// What a request gets, as route() decides it; respond() builds the answer.
+struct Routed {
+  enum class To {
+    Page,              // 200, the consultation page
+    Health,            // 200 {"ok":true}
+    Tables,            // 200, the readable tables
+    Data,              // the answer to `data`, read from the shop
+    BadId,             // 400 {"error":"bad id"}
+    Unauthorized,      // 401 {"error":"unauthorized"}
+    NoRoute,           // 404 {"error":"not found"}, under api/
+    NotFound,          // 404 "Not Found" as HTML
+    MethodNotAllowed,  // 405 "Method Not Allowed" as HTML, its body always sent
+  } to = To::NotFound;
+  DataRequest data;  // when `to` is Data
+  bool head_only = false;
+  PinOutcome pin = PinOutcome::NotAsked;
+};
+
+// Decides what a parsed request gets, first match wins: 405 for any method
+// but GET and HEAD, the page, health, then under api/ the PIN and the data
+// routes. With an empty `pin` the data routes are open; otherwise the PIN
+// the request gives goes to `lockout`, for the client at `address`, and only
+// one it accepts is let through. Builds no answer and reads no data.
+Routed route(const ParsedRequest& req, std::string_view pin, PinLockout& lockout, std::uint32_t address);
+
 struct ConsultationResponse {
   int status = 200;
   std::string content_type;
   std::string body;
   bool head_only = false;
-  // Whether the answer turned on the PIN: a data route refused for a missing
-  // or wrong PIN, or let through on a PIN that had to match.
-  enum class Pin { NotAsked, Refused, Accepted } pin = Pin::NotAsked;
+  PinOutcome pin = PinOutcome::NotAsked;
   // When not empty, the body instead of `body`: the page or a kept answer,
   // sent as it is held rather than copied into every answer.
   net::SharedBytes shared{};
@@ -55,46 +91,14 @@ struct ConsultationResponse {
   std::string_view body_text() const { return shared.view.empty() ? std::string_view(body) : shared.view; }
 };
 
-// What a data handler gives: the answer's JSON text, or the error text
-// answered with 500. Handlers may give a value, written as the answer.
-struct DataAnswer {
-  DataAnswer(const Result<Value>& r) : ok(r.ok()), text(r.ok() ? to_json_text(*r) : r.error()) {}
-  DataAnswer(bool is_ok, std::string t) : ok(is_ok), text(std::move(t)) {}
-  static DataAnswer json(std::string json_text) { return DataAnswer(true, std::move(json_text)); }
-  // Kept JSON text, answered without a copy.
-  static DataAnswer json_shared(net::SharedBytes json_text) {
-    DataAnswer a(true, std::string());
-    a.shared = std::move(json_text);
-    return a;
-  }
-  static DataAnswer failure(std::string error) { return DataAnswer(false, std::move(error)); }
+// The answer to a request routed anywhere but to Data: the fixed answer of
+// its route, the page sent from `page` without a copy (it outlives every
+// answer). A data request given here is answered as a failed read.
+ConsultationResponse respond(const Routed& routed, std::string_view page);
 
-  bool ok;
-  std::string text;         // JSON text when ok, the error otherwise
-  net::SharedBytes shared;  // when not empty, the JSON text instead of `text`
-};
-
-// What the routes read: the current PIN and the data handlers. The service
-// passes the shop database's handlers; tests pass fakes.
-struct RouteContext {
-  std::string pin;
-  std::string_view page;  // outlives every answer: it is sent without a copy
-  std::function<Value()> tables;
-  std::function<DataAnswer()> overview;
-  std::function<DataAnswer(const std::string& name, std::optional<std::int64_t> id)> table_rows;
-  // When set, decides on a given PIN (null: none was given) instead of a
-  // plain comparison with `pin`; asked only when `pin` is not empty.
-  std::function<ConsultationResponse::Pin(const std::string* given)> check_pin;
-};
-
-// The answer to a parsed request: 405 for any method but GET and HEAD
-// (before any PIN test), the page, health, the PIN test, then the data
-// routes. Never throws but for lack of memory.
-ConsultationResponse route(const ParsedRequest& req, const RouteContext& ctx);
-
-// The answer to a data handler's result: its JSON text as 200, or its error
-// text as 500 with {"error": text}.
-ConsultationResponse data_response(DataAnswer&& answer);
+// The answer to a data request from what was read: its JSON text as 200,
+// sent as it is held, or the error text as 500 with {"error": text}.
+ConsultationResponse respond(const Routed& routed, const Result<net::SharedBytes>& read);
 
 // The response head: the status line and exactly five header lines
 // (Content-Type, Content-Length, Cache-Control, Connection,
@@ -106,7 +110,7 @@ std::string serialize_response(const ConsultationResponse& r);
 
 // The same bytes as the connection loop sends them: the head with an owned
 // body after it, or the head then a shared body, which is not copied. The
-// PIN outcome becomes the reply's verdict.
+// PIN outcome becomes the reply's verdict: a missing PIN is no attempt.
 net::Reply to_reply(ConsultationResponse&& r);
 
 const char* reason_phrase(int status);

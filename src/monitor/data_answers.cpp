@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <future>
 #include <system_error>
 #include <utility>
 
@@ -21,9 +20,9 @@ DataAnswers::~DataAnswers() {
   if (thread_.joinable()) thread_.join();
 }
 
-void DataAnswers::ask(Ask ask, Clock::time_point deadline, Cancel cancel, Done done) {
-  if (ask.kind == Ask::Kind::Table && !is_readable_table(ask.name)) {
-    done(Result<Text>(unknown_table(ask.name)));
+void DataAnswers::ask(DataRequest request, Clock::time_point deadline, Done done) {
+  if (request.kind == DataRequest::Kind::Table && !is_readable_table(request.name)) {
+    done(Result<Text>(unknown_table(request.name)));
     return;
   }
   {
@@ -37,7 +36,7 @@ void DataAnswers::ask(Ask ask, Clock::time_point deadline, Cancel cancel, Done d
         return;
       }
     }
-    jobs_.push_back(Job{std::move(ask), deadline, std::move(cancel), std::move(done)});
+    jobs_.push_back(Job{std::move(request), deadline, std::move(done)});
   }
   cv_.notify_all();
 }
@@ -49,21 +48,6 @@ void DataAnswers::release() {
   }
   cv_.notify_all();
 }
-
-Result<DataAnswers::Text> DataAnswers::wait_for(Ask a) {
-  std::promise<Result<Text>> promise;
-  auto answer = promise.get_future();
-  this->ask(std::move(a), Clock::now() + kBusyWait, nullptr, [&promise](std::optional<Result<Text>> r) {
-    promise.set_value(r ? std::move(*r) : Result<Text>(Error{"dropped"}));
-  });
-  return answer.get();
-}
-
-Result<DataAnswers::Text> DataAnswers::table(const std::string& name, std::optional<std::int64_t> id) {
-  return wait_for(Ask{Ask::Kind::Table, name, id});
-}
-
-Result<DataAnswers::Text> DataAnswers::overview() { return wait_for(Ask{}); }
 
 void DataAnswers::loop() {
   std::unique_lock lock(mu_);
@@ -83,16 +67,13 @@ void DataAnswers::loop() {
     const bool stopping = stopping_;
     lock.unlock();
     std::optional<Result<Text>> answer;
-    if (!stopping && !(job.cancel && job.cancel->load())) {
+    if (!stopping) {
       busy_until_ = job.deadline;
-      busy_cancel_ = job.cancel;
       try {
-        answer = write(job.ask);
+        answer = write(job.request);
       } catch (const std::exception& e) {
         answer = Result<Text>(Error{e.what()});
       }
-      busy_cancel_.reset();
-      if (job.cancel && job.cancel->load()) answer.reset();
     }
     try {
       job.done(std::move(answer));
@@ -113,10 +94,9 @@ void DataAnswers::close_connection() {
 }
 
 // The engine asks whether to try a locked database again: yes, after a short
-// pause, until the answer's deadline or its cancel.
+// pause, until the answer's deadline.
 int DataAnswers::on_busy(void* self, int) {
   auto* me = static_cast<DataAnswers*>(self);
-  if (me->busy_cancel_ && me->busy_cancel_->load()) return 0;
   const auto now = Clock::now();
   if (now >= me->busy_until_) return 0;
   std::this_thread::sleep_for(std::min<Clock::duration>(me->busy_until_ - now, std::chrono::milliseconds(5)));
@@ -165,22 +145,23 @@ std::optional<std::string> DataAnswers::refresh() {
   return std::nullopt;
 }
 
-Result<DataAnswers::Text> DataAnswers::write(const Ask& ask) {
+Result<DataAnswers::Text> DataAnswers::write(const DataRequest& request) {
   if (auto err = refresh()) return Error{*err};
-  const bool keep = ask.kind == Ask::Kind::Overview || !ask.id;
-  const std::string key = ask.kind == Ask::Kind::Overview ? "overview" : "table/" + ask.name;
+  const bool overview = request.kind == DataRequest::Kind::Overview;
+  const bool keep = overview || !request.id;
+  const std::string key = overview ? "overview" : "table/" + request.name;
   if (keep) {
     auto found = answers_.find(key);
     if (found != answers_.end()) return found->second;
   }
   Result<Text> written = Error{std::string()};
-  if (ask.kind == Ask::Kind::Overview) {
+  if (overview) {
     auto v = build_overview(db_);
     if (!v) return Error{v.error()};
     auto held = std::make_shared<const std::string>(to_json_text(*v));
     written = Text{*held, held};
   } else {
-    auto text = table_rows_text(db_, ask.name, ask.id);
+    auto text = table_rows_text(db_, request.name, request.id);
     if (!text) return Error{text.error()};
     auto held = std::make_shared<const platform::MappedText>(std::move(text).value());
     written = Text{held->view(), held};

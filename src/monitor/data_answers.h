@@ -1,7 +1,6 @@
 #pragma once
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "monitor/consultation_http.h"
 #include "net/poll_server.h"
 #include "platform/result.h"
 #include "shell/sql/sqlite.h"
@@ -41,21 +41,11 @@ class DataAnswers {
   using Clock = std::chrono::steady_clock;
   // The text and what keeps it alive: sent as it is, without a copy.
   using Text = net::SharedBytes;
-  // Set once the answers asked with it are no longer wanted.
-  using Cancel = std::shared_ptr<std::atomic<bool>>;
-
-  // One answer: the overview, or the rows of a readable table (the newest,
-  // or the one row with `id`).
-  struct Ask {
-    enum class Kind { Overview, Table } kind = Kind::Overview;
-    std::string name;
-    std::optional<std::int64_t> id;
-  };
   // Runs on the answers' thread with the answer, or with nothing when the
-  // answer was dropped (its cancel was set first).
+  // answer was dropped (this object is going away).
   using Done = std::function<void(std::optional<Result<Text>>)>;
 
-  // How long a read waits for a writer's lock when nothing else is said.
+  // How long a data request may wait for a writer's lock, from its arrival.
   static constexpr std::chrono::seconds kBusyWait{5};
 
   explicit DataAnswers(std::string path) : path_(std::move(path)) {}
@@ -64,15 +54,10 @@ class DataAnswers {
   DataAnswers& operator=(const DataAnswers&) = delete;
 
   // Queues an answer and returns at once. A read that meets a writer's lock
-  // gives up at `deadline` with the engine's busy message; once `cancel` is
-  // set (it may be null) the answer is dropped, a wait for a lock included.
-  // A name outside the readable list is refused at once, on this thread,
-  // before the database is opened.
-  void ask(Ask ask, Clock::time_point deadline, Cancel cancel, Done done);
-
-  // The same, waited for, with a deadline kBusyWait from now.
-  Result<Text> table(const std::string& name, std::optional<std::int64_t> id);
-  Result<Text> overview();
+  // gives up at `deadline` with the engine's busy message. A name outside
+  // the readable list is refused at once, on this thread, before the
+  // database is opened.
+  void ask(DataRequest request, Clock::time_point deadline, Done done);
 
   // Drops every kept answer and closes the connection once the answers
   // already asked are written (the service stopped); the next answer opens
@@ -81,15 +66,13 @@ class DataAnswers {
 
  private:
   struct Job {
-    Ask ask;
+    DataRequest request;
     Clock::time_point deadline;
-    Cancel cancel;
     Done done;
   };
 
   void loop();
-  Result<Text> wait_for(Ask ask);
-  Result<Text> write(const Ask& ask);
+  Result<Text> write(const DataRequest& request);
   // Makes sure the connection is open on the current file and the kept
   // answers are still current; the error text otherwise.
   std::optional<std::string> refresh();
@@ -113,7 +96,6 @@ class DataAnswers {
   std::int64_t data_version_ = -1;
   std::map<std::string, Text> answers_;
   Clock::time_point busy_until_;  // of the answer being written
-  Cancel busy_cancel_;
 };
 
 }  // namespace tavrune::monitor

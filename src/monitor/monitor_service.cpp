@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "monitor/consultation_data.h"
 #include "monitor/consultation_http.h"
 #include "monitor/consultation_page.h"
 #include "monitor/monitor_config.h"
@@ -65,12 +64,9 @@ void stop_monitor(MonitorState& state) {
   auto& rt = state.runtime->value;
   rt.running = false;
   ++rt.generation;
-  // The data answers still to come for that server are dropped, and a wait
-  // for a locked database ends, so nothing here waits for them.
-  if (rt.cancel) {
-    rt.cancel->store(true);
-    rt.cancel.reset();
-  }
+  // The data answers that server took in are still written, each by its own
+  // deadline, and sent by its loop, which ends once they are; nothing here
+  // waits for them.
   if (rt.server) {
     rt.server->stop();
     rt.server.reset();
@@ -119,23 +115,19 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
 
   MonitorState shared = state;  // the server's own copy: same guarded values
   auto runtime = state.runtime;
-  auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto server =
-      net::PollServer::start(*listener, state.server_settings,
-                             net::PeerHandler([shared, cancel](std::string_view bytes, const net::Peer& peer) {
-                               return answer_request(bytes, peer, shared, cancel);
-                             }),
-                             [runtime, generation] {
-                               std::lock_guard lock(runtime->mu);
-                               if (runtime->value.generation == generation) runtime->value.running = false;
-                             });
+  auto server = net::PollServer::start(*listener, state.server_settings,
+                                       net::PeerHandler([shared](std::string_view bytes, const net::Peer& peer) {
+                                         return answer_request(bytes, peer, shared);
+                                       }),
+                                       [runtime, generation] {
+                                         std::lock_guard lock(runtime->mu);
+                                         if (runtime->value.generation == generation) runtime->value.running = false;
+                                       });
   if (!server) shell::panic("failed to spawn thread: " + server.error());
   std::lock_guard lock(state.runtime->mu);
   if (state.runtime->value.generation == generation) {
     state.runtime->value.server = std::move(server).value();
-    state.runtime->value.cancel = std::move(cancel);
   } else {
-    cancel->store(true);
     server.value()->stop();
   }
 }
@@ -183,48 +175,21 @@ Result<MonitorStatus> monitor_save(MonitorState& state, const std::string& confi
   return MonitorStatus{running, enabled, port, !config.pin.empty(), "http://" + ip + ":" + std::to_string(port)};
 }
 
-net::Reply answer_request(std::string_view bytes, const net::Peer& peer, const MonitorState& state,
-                          const DataAnswers::Cancel& cancel) {
+net::Reply answer_request(std::string_view bytes, const net::Peer& peer, const MonitorState& state) {
   ArenaTrim trim;
-  ParsedRequest req = parse_request(bytes);
-  if (req.method != "GET" && req.method != "HEAD") return to_reply(route(req, RouteContext{}));
-
-  // The data routes only say what they need; it is written on the data
-  // answers' thread, so the workers stay free for the page and health.
-  std::optional<DataAnswers::Ask> asked;
-  auto defer = [&](DataAnswers::Ask a) {
-    asked = std::move(a);
-    return DataAnswer::failure(std::string());
-  };
+  const ParsedRequest req = parse_request(bytes);
   const std::string pin = monitor_config_snapshot(state).pin;
-  PinLockout& lockout = *state.lockout;
-  RouteContext ctx{pin,
-                   consultation_page(),
-                   tables_response,
-                   [&] { return defer(DataAnswers::Ask{}); },
-                   [&](const std::string& name, std::optional<std::int64_t> id) {
-                     return defer(DataAnswers::Ask{DataAnswers::Ask::Kind::Table, name, id});
-                   },
-                   [&](const std::string* given) {
-                     // Locked out or wrong: the same 401.
-                     return lockout.check(peer.address, given, pin) == PinLockout::Outcome::Accepted
-                                ? ConsultationResponse::Pin::Accepted
-                                : ConsultationResponse::Pin::Refused;
-                   }};
-  ConsultationResponse r = route(req, ctx);
-  if (!asked) return to_reply(std::move(r));
+  Routed routed = route(req, pin, *state.lockout, peer.address);
+  if (routed.to != Routed::To::Data) return to_reply(respond(routed, consultation_page()));
 
+  // The data is read on the data answers' thread, so the workers stay free
+  // for the page and health; the reply follows from there.
   auto later = std::make_shared<net::Later>();
-  const bool head_only = r.head_only;
-  const auto pin_outcome = r.pin;
-  state.answers->ask(std::move(*asked), peer.received + DataAnswers::kBusyWait, cancel,
-                     [later, head_only, pin_outcome](std::optional<Result<DataAnswers::Text>> answer) {
-                       if (!answer || later->abandoned()) return later->give(net::Reply{});
-                       ConsultationResponse out = data_response(*answer ? DataAnswer::json_shared(**answer)
-                                                                        : DataAnswer::failure(answer->error()));
-                       out.head_only = head_only;
-                       out.pin = pin_outcome;
-                       later->give(to_reply(std::move(out)));
+  DataRequest request = std::move(routed.data);
+  state.answers->ask(std::move(request), peer.received + DataAnswers::kBusyWait,
+                     [later, routed](std::optional<Result<DataAnswers::Text>> read) {
+                       if (!read || later->abandoned()) return later->give(net::Reply{});
+                       later->give(to_reply(respond(routed, *read)));
                      });
   return net::Reply::later(std::move(later));
 }

@@ -47,10 +47,9 @@ Result<MonitorStatus> monitor_save(MonitorState& state, const std::string& confi
                                    std::uint16_t port, const std::string& pin, bool keep_pin);
 
 // The answer bytes for one request, as the server's workers build them. The
-// page, health and refusals are answered at once; a data answer is handed to
-// the data answers' thread, with a deadline kBusyWait from the request's
-// arrival, and the reply follows from there (dropped once `cancel` is set).
-net::Reply answer_request(std::string_view bytes, const net::Peer& peer, const MonitorState& state,
-                          const DataAnswers::Cancel& cancel);
+// page, health and refusals are answered at once; a data request is handed
+// to the data answers' thread, with a deadline kBusyWait from its arrival,
+// and the reply follows from there, also after a stop.
+net::Reply answer_request(std::string_view bytes, const net::Peer& peer, const MonitorState& state);
 
 }  // namespace tavrune::monitor

@@ -26,8 +26,6 @@ struct MonitorRuntime {
   std::uint64_t generation = 0;
   // The running server, for stop_monitor.
   std::shared_ptr<net::PollServer> server;
-  // Set when that server stops: its data answers not yet sent are dropped.
-  DataAnswers::Cancel cancel;
 };
 
 // The host's one shared state. Copies share the three guarded values and the
@@ -64,6 +62,10 @@ struct MonitorState {
     // rather than meet a reset.
     s.drain_limit = 8 * 1024 * 1024;
     s.drain_time = std::chrono::seconds(2);
+    // A stopped server still sends the data answers it took in. Each is
+    // given by its deadline, kBusyWait from its arrival, however long the
+    // shop stays locked; the margin covers the writing of the last ones.
+    s.stop_grace = DataAnswers::kBusyWait + std::chrono::seconds(5);
     return s;
   }
 

@@ -27,11 +27,11 @@ PinLockout::Outcome PinLockout::check(std::uint32_t address, const std::string* 
                                       Clock::time_point now) {
   std::optional<std::string> line;
   Outcome outcome;
+  if (given == nullptr || given->empty()) return Outcome::Missing;
   {
     std::lock_guard lock(mu_);
     auto found = records_.find(address);
     if (found != records_.end() && now < found->second.until) return Outcome::LockedOut;
-    if (given == nullptr) return Outcome::Refused;
     ++comparisons_;
     if (net::constant_time_equal(*given, pin)) {
       if (found != records_.end()) records_.erase(found);

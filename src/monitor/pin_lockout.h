@@ -25,17 +25,20 @@ struct LockoutPolicy {
 // guesses gets no more comparisons than guesses sent one after another.
 // Once an address has sent a burst of wrong PINs it is locked out: its PINs
 // are refused without being compared, the right one included, until the
-// lock-out ends. A right PIN forgets the address's past failures.
+// lock-out ends. A right PIN forgets the address's past failures. A request
+// without a PIN, or with an empty one (the phone page asks so at each start,
+// to learn whether it must show its gate), is no guess: refused, never
+// compared and never counted.
 class PinLockout {
  public:
   using Clock = std::chrono::steady_clock;
-  enum class Outcome { Accepted, Refused, LockedOut };
+  enum class Outcome { Accepted, Refused, LockedOut, Missing };
 
   explicit PinLockout(LockoutPolicy policy = {}) : policy_(policy) {}
 
   // Whether `given` is `pin` for a client at `address` (IPv4, network byte
-  // order). A missing PIN is refused without being compared or counted. A
-  // new lock-out is written once to standard error: the address, the
+  // order). No PIN (null) or an empty one is Missing, whatever the address's
+  // record. A new lock-out is written once to standard error: the address, the
   // failures and the length, never a PIN.
   Outcome check(std::uint32_t address, const std::string* given, std::string_view pin, Clock::time_point now);
   Outcome check(std::uint32_t address, const std::string* given, std::string_view pin) {

@@ -1,6 +1,6 @@
 #pragma once
-// One input through the consultation service's request handling, over fake
-// data: parse, route, write. Shared by the libFuzzer target
+// One input through the consultation service's request handling, over data
+// given as if read: parse, route, answer, write. Shared by the libFuzzer target
 // (tests/fuzz/consultation_fuzzer.cpp) and the host tests, which replay the
 // committed corpus in every build.
 #include <string>
@@ -10,26 +10,27 @@
 
 namespace tavrune::fuzz {
 
-// Answers `bytes` with a PIN set and fake data handlers, and checks what
-// must hold for any input; the first broken rule, or "" when every one holds.
+// Answers `bytes` with a PIN set, a lock-out of its own and data as if read
+// from a shop, and checks what must hold for any input; the first broken
+// rule, or "" when every one holds.
 inline std::string answer_one(std::string_view bytes) {
   using namespace tavrune::monitor;
-  RouteContext ctx{"12", "<page>",
-                   [] {
-                     return Value{{"readOnly", true}};
-                   },
-                   []() -> Result<Value> {
-                     return Value{{"stock_value", 1.5}, {"name", "\xFF"}};
-                   },
-                   [](const std::string& name, std::optional<std::int64_t> id) -> Result<Value> {
-                     if (name != "clients") return Error{"unknown entity: " + name};
-                     return Value::array({Value{{"id", id.value_or(0)}, {"name", name}}});
-                   }};
+  PinLockout lockout;
+  lockout.set_log([](const std::string&) {});
   ConsultationResponse r;
   ParsedRequest req;
   try {
     req = parse_request(bytes);
-    r = route(req, ctx);
+    const Routed routed = route(req, "12", lockout, 0);
+    if (routed.to != Routed::To::Data) {
+      r = respond(routed, "<page>");
+    } else if (routed.data.kind == DataRequest::Kind::Overview) {
+      r = respond(routed, net::SharedBytes{R"({"name":"\u00ff","stock_value":1.5})", nullptr});
+    } else if (routed.data.name != "clients") {
+      r = respond(routed, Result<net::SharedBytes>(Error{"unknown entity: " + routed.data.name}));
+    } else {
+      r = respond(routed, net::SharedBytes{R"([{"id":0,"name":"clients"}])", nullptr});
+    }
   } catch (...) {
     return "handling a request threw";
   }

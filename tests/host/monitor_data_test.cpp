@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,25 @@ namespace tavrune::monitor {
 namespace {
 
 namespace sql = shell::sql;
+
+// One answer, asked as the service asks it and waited for.
+Result<DataAnswers::Text> read(DataAnswers& answers, DataRequest request) {
+  std::promise<Result<DataAnswers::Text>> promise;
+  auto answer = promise.get_future();
+  answers.ask(std::move(request), DataAnswers::Clock::now() + DataAnswers::kBusyWait,
+              [&promise](std::optional<Result<DataAnswers::Text>> r) {
+                promise.set_value(r ? std::move(*r) : Result<DataAnswers::Text>(Error{"dropped"}));
+              });
+  return answer.get();
+}
+
+std::string text(const Result<DataAnswers::Text>& r) { return r.ok() ? std::string(r->view) : "error: " + r.error(); }
+
+std::string rows(DataAnswers& answers, const std::string& name, std::optional<std::int64_t> id = std::nullopt) {
+  return text(read(answers, DataRequest{DataRequest::Kind::Table, name, id}));
+}
+
+std::string overview(DataAnswers& answers) { return text(read(answers, DataRequest{})); }
 
 class Shop : public ::testing::Test {
  protected:
@@ -35,7 +55,15 @@ class Shop : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   void exec(const std::string& text) { ASSERT_EQ(db_.exec(text), std::nullopt) << text; }
-  std::string json(const Result<Value>& r) { return r.ok() ? to_json_text(r.value()) : "error: " + r.error(); }
+  // The rows or the overview as read by answers that keep nothing yet.
+  std::string fresh_rows(const std::string& name, std::optional<std::int64_t> id = std::nullopt) {
+    DataAnswers once(path_);
+    return rows(once, name, id);
+  }
+  std::string fresh_overview() {
+    DataAnswers once(path_);
+    return overview(once);
+  }
 
   std::string dir_, path_;
   sql::Database db_;
@@ -58,18 +86,18 @@ TEST_F(Shop, RefusedNamesOpenNoDatabase) {
   // The path names no file at all: a name that reached the database would
   // answer "open db: ..." instead.
   const std::string missing = dir_ + "/absent.db";
+  DataAnswers answers(missing);
   const std::string names[] = {
       "auth_settings", "app_meta", "Clients", "clients ", "", "clients\"", std::string("clients\0", 8),
       "sqlite_master"};
   for (const auto& name : names) {
-    auto r = query_table_rows(missing, name, std::nullopt);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), "unknown entity: " + name) << name;
+    EXPECT_EQ(rows(answers, name), "error: unknown entity: " + name) << name;
+    EXPECT_EQ(rows(answers, name, 1), "error: unknown entity: " + name) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
-  auto open = query_table_rows(missing, "clients", std::nullopt);
-  EXPECT_EQ(open.error(), "open db: unable to open database file: " + missing);
-  EXPECT_EQ(build_overview(missing).error(), open.error());
+  const std::string open = "error: open db: unable to open database file: " + missing;
+  EXPECT_EQ(rows(answers, "clients"), open);
+  EXPECT_EQ(overview(answers), open);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -77,28 +105,28 @@ TEST_F(Shop, EveryStorageClassInSortedRows) {
   exec(
       "INSERT INTO clients (id, name, address, total_amount, paid_amount, phone, email) VALUES "
       "(1, 'Ali', NULL, 12.0, 3, x'00ff', CAST(x'61ff62' AS TEXT))");
-  EXPECT_EQ(json(query_table_rows(path_, "clients", 1)),
+  EXPECT_EQ(fresh_rows("clients", 1),
             "[{\"added_date\":null,\"address\":null,\"cash_date\":null,\"email\":\"a\xEF\xBF\xBD"
             "b\",\"id\":1,\"name\":\"Ali\",\"paid_amount\":3.0,\"paid_date\":null,\"payment_method\":null,"
             "\"phone\":null,\"products\":null,\"total_amount\":12.0}]");
   // paid_amount is REAL, so the 3 is stored as a real; the blob is null.
-  EXPECT_EQ(json(query_table_rows(path_, "clients", 999999)), "[]");
-  EXPECT_EQ(json(query_table_rows(path_, "clients", INT64_MIN)), "[]");
+  EXPECT_EQ(fresh_rows("clients", 999999), "[]");
+  EXPECT_EQ(fresh_rows("clients", INT64_MIN), "[]");
 }
 
 TEST_F(Shop, NewestThousandRowsHighestFirst) {
   exec(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
       "INSERT INTO clients (id, name) SELECT i, 'c' || i FROM n");
-  auto rows = query_table_rows(path_, "clients", std::nullopt);
-  ASSERT_TRUE(rows.ok()) << rows.error();
-  ASSERT_EQ(rows->size(), 1000u);
-  EXPECT_EQ((*rows)[0]["id"], 1500);
-  EXPECT_EQ((*rows)[999]["id"], 501);
+  const Value newest = Value::parse(fresh_rows("clients"), nullptr, false);
+  ASSERT_TRUE(newest.is_array());
+  ASSERT_EQ(newest.size(), 1000u);
+  EXPECT_EQ(newest[0]["id"], 1500);
+  EXPECT_EQ(newest[999]["id"], 501);
 }
 
 TEST_F(Shop, OverviewOfAnEmptyShop) {
-  EXPECT_EQ(json(build_overview(path_)),
+  EXPECT_EQ(fresh_overview(),
             R"({"alertes":0,"bons_livraison":0,"cheques":0,"clients":0,"devis":0,"factures":0,"fournisseurs":0,)"
             R"("low_stock":[],"produits":0,"recent_invoices":[],"stock_value":0.0,"versements":0})");
 }
@@ -111,7 +139,7 @@ TEST_F(Shop, OverviewFiguresAndLists) {
       "INSERT INTO invoices (id, invoice_number, issue_date, status, total_amount) VALUES "
       "(1, 'FA-2024-001', '2024-01-02', 'paid', 12), (2, NULL, NULL, NULL, NULL)");
   exec("INSERT INTO clients (name) VALUES ('a'), ('b')");
-  EXPECT_EQ(json(build_overview(path_)),
+  EXPECT_EQ(fresh_overview(),
             R"({"alertes":0,"bons_livraison":0,"cheques":0,"clients":2,"devis":0,"factures":2,"fournisseurs":0,)"
             R"("low_stock":[{"id":1,"name":"vis","quantity":0.0,"reorder_level":0.0},)"
             R"({"id":3,"name":"colle","quantity":1.0,"reorder_level":5.0}],"produits":4,)"
@@ -123,101 +151,100 @@ TEST_F(Shop, OverviewFiguresAndLists) {
 TEST_F(Shop, OverviewWithoutAlertsTableCountsZero) {
   exec("DROP TABLE stock_alerts");
   exec("INSERT INTO suppliers (name) VALUES ('s')");
-  auto r = build_overview(path_);
-  ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ((*r)["alertes"], 0);
-  EXPECT_EQ((*r)["fournisseurs"], 1);
+  const std::string figures = fresh_overview();
+  const Value r = Value::parse(figures, nullptr, false);
+  ASSERT_TRUE(r.is_object()) << figures;
+  EXPECT_EQ(r["alertes"], 0);
+  EXPECT_EQ(r["fournisseurs"], 1);
 }
 
 TEST_F(Shop, OverviewValueOfTheWrongClassFailsTheWhole) {
   // A blob where the invoice number must be text: the overview fails
   // (answered 500), though its counts were computed.
   exec("INSERT INTO invoices (id, invoice_number) VALUES (1, x'3432')");
-  auto r = build_overview(path_);
-  ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error().find("invoice_number"), std::string::npos) << r.error();
+  const std::string failed = fresh_overview();
+  EXPECT_TRUE(failed.starts_with("error: ")) << failed;
+  EXPECT_NE(failed.find("invoice_number"), std::string::npos) << failed;
   exec("DELETE FROM invoices");
   exec("INSERT INTO inventory_items (id, name, quantity, reorder_level) VALUES (1, x'01', 0, 0)");
-  EXPECT_FALSE(build_overview(path_).ok());
+  EXPECT_TRUE(fresh_overview().starts_with("error: "));
 }
 
 TEST_F(Shop, MissingTableIsTheEnginesMessage) {
   exec("DROP TABLE company_info");
-  auto r = query_table_rows(path_, "company_info", std::nullopt);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "no such table: company_info");
+  EXPECT_EQ(fresh_rows("company_info"), "error: no such table: company_info");
 }
 
 TEST_F(Shop, ReadsNeverWrite) {
   exec("INSERT INTO clients (name) VALUES ('a')");
   auto before = std::filesystem::last_write_time(path_);
-  ASSERT_TRUE(query_table_rows(path_, "clients", std::nullopt).ok());
-  ASSERT_TRUE(build_overview(path_).ok());
+  ASSERT_TRUE(fresh_rows("clients").starts_with("[{"));
+  ASSERT_TRUE(fresh_overview().starts_with("{"));
   EXPECT_EQ(std::filesystem::last_write_time(path_), before);
   auto db = open_readonly_db(path_);
   ASSERT_TRUE(db.ok());
   EXPECT_NE(db->exec("DELETE FROM clients"), std::nullopt);
 }
 
-std::string text(const Result<DataAnswers::Text>& r) { return r.ok() ? std::string(r->view) : "error: " + r.error(); }
-
 TEST_F(Shop, KeptAnswersAreTheWrittenOnesUntilAnotherConnectionWrites) {
   exec(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
       "INSERT INTO clients (id, name, total_amount, email) SELECT i, 'c' || i, i * 0.5, 'caf\u00e9' FROM n");
   DataAnswers answers(path_);
-  auto first = answers.table("clients", std::nullopt);
+  const DataRequest clients{DataRequest::Kind::Table, "clients", std::nullopt};
+  auto first = read(answers, clients);
   ASSERT_TRUE(first.ok()) << first.error();
-  EXPECT_EQ(first->view, to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
-  EXPECT_EQ(answers.table("clients", std::nullopt)->owner, first->owner);  // kept, not written again
-  const std::string overview = text(answers.overview());
-  EXPECT_EQ(overview, json(build_overview(path_)));
+  EXPECT_EQ(first->view, fresh_rows("clients"));
+  // Written straight from the rows, the text is what the answers' own JSON
+  // writer makes of the same values.
+  EXPECT_EQ(first->view, to_json_text(Value::parse(first->view)));
+  EXPECT_EQ(read(answers, clients)->owner, first->owner);  // kept, not written again
+  const std::string figures = overview(answers);
+  EXPECT_EQ(figures, fresh_overview());
 
   // A change of the same size, committed by another connection, shows at once,
   // in every kept answer.
   exec("UPDATE clients SET name = 'd1500' WHERE id = 1500");
-  auto after = text(answers.table("clients", std::nullopt));
+  auto after = rows(answers, "clients");
   EXPECT_TRUE(after.starts_with(
       R"([{"added_date":null,"address":null,"cash_date":null,"email":"café","id":1500,"name":"d1500",)"))
       << after.substr(0, 200);
-  EXPECT_EQ(after, to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  EXPECT_EQ(after, fresh_rows("clients"));
   exec("INSERT INTO clients (id, name) VALUES (1501, 'new')");
-  EXPECT_EQ(text(answers.table("clients", 1501)), json(query_table_rows(path_, "clients", 1501)));
-  EXPECT_NE(text(answers.overview()), overview);
-  EXPECT_EQ(text(answers.overview()), json(build_overview(path_)));
+  EXPECT_EQ(rows(answers, "clients", 1501), fresh_rows("clients", 1501));
+  EXPECT_NE(overview(answers), figures);
+  EXPECT_EQ(overview(answers), fresh_overview());
   // Within a transaction nothing shows until it commits.
   exec("BEGIN");
   exec("DELETE FROM clients WHERE id > 10");
-  EXPECT_EQ(text(answers.table("clients", std::nullopt)),
-            to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
+  EXPECT_EQ(rows(answers, "clients"), fresh_rows("clients"));
   exec("COMMIT");
-  EXPECT_EQ(text(answers.table("clients", std::nullopt)),
-            to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
-  EXPECT_EQ(query_table_rows(path_, "clients", std::nullopt)->size(), 10u);
+  EXPECT_EQ(rows(answers, "clients"), fresh_rows("clients"));
+  EXPECT_EQ(Value::parse(fresh_rows("clients")).size(), 10u);
 }
 
 TEST_F(Shop, KeptAnswersFollowAReplacedOrRemovedFile) {
   exec("INSERT INTO clients (id, name) VALUES (1, 'old')");
   DataAnswers answers(path_);
-  EXPECT_NE(text(answers.table("clients", std::nullopt)).find("\"old\""), std::string::npos);
+  EXPECT_NE(rows(answers, "clients").find("\"old\""), std::string::npos);
   db_.close();
   std::filesystem::remove(path_);
-  EXPECT_EQ(text(answers.table("clients", std::nullopt)), "error: open db: unable to open database file: " + path_);
+  EXPECT_EQ(rows(answers, "clients"), "error: open db: unable to open database file: " + path_);
   // A new shop at the same path.
   auto db = sql::Database::open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   ASSERT_TRUE(db.ok()) << db.error();
   db_ = std::move(db).value();
   for (const auto& m : store::schema_migrations()) ASSERT_EQ(db_.exec(m.sql), std::nullopt) << m.description;
   exec("INSERT INTO clients (id, name) VALUES (1, 'new')");
-  auto now = text(answers.table("clients", std::nullopt));
+  auto now = rows(answers, "clients");
   EXPECT_NE(now.find("\"new\""), std::string::npos) << now;
   // Failures are not kept.
   exec("DROP TABLE company_info");
-  EXPECT_EQ(text(answers.table("company_info", std::nullopt)), "error: no such table: company_info");
+  EXPECT_EQ(rows(answers, "company_info"), "error: no such table: company_info");
   exec("CREATE TABLE company_info (id INTEGER PRIMARY KEY, name TEXT)");
-  EXPECT_EQ(text(answers.table("company_info", std::nullopt)), "[]");
+  EXPECT_EQ(rows(answers, "company_info"), "[]");
   answers.release();
-  EXPECT_NE(text(answers.table("clients", std::nullopt)).find("\"new\""), std::string::npos);
+  EXPECT_NE(rows(answers, "clients").find("\"new\""), std::string::npos);
 }
 
 TEST_F(Shop, KeptAnswersAskedFromManyThreadsWhileTheShopChanges) {
@@ -234,11 +261,10 @@ TEST_F(Shop, KeptAnswersAskedFromManyThreadsWhileTheShopChanges) {
       while (writing.load()) {
         // Every answer is a whole list of the 1,000 newest, whichever
         // version of the shop it was written from.
-        auto rows = answers.table("clients", std::nullopt);
-        Value v = rows ? Value::parse(rows->view, nullptr, false) : Value();
+        Value v = Value::parse(rows(answers, "clients"), nullptr, false);
         if (!v.is_array() || v.size() != 1000 || v[0]["id"] != 1200) ++bad;
-        if (t == 0 && !answers.overview().ok()) ++bad;
-        if (t == 1 && !answers.table("clients", 7).ok()) ++bad;
+        if (t == 0 && overview(answers).starts_with("error: ")) ++bad;
+        if (t == 1 && rows(answers, "clients", 7).starts_with("error: ")) ++bad;
       }
     });
   }
@@ -250,19 +276,8 @@ TEST_F(Shop, KeptAnswersAskedFromManyThreadsWhileTheShopChanges) {
   writing = false;
   for (auto& a : askers) a.join();
   EXPECT_EQ(bad.load(), 0);
-  EXPECT_EQ(text(answers.table("clients", std::nullopt)),
-            to_json_text(*query_table_rows(path_, "clients", std::nullopt)));
-  EXPECT_NE(text(answers.table("clients", std::nullopt)).find("\"w39\""), std::string::npos);
-}
-
-TEST_F(Shop, KeptAnswersRefuseNamesWithoutOpeningAnything) {
-  const std::string missing = dir_ + "/absent.db";
-  DataAnswers answers(missing);
-  EXPECT_EQ(text(answers.table("auth_settings", std::nullopt)), "error: unknown entity: auth_settings");
-  EXPECT_EQ(text(answers.table(std::string("clients\0", 8), 1)), std::string("error: unknown entity: clients\0", 31));
-  EXPECT_FALSE(std::filesystem::exists(missing));
-  EXPECT_EQ(text(answers.overview()), "error: open db: unable to open database file: " + missing);
-  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(rows(answers, "clients"), fresh_rows("clients"));
+  EXPECT_NE(rows(answers, "clients").find("\"w39\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The consultation service's reading of requests, its routes and the exact
-// bytes of its answers, without sockets: the data handlers are fakes.
+// bytes of its answers, without sockets: the data read is given.
+#include <arpa/inet.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "monitor/consultation_data.h"
 #include "monitor/consultation_http.h"
 #include "monitor/json_text.h"
 #include "platform/utf8.h"
@@ -102,24 +105,27 @@ TEST(ConsultationParse, RowIdIsAStrictSigned64BitInteger) {
   for (const auto& c : cases) EXPECT_EQ(parse_row_id(c.text), c.id) << c.text;
 }
 
-struct FakeData {
-  int opened = 0;
-  std::vector<std::pair<std::string, std::optional<std::int64_t>>> asked;
-  RouteContext context(std::string pin) {
-    return RouteContext{std::move(pin), "<page>",
-                        [] {
-                          return Value{{"tables", Value::array()}};
-                        },
-                        [this]() -> Result<Value> {
-                          ++opened;
-                          return Value{{"produits", 1}};
-                        },
-                        [this](const std::string& name, std::optional<std::int64_t> id) -> Result<Value> {
-                          asked.emplace_back(name, id);
-                          if (name != "clients") return Error{"unknown entity: " + name};
-                          return Value::array();
-                        }};
+// Routes over a real lock-out and the answers the service builds for them;
+// a data request is answered from a text read elsewhere.
+struct Routes {
+  PinLockout lockout;
+  std::vector<std::string> lines;
+  Routes() {
+    lockout.set_log([this](const std::string& line) { lines.push_back(line); });
   }
+  Routed decide(const char* request, std::string_view pin) {
+    return route(parse_request(request), pin, lockout, ::inet_addr("192.168.1.20"));
+  }
+  // The answer as the service gives it: rows of clients and an overview
+  // read from the shop, any other table refused.
+  ConsultationResponse answer(const char* request, std::string_view pin) {
+    Routed r = decide(request, pin);
+    if (r.to != Routed::To::Data) return respond(r, "<page>");
+    if (r.data.kind == DataRequest::Kind::Overview) return respond(r, read(R"({"produits":1})"));
+    if (r.data.name != "clients") return respond(r, Result<net::SharedBytes>(Error{"unknown entity: " + r.data.name}));
+    return respond(r, read("[]"));
+  }
+  static Result<net::SharedBytes> read(const char* text) { return net::SharedBytes{text, nullptr}; }
 };
 
 TEST(ConsultationRoute, StatusTypeAndBodyPerRequest) {
@@ -146,6 +152,7 @@ TEST(ConsultationRoute, StatusTypeAndBodyPerRequest) {
       // 405 comes before the PIN.
       {"DELETE /api/overview", "12", 405, html, "Method Not Allowed"},
       {"GET /api/overview", "12", 401, json, R"({"error":"unauthorized"})"},
+      {"GET /api/overview?pin=", "12", 401, json, R"({"error":"unauthorized"})"},
       {"GET /api/overview?pin=13", "12", 401, json, R"({"error":"unauthorized"})"},
       {"GET /api/overview?PIN=12", "12", 401, json, R"({"error":"unauthorized"})"},
       {"GET /api/overview?pin=12", "12", 200, json, R"({"produits":1})"},
@@ -153,12 +160,13 @@ TEST(ConsultationRoute, StatusTypeAndBodyPerRequest) {
       {"GET /api/overview?pin=1+2", "1+2", 200, json, R"({"produits":1})"},
       {"GET /api/overview?pin=12&pin=1", "12", 401, json, R"({"error":"unauthorized"})"},
       {"GET /api/overview", "", 200, json, R"({"produits":1})"},
+      {"GET /api/overview?pin=99", "", 200, json, R"({"produits":1})"},
       {"GET /api/", "", 404, json, R"({"error":"not found"})"},
       {"GET /api/", "12", 401, json, R"({"error":"unauthorized"})"},
       {"GET /api/tables/", "", 404, json, R"({"error":"not found"})"},
       {"GET /api//tables", "", 404, json, R"({"error":"not found"})"},
-      {"GET //api/tables", "", 200, json, R"({"tables":[]})"},
-      {"GET /api%2Ftables", "", 200, json, R"({"tables":[]})"},
+      {"GET //api/tables?pin=12", "12", 200, json, to_json_text(tables_response())},
+      {"GET /api%2Ftables", "", 200, json, to_json_text(tables_response())},
       {"GET /api/table/clients", "", 200, json, "[]"},
       {"GET /api/table/Clients", "", 500, json, R"({"error":"unknown entity: Clients"})"},
       {"GET /api/table/clients/abc", "", 400, json, R"({"error":"bad id"})"},
@@ -168,48 +176,95 @@ TEST(ConsultationRoute, StatusTypeAndBodyPerRequest) {
       {"GET /api/table/clients/1/2", "", 404, json, R"({"error":"not found"})"},
   };
   for (const auto& c : cases) {
-    FakeData data;
-    auto r = route(parse_request(c.request), data.context(c.pin));
+    Routes routes;
+    auto r = routes.answer(c.request.c_str(), c.pin);
     EXPECT_EQ(r.status, c.status) << c.request;
     EXPECT_EQ(r.content_type, c.type) << c.request;
     EXPECT_EQ(r.body_text(), c.body) << c.request;
   }
 }
 
-TEST(ConsultationRoute, RefusalsReachNoData) {
-  const char* refused[] = {"POST /api/overview", "GET /api/overview?pin=1", "GET /api/table/clients/x"};
-  for (const char* req : refused) {
-    FakeData data;
-    route(parse_request(req), data.context("12"));
-    EXPECT_EQ(data.opened, 0) << req;
-    EXPECT_TRUE(data.asked.empty()) << req;
+// What each request asks of the shop, and that a refusal asks nothing.
+TEST(ConsultationRoute, DataRequestsAndRefusalsReadNothing) {
+  using To = Routed::To;
+  using Kind = DataRequest::Kind;
+  struct Case {
+    const char* request;
+    To to;
+    Kind kind;
+    const char* name;
+    std::optional<std::int64_t> id;
+  };
+  const Case cases[] = {
+      {"GET /api/overview?pin=12", To::Data, Kind::Overview, "", std::nullopt},
+      {"HEAD /api/overview?pin=12", To::Data, Kind::Overview, "", std::nullopt},
+      {"GET /api/table/clients?pin=12", To::Data, Kind::Table, "clients", std::nullopt},
+      {"GET /api/table/auth_settings?pin=12", To::Data, Kind::Table, "auth_settings", std::nullopt},
+      {"GET /api/table/clients/-9223372036854775808?pin=12", To::Data, Kind::Table, "clients", INT64_MIN},
+      {"GET /api/tables?pin=12", To::Tables, Kind::Overview, "", std::nullopt},
+      {"POST /api/overview?pin=12", To::MethodNotAllowed, Kind::Overview, "", std::nullopt},
+      {"GET /api/overview?pin=1", To::Unauthorized, Kind::Overview, "", std::nullopt},
+      {"GET /api/table/clients?pin=", To::Unauthorized, Kind::Overview, "", std::nullopt},
+      {"GET /api/table/clients/x?pin=12", To::BadId, Kind::Table, "clients", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Routes routes;
+    Routed r = routes.decide(c.request, "12");
+    EXPECT_EQ(r.to, c.to) << c.request;
+    EXPECT_EQ(r.data.kind, c.kind) << c.request;
+    EXPECT_EQ(r.data.name, c.name) << c.request;
+    EXPECT_EQ(r.data.id, c.id) << c.request;
   }
-  FakeData data;
-  route(parse_request("GET /api/table/clients/-9223372036854775808?pin=12"), data.context("12"));
-  ASSERT_EQ(data.asked.size(), 1u);
-  EXPECT_EQ(data.asked[0].second, INT64_MIN);
 }
 
+// Whether an answer turned on the PIN, which the connection loop's back-off
+// follows: a request that gives no PIN is no attempt at it.
 TEST(ConsultationRoute, PinOutcomeDrivesTheBackOff) {
-  using Pin = ConsultationResponse::Pin;
   struct Case {
     const char* request;
     const char* pin;
-    Pin outcome;
+    PinOutcome outcome;
+    net::Verdict verdict;
   };
   const Case cases[] = {
-      {"GET /api/overview", "12", Pin::Refused},
-      {"GET /api/overview?pin=12", "12", Pin::Accepted},
-      {"GET /api/overview", "", Pin::NotAsked},
-      {"GET /api/health", "12", Pin::NotAsked},
-      {"GET /", "12", Pin::NotAsked},
-      {"POST /api/overview", "12", Pin::NotAsked},
-      {"GET /api/nothing?pin=12", "12", Pin::Accepted},
+      {"GET /api/overview", "12", PinOutcome::Missing, net::Verdict::None},
+      {"GET /api/overview?pin=", "12", PinOutcome::Missing, net::Verdict::None},
+      {"GET /api/overview?pin=1", "12", PinOutcome::Refused, net::Verdict::Refused},
+      {"GET /api/overview?pin=12", "12", PinOutcome::Accepted, net::Verdict::Accepted},
+      {"HEAD /api/table/clients?pin=12", "12", PinOutcome::Accepted, net::Verdict::Accepted},
+      {"GET /api/overview", "", PinOutcome::NotAsked, net::Verdict::None},
+      {"GET /api/health", "12", PinOutcome::NotAsked, net::Verdict::None},
+      {"GET /", "12", PinOutcome::NotAsked, net::Verdict::None},
+      {"POST /api/overview", "12", PinOutcome::NotAsked, net::Verdict::None},
+      {"GET /api/nothing?pin=12", "12", PinOutcome::Accepted, net::Verdict::Accepted},
   };
   for (const auto& c : cases) {
-    FakeData data;
-    EXPECT_EQ(route(parse_request(c.request), data.context(c.pin)).pin, c.outcome) << c.request;
+    Routes routes;
+    ConsultationResponse r = routes.answer(c.request, c.pin);
+    EXPECT_EQ(r.pin, c.outcome) << c.request;
+    EXPECT_EQ(to_reply(std::move(r)).verdict, c.verdict) << c.request;
   }
+}
+
+// The routes ask the lock-out for every PIN they are given: a burst of wrong
+// ones from an address locks it out, the right PIN included, while a page
+// opened again and again without a PIN never does, and no PIN is compared
+// anywhere else.
+TEST(ConsultationRoute, PinsGoThroughTheLockOut) {
+  Routes routes;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(routes.decide("GET /api/overview?pin=", "2468").to, Routed::To::Unauthorized);
+  EXPECT_EQ(routes.lockout.comparisons(), 0u);
+  EXPECT_EQ(routes.decide("GET /api/overview?pin=2468", "2468").to, Routed::To::Data);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(routes.decide("GET /api/overview?pin=1", "2468").to, Routed::To::Unauthorized);
+  EXPECT_EQ(routes.lockout.comparisons(), 6u);
+  ASSERT_EQ(routes.lines.size(), 1u);
+  Routed locked = routes.decide("GET /api/overview?pin=2468", "2468");
+  EXPECT_EQ(locked.to, Routed::To::Unauthorized);
+  EXPECT_EQ(locked.pin, PinOutcome::Refused);
+  EXPECT_EQ(routes.lockout.comparisons(), 6u);
+  // The page and health stay open to the address.
+  EXPECT_EQ(routes.decide("GET /", "2468").to, Routed::To::Page);
+  EXPECT_EQ(routes.decide("GET /api/health", "2468").to, Routed::To::Health);
 }
 
 TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
@@ -230,24 +285,25 @@ TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
                                                        "Content-Length: 17\r\n" +
                                                        tail);
   }
-  FakeData data;
-  auto head = route(parse_request("HEAD / HTTP/1.1\r\n\r\n"), data.context(""));
+  Routes routes;
+  auto head = routes.answer("HEAD / HTTP/1.1\r\n\r\n", "");
   EXPECT_EQ(serialize_response(head),
             "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 6\r\n" + tail);
-  auto get = route(parse_request("GET / HTTP/1.1\r\n\r\n"), data.context(""));
+  auto get = routes.answer("GET / HTTP/1.1\r\n\r\n", "");
   EXPECT_EQ(serialize_response(get),
             "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 6\r\n" + tail + "<page>");
   // A 405 always carries its body, even for a method that looks like HEAD.
-  auto bad = route(parse_request("head /"), data.context(""));
+  auto bad = routes.answer("head /", "");
   EXPECT_EQ(serialize_response(bad).substr(serialize_response(bad).size() - 18), "Method Not Allowed");
   // Whether the body is the answer's own, the page or a kept answer shared
   // with other requests, the loop sends the same bytes as serialize_response,
   // and a shared body is the kept text itself, never a copy.
   auto kept = std::make_shared<const std::string>(R"([{"id":1}])");
-  RouteContext ctx = data.context("");
-  ctx.table_rows = [&](const std::string& name, std::optional<std::int64_t>) {
-    if (name == "owned") return DataAnswer::json(R"([{"id":2}])");
-    return DataAnswer::json_shared(net::SharedBytes{*kept, kept});
+  auto answer = [&](const char* request) {
+    Routed r = routes.decide(request, "");
+    if (r.to != Routed::To::Data) return respond(r, "<page>");
+    if (r.data.name == "failing") return respond(r, Result<net::SharedBytes>(Error{"database is locked"}));
+    return respond(r, net::SharedBytes{*kept, kept});
   };
   struct Wire {
     const char* request;
@@ -257,13 +313,14 @@ TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
   const Wire wires[] = {
       {"GET /api/table/clients HTTP/1.1", R"([{"id":1}])", kept->c_str()},
       {"HEAD /api/table/clients HTTP/1.1", "", nullptr},
-      {"GET /api/table/owned HTTP/1.1", R"([{"id":2}])", nullptr},
+      {"GET /api/table/failing HTTP/1.1", R"({"error":"database is locked"})", nullptr},
+      {"HEAD /api/table/failing HTTP/1.1", "", nullptr},
       {"GET / HTTP/1.1", "<page>", "<page>"},
       {"HEAD / HTTP/1.1", "", nullptr},
       {"GET /api/nothing HTTP/1.1", R"({"error":"not found"})", nullptr},
   };
   for (const auto& w : wires) {
-    auto r = route(parse_request(w.request), ctx);
+    auto r = answer(w.request);
     const std::string expected = serialize_response(r);
     EXPECT_TRUE(expected.ends_with(std::string("\r\n\r\n") + w.body_sent)) << w.request;
     net::Reply reply = to_reply(std::move(r));
@@ -279,10 +336,8 @@ TEST(ConsultationHead, ExactBytesOfEveryStatusAndOfHead) {
       }
     }
   }
-  EXPECT_EQ(to_reply(route(parse_request("GET /api/overview"), data.context("12"))).verdict, net::Verdict::Refused);
-  EXPECT_EQ(to_reply(route(parse_request("GET /api/overview?pin=12"), data.context("12"))).verdict,
-            net::Verdict::Accepted);
-  EXPECT_EQ(to_reply(route(parse_request("GET /api/overview"), data.context(""))).verdict, net::Verdict::None);
+  // A HEAD of a data answer gives the length of the body a GET would get.
+  EXPECT_NE(serialize_response(answer("HEAD /api/table/failing")).find("Content-Length: 30\r\n"), std::string::npos);
 }
 
 TEST(ConsultationJson, CompactSortedAndNeverThrowing) {

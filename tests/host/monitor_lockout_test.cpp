@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,11 +41,50 @@ TEST(PinLockout, AWrongPinOnceThenTheRightOneGetsIn) {
   Table t;
   EXPECT_EQ(t.guess(kPhone, "4812", 0ms), Outcome::Refused);
   EXPECT_EQ(t.guess(kPhone, kPin, 1s), Outcome::Accepted);
-  // A missing PIN is refused without a comparison and counts for nothing.
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(t.lockout.check(kPhone, nullptr, kPin, t.t0 + 2s), Outcome::Refused);
   EXPECT_EQ(t.lockout.comparisons(), 2u);
-  EXPECT_EQ(t.guess(kPhone, kPin, 3s), Outcome::Accepted);
   EXPECT_TRUE(t.lines.empty());
+}
+
+// The phone page asks with an empty PIN each time it starts, to learn whether
+// it must show its gate: neither that nor a request without any PIN is a
+// guess. Each is refused, compared with nothing, and never brings a lock-out
+// nearer, even between wrong PINs; any PIN with a character in it counts.
+TEST(PinLockout, OnlyAGivenWrongPinCountsTowardALockOut) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> given;  // nullopt: no pin parameter at all
+    bool counts;
+  };
+  const Case cases[] = {
+      {"no PIN", std::nullopt, false},
+      {"an empty PIN", std::string(), false},
+      {"a wrong PIN", std::string("0000"), true},
+      {"a blank", std::string(" "), true},
+      {"the right PIN and more", kPin + "0", true},
+  };
+  for (const auto& c : cases) {
+    Table t;
+    auto send = [&](std::chrono::milliseconds at) {
+      return t.lockout.check(kPhone, c.given ? &*c.given : nullptr, kPin, t.t0 + at);
+    };
+    // Twenty times in a row, as a phone opening the page again and again.
+    for (int i = 0; i < 20; ++i) EXPECT_NE(send(std::chrono::milliseconds(i)), Outcome::Accepted) << c.what;
+    EXPECT_EQ(t.guess(kPhone, kPin, 1s), c.counts ? Outcome::LockedOut : Outcome::Accepted) << c.what;
+    EXPECT_EQ(t.lockout.comparisons(), c.counts ? 5u : 1u) << c.what;
+    EXPECT_EQ(t.lines.size(), c.counts ? 1u : 0u) << c.what;
+    if (c.counts) continue;
+    // Between wrong PINs they change nothing either: the fifth wrong one
+    // still locks the address out, not an earlier one.
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(t.guess(kPhone, "9", 2s), Outcome::Refused) << c.what;
+      send(2s);
+      send(2s);
+    }
+    EXPECT_TRUE(t.lines.empty()) << c.what;
+    EXPECT_EQ(t.guess(kPhone, "9", 2s), Outcome::Refused) << c.what;
+    EXPECT_EQ(t.lines.size(), 1u) << c.what;
+    EXPECT_EQ(t.guess(kPhone, kPin, 3s), Outcome::LockedOut) << c.what;
+  }
 }
 
 TEST(PinLockout, ABurstLocksTheAddressOutRightPinIncludedOthersUnaffected) {

@@ -110,11 +110,14 @@ TEST(MonitorConfigFile, WrittenCompactOwnerOnlyAndReadBack) {
 
 // ---------------------------------------------------------------- loopback
 
+// A port free on every address, as the service binds it: one free on
+// 127.0.0.1 alone may be held on 127.0.0.2 or another loopback address by a
+// client's connection.
 std::uint16_t free_port() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
   ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -362,6 +365,8 @@ TEST(MonitorServer, HeldPortLeavesTheServiceStopped) {
 TEST(MonitorServer, RepeatedWrongPinsAreHeldBack) {
   Service s;
   s.state.server_settings.backoff_first = 200ms;
+  // Far more wrong PINs before a lock-out than sent here: the hold alone.
+  s.state.lockout = std::make_shared<PinLockout>(LockoutPolicy{100});
   ASSERT_TRUE(s.save(true, s.port, "12")->running);
   auto timed = [&](const char* req) {
     auto start = Clock::now();
@@ -369,19 +374,25 @@ TEST(MonitorServer, RepeatedWrongPinsAreHeldBack) {
     return std::make_pair(status_line(out), Clock::now() - start);
   };
   for (int i = 0; i < 5; ++i) {
-    auto [line, took] = timed("GET /api/overview HTTP/1.1\r\n\r\n");
+    auto [line, took] = timed("GET /api/overview?pin=1 HTTP/1.1\r\n\r\n");
     EXPECT_EQ(line, "HTTP/1.1 401 Unauthorized");
     EXPECT_LT(took, 150ms) << i;
   }
-  auto [sixth, t6] = timed("GET /api/overview HTTP/1.1\r\n\r\n");
+  auto [sixth, t6] = timed("GET /api/overview?pin=1 HTTP/1.1\r\n\r\n");
   EXPECT_EQ(sixth, "HTTP/1.1 401 Unauthorized");
   EXPECT_GE(t6, 190ms);
-  auto [seventh, t7] = timed("GET /api/overview?pin=1 HTTP/1.1\r\n\r\n");
+  auto [seventh, t7] = timed("GET /api/overview?pin=2 HTTP/1.1\r\n\r\n");
   EXPECT_GE(t7, 390ms);  // doubled
-  // The page and health are not held back; a right PIN resets the count.
+  // No PIN, or an empty one, is no attempt: refused but not held back. The
+  // page and health are not held back either; a right PIN resets the count.
+  for (const char* open : {"GET /api/overview HTTP/1.1\r\n\r\n", "GET /api/overview?pin= HTTP/1.1\r\n\r\n"}) {
+    auto [line, took] = timed(open);
+    EXPECT_EQ(line, "HTTP/1.1 401 Unauthorized") << open;
+    EXPECT_LT(took, 150ms) << open;
+  }
   EXPECT_LT(timed("GET /api/health HTTP/1.1\r\n\r\n").second, 150ms);
   EXPECT_EQ(timed("GET /api/tables?pin=12 HTTP/1.1\r\n\r\n").first, "HTTP/1.1 200 OK");
-  EXPECT_LT(timed("GET /api/overview HTTP/1.1\r\n\r\n").second, 150ms);
+  EXPECT_LT(timed("GET /api/overview?pin=1 HTTP/1.1\r\n\r\n").second, 150ms);
 }
 
 TEST(MonitorServer, ManyIdleConnectionsHoldNoThreadAndFdsComeBack) {
@@ -514,7 +525,8 @@ TEST(MonitorServer, ParallelGuessesFromOneAddressAreLockedOutUntilThePinChanges)
 
 // Another process holds the shop's database locked: health, the page and the
 // desktop's Stop answer at once, and each data request gives up at its own
-// deadline, counted from its arrival.
+// deadline, counted from its arrival, even when the service was stopped
+// meanwhile.
 TEST(MonitorServer, ALockedDatabaseStallsNeitherHealthNorThePageNorStop) {
   Service s;
   auto db = shell::sql::Database::open(s.state.db_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -527,20 +539,16 @@ TEST(MonitorServer, ALockedDatabaseStallsNeitherHealthNorThePageNorStop) {
     std::string answer;
     Clock::duration took{};
   };
-  auto ask_in_parallel = [&](std::vector<Asked>& out, std::vector<std::thread>& threads) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      threads.emplace_back([&, i] {
-        auto start = Clock::now();
-        const char* path =
-            i % 2 == 0 ? "GET /api/table/clients HTTP/1.1\r\n\r\n" : "GET /api/overview HTTP/1.1\r\n\r\n";
-        out[i].answer = exchange_from("127.0.0.1", s.port, path, 20s);
-        out[i].took = Clock::now() - start;
-      });
-    }
-  };
   std::vector<Asked> data(8);
   std::vector<std::thread> threads;
-  ask_in_parallel(data, threads);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    threads.emplace_back([&, i] {
+      auto start = Clock::now();
+      const char* path = i % 2 == 0 ? "GET /api/table/clients HTTP/1.1\r\n\r\n" : "GET /api/overview HTTP/1.1\r\n\r\n";
+      data[i].answer = exchange_from("127.0.0.1", s.port, path, 20s);
+      data[i].took = Clock::now() - start;
+    });
+  }
   std::this_thread::sleep_for(200ms);
   auto timed = [&](const char* request) {
     auto start = Clock::now();
@@ -550,37 +558,77 @@ TEST(MonitorServer, ALockedDatabaseStallsNeitherHealthNorThePageNorStop) {
   };
   EXPECT_LT(timed("GET /api/health HTTP/1.1\r\n\r\n"), 1s);
   EXPECT_LT(timed("GET / HTTP/1.1\r\n\r\n"), 1s);
-  for (auto& t : threads) t.join();
-  for (const auto& d : data) {
-    EXPECT_EQ(status_line(d.answer), "HTTP/1.1 500 Internal Server Error") << d.answer;
-    EXPECT_NE(d.answer.find("database is locked"), std::string::npos) << d.answer;
-    // Each waited its own five seconds, not its turn behind the others.
-    EXPECT_GE(d.took, 4500ms);
-    EXPECT_LT(d.took, 8s);
-  }
 
-  // Stop while data answers wait for the lock: the save returns at once and
-  // those answers are dropped.
-  std::vector<Asked> dropped(4);
-  threads.clear();
-  ask_in_parallel(dropped, threads);
-  std::this_thread::sleep_for(300ms);
+  // Stop while the data answers wait for the lock: the save returns at once
+  // and the port is closed when it does, but what was taken in is answered.
   auto start = Clock::now();
   auto st = s.save(false, s.port);
   const auto stop_took = Clock::now() - start;
   ASSERT_TRUE(st.ok());
   EXPECT_FALSE(st->running);
   EXPECT_LT(stop_took, 1s);
+  EXPECT_EQ(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n"), "refused");
   for (auto& t : threads) t.join();
-  for (const auto& d : dropped) {
-    EXPECT_EQ(d.answer, "");
-    EXPECT_LT(d.took, 3s);
+  for (const auto& d : data) {
+    EXPECT_EQ(status_line(d.answer), "HTTP/1.1 500 Internal Server Error") << d.answer;
+    EXPECT_TRUE(d.answer.ends_with("\r\n\r\n{\"error\":\"database is locked\"}")) << d.answer;
+    // Each waited its own five seconds, not its turn behind the others.
+    EXPECT_GE(d.took, 4500ms);
+    EXPECT_LT(d.took, 8s);
   }
   ASSERT_EQ(db->exec("ROLLBACK"), std::nullopt);
   // Started again, the service reads the shop as before.
   ASSERT_TRUE(s.save(true, s.port)->running);
   auto rows = exchange(s.port, "GET /api/table/clients HTTP/1.1\r\n\r\n");
   EXPECT_TRUE(rows.ends_with("\r\n\r\n[]")) << rows;
+}
+
+// A stop, or a move to another port, while data requests wait for a writer's
+// lock: the old port refuses at once, and each request already read gets
+// its data as soon as the writer lets go.
+TEST(MonitorServer, StopAndPortChangeAnswerTheRequestsAlreadyTakenIn) {
+  struct Case {
+    const char* what;
+    bool enabled;
+    bool other_port;
+  };
+  const Case cases[] = {{"a stop", false, false}, {"a port change", true, true}};
+  for (const auto& c : cases) {
+    Service s;
+    auto db = shell::sql::Database::open(s.state.db_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(db.ok()) << db.error();
+    for (const auto& m : store::schema_migrations()) ASSERT_EQ(db->exec(m.sql), std::nullopt) << m.description;
+    ASSERT_EQ(db->exec("INSERT INTO clients (id, name) VALUES (1, 'Amal')"), std::nullopt);
+    ASSERT_TRUE(s.save(true, s.port, "2468")->running) << c.what;
+    ASSERT_EQ(db->exec("BEGIN EXCLUSIVE"), std::nullopt);
+    std::vector<std::string> answers(4);
+    std::vector<std::thread> threads;
+    for (auto& answer : answers) {
+      threads.emplace_back([&] {
+        answer = exchange_from("127.0.0.1", s.port, "GET /api/table/clients?pin=2468 HTTP/1.1\r\n\r\n", 20s);
+      });
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::uint16_t next = c.other_port ? free_port() : s.port;
+    auto start = Clock::now();
+    auto st = s.save(c.enabled, next, "2468");
+    const auto took = Clock::now() - start;
+    ASSERT_TRUE(st.ok()) << c.what;
+    EXPECT_EQ(st->running, c.enabled) << c.what;
+    EXPECT_LT(took, 1s) << c.what;
+    EXPECT_EQ(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n"), "refused") << c.what;
+    if (c.other_port) {
+      EXPECT_EQ(status_line(exchange(next, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK") << c.what;
+    }
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(db->exec("ROLLBACK"), std::nullopt);
+    for (auto& t : threads) t.join();
+    for (const auto& answer : answers) {
+      EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK") << c.what << ": " << answer;
+      EXPECT_NE(answer.find("\r\n\r\n[{\"added_date\":null,"), std::string::npos) << c.what << ": " << answer;
+      EXPECT_NE(answer.find(",\"name\":\"Amal\","), std::string::npos) << c.what << ": " << answer;
+    }
+  }
 }
 
 TEST(MonitorServer, APostWithALargeBodyGetsThe405) {

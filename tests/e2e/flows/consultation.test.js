@@ -210,6 +210,23 @@ test('a wrong then the right PIN; a reload stays unlocked; a new phone session a
   await page.context().close();
 });
 
+test('opening the page again and again is no wrong PIN: the right one still opens the overview', async () => {
+  const page = await phone();
+  // Each start asks the overview with the empty PIN of a session not yet unlocked.
+  await page.goto(origin);
+  await page.waitForSelector('#gate', { state: 'visible' });
+  for (let i = 1; i < 8; i += 1) {
+    await page.reload();
+    await page.waitForSelector('#gate', { state: 'visible' });
+  }
+  await unlock(page, PIN);
+  await dashboardShown(page);
+  assert.equal(await page.isVisible('#gate'), false);
+  assert.equal(await page.isVisible('#gateErr'), false);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('the drawer leads to every list, a client, its invoice and back; reports are unavailable', async () => {
   const page = await phone();
   await page.goto(origin);
