@@ -447,7 +447,8 @@ TEST(MonitorServer, PerAddressCapRefusesTheExcess) {
   std::vector<int> idle;
   for (int i = 0; i < 4; ++i) idle.push_back(connect_to(s.port));
   std::this_thread::sleep_for(50ms);
-  // Half of eight from one address are held: the fifth is closed unanswered.
+  // An address holds a sixteenth of the connections, never fewer than four:
+  // four idle ones from one address are held, the fifth is closed unanswered.
   EXPECT_EQ(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n"), "");
   ::close(idle.back());
   idle.pop_back();
