@@ -20,7 +20,7 @@ import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatMoney, formatNumber } from '../../shell/format';
+import { formatMoney, formatNumber, textIsolate } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { DataTable, type Column } from '../../shell/widgets/DataTable';
@@ -188,7 +188,7 @@ export default function InventoryScreen() {
   const removeProduct = async (item: Item) => {
     const confirmed = await popups.confirm({
       title: t('inv.delete_title'),
-      message: t('inv.delete_msg', { name: item.name ?? '' }),
+      message: t('inv.delete_msg', { name: textIsolate(item.name) }),
       danger: true,
       confirmLabel: t('common.delete'),
       cancelLabel: t('common.cancel'),

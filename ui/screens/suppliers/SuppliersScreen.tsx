@@ -16,6 +16,7 @@ import { IconButton } from '../../shell/widgets/IconButton';
 import { PanelCard } from '../../shell/widgets/PanelCard';
 import { SearchField } from '../../shell/widgets/SearchField';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { textIsolate } from '../../shell/format';
 
 type Supplier = RowOf<'suppliers'>;
 
@@ -106,7 +107,7 @@ export default function SuppliersScreen() {
     }
     const n = data?.counts.get(Number(supplier.id)) ?? 0;
     const message =
-      t('sup.delete_msg', { name: supplier.name ?? '' }) +
+      t('sup.delete_msg', { name: textIsolate(supplier.name) }) +
       (n > 0 ? t('sup.delete_msg_products', { n }) : t('sup.delete_msg_plain'));
     const confirmed = await popups.confirm({
       title: t('sup.delete_title'),
