@@ -238,9 +238,11 @@ export default function InventoryScreen() {
     {
       header: t('inv.col_product'),
       width: '22%',
+      // Words stay whole unless one alone is wider than the column, which
+      // keeps a readable width when the table has to scroll sideways.
       cell: ({ item }) => (
         <>
-          <div className="inv-name font-bold [overflow-wrap:anywhere]" title={item.name ?? ''}>
+          <div className="inv-name min-w-40 font-bold break-words" title={item.name ?? ''}>
             {item.name}
           </div>
           <div className="truncate text-xs text-slate-400">{item.sku}</div>
@@ -250,7 +252,7 @@ export default function InventoryScreen() {
     {
       header: t('inv.supplier'),
       width: '16%',
-      cell: ({ supplierName }) => <div className="inv-supplier [overflow-wrap:anywhere]">{supplierName}</div>,
+      cell: ({ supplierName }) => <div className="inv-supplier break-words">{supplierName}</div>,
     },
     {
       header: t('inv.col_qty'),
