@@ -44,7 +44,7 @@ describe('BackupCard', () => {
     [
       'a file and a push',
       async () => ({ localPath: '/d/autosave-1.json', remotePushed: true }),
-      'Sauvegarde locale créée : /d/autosave-1.json Données synchronisées sur le serveur distant.',
+      'Sauvegarde locale créée : \u2068/d/autosave-1.json\u2069 Données synchronisées sur le serveur distant.',
     ],
     [
       'a push only',

@@ -18,6 +18,7 @@ import {
 } from './autosave';
 import { exportData, importData, type BackupOutcome } from './backupFiles';
 import { frequencyText } from './frequency';
+import { textIsolate } from '../shell/format';
 
 const isPreset = (hours: number) => (FREQUENCY_PRESETS as readonly number[]).includes(hours);
 
@@ -111,7 +112,7 @@ export function BackupCard({ folderVersion = 0 }: { folderVersion?: number } = {
       clearApprovedDrives();
       const stored = saveAutosaveSettings({ folder: path });
       await showFolder(stored.folder);
-      toast({ kind: 'success', message: t('set.folder.set', { dir: path }) });
+      toast({ kind: 'success', message: t('set.folder.set', { dir: textIsolate(path) }) });
     } catch (err) {
       console.error(err);
       toast({ kind: 'error', message: t('set.folder.select_fail') });
@@ -147,7 +148,7 @@ export function BackupCard({ folderVersion = 0 }: { folderVersion?: number } = {
       try {
         const { localPath, remotePushed } = await backupNow();
         const done: string[] = [];
-        if (localPath !== null) done.push(t('set.autosave.local_created', { path: localPath }));
+        if (localPath !== null) done.push(t('set.autosave.local_created', { path: textIsolate(localPath) }));
         if (remotePushed) done.push(t('set.autosave.remote_pushed'));
         if (done.length === 0) toast({ kind: 'error', message: t('set.autosave.none') });
         else toast({ kind: 'success', message: done.join(' ') });

@@ -88,7 +88,7 @@ describe('USB card', () => {
     fireEvent.click(uses[0]);
     await waitFor(() =>
       expect(toastTexts()).toContain(
-        'Sauvegarde automatique enregistrée sur : /media/shop/BACKUP/Tavrune Manager Backup',
+        'Sauvegarde automatique enregistrée sur : \u2068/media/shop/BACKUP/Tavrune Manager Backup\u2069',
       ),
     );
     expect(readAutosaveSettings()).toMatchObject({

@@ -8,6 +8,7 @@ import { errorText, isDesktop, listUsbDrives, prepareUsbFolder, type UsbDrive } 
 import { Button } from '../shell/widgets/Button';
 import { Card } from '../shell/widgets/Card';
 import { approveDrive, saveAutosaveSettings } from './autosave';
+import { textIsolate } from '../shell/format';
 
 export interface UsbCardProps {
   /** Called once a drive became the backup folder, so the backup card shows it. */
@@ -62,7 +63,7 @@ export function UsbCard({ onFolderChanged, className = '' }: UsbCardProps) {
       saveAutosaveSettings({ folder });
       if (drive.volume_id) approveDrive(drive.volume_id);
       if (live.current) onFolderChanged?.();
-      toast({ kind: 'success', message: t('set.usb.set', { folder }) });
+      toast({ kind: 'success', message: t('set.usb.set', { folder: textIsolate(folder) }) });
     } catch (err) {
       console.error('[usb] failed to use the drive for backup', errorText(err));
       toast({ kind: 'error', message: t('set.usb.set_fail') });

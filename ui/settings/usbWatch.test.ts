@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { UsbDrive } from '../shell/host/native';
+import { textIsolate } from '../shell/format';
 import { AUTOSAVE_STORAGE_KEY, notifyAutosaveFallback, readAutosaveSettings } from './autosave';
 import { driveText, FALLBACK_TOAST_MS, watchUsbDrives } from './usbWatch';
 
@@ -106,7 +107,9 @@ describe('USB watcher', () => {
     stop = watchUsbDrives(deps);
     await settle();
     expect(asked).toHaveLength(1);
-    expect(asked[0].message).toBe(`usb.prompt_msg ${JSON.stringify({ drive: 'BACKUP (/media/shop/A/)' })}`);
+    expect(asked[0].message).toBe(
+      `usb.prompt_msg ${JSON.stringify({ drive: textIsolate('BACKUP (/media/shop/A/)') })}`,
+    );
     expect(asked[0].danger).toBeUndefined();
 
     host.plug(NOID); // arrives while the prompt is open: neither offered nor recorded
@@ -122,7 +125,7 @@ describe('USB watcher', () => {
     host.plug(B); // present at login but never offered: offered now
     await settle();
     expect(asked).toHaveLength(2);
-    expect(asked[1].message).toContain('"drive":"/media/shop/B/"');
+    expect(asked[1].message).toContain(`"drive":"${textIsolate('/media/shop/B/')}"`);
     asked[1].answer(false);
     await settle();
     host.plug(NOID);
@@ -145,7 +148,10 @@ describe('USB watcher', () => {
     expect(stored.folder).toBe('/media/shop/A/Tavrune Manager Backup');
     expect(stored.approvedDrives).toEqual(['1A2B3C4D']);
     expect(toasts).toEqual([
-      { kind: 'success', message: `usb.set_ok ${JSON.stringify({ folder: '/media/shop/A/Tavrune Manager Backup' })}` },
+      {
+        kind: 'success',
+        message: `usb.set_ok ${JSON.stringify({ folder: textIsolate('/media/shop/A/Tavrune Manager Backup') })}`,
+      },
     ]);
     host.plug(A);
     await settle();
@@ -159,7 +165,7 @@ describe('USB watcher', () => {
     await settle();
     host.plug(NOID);
     await settle();
-    expect(asked[0].message).toContain('"drive":"OLD (/media/shop/X/)"');
+    expect(asked[0].message).toContain(`"drive":"${textIsolate('OLD (/media/shop/X/)')}"`);
     asked[0].answer(true);
     await settle();
     expect(readAutosaveSettings()).toMatchObject({
@@ -181,7 +187,7 @@ describe('USB watcher', () => {
     host.plug(RO);
     await settle();
     expect(toasts).toEqual([
-      { kind: 'error', message: `usb.read_only ${JSON.stringify({ drive: '/media/shop/RO/' })}` },
+      { kind: 'error', message: `usb.read_only ${JSON.stringify({ drive: textIsolate('/media/shop/RO/') })}` },
     ]);
     expect(asked).toEqual([]);
   });
@@ -245,7 +251,10 @@ describe('USB watcher', () => {
     expect(toasts).toEqual([
       {
         kind: 'error',
-        message: `usb.fallback ${JSON.stringify({ folder: '/media/shop/A/Tavrune Manager Backup', default: DEFAULT_FOLDER })}`,
+        message: `usb.fallback ${JSON.stringify({
+          folder: textIsolate('/media/shop/A/Tavrune Manager Backup'),
+          default: textIsolate(DEFAULT_FOLDER),
+        })}`,
         duration: FALLBACK_TOAST_MS,
       },
     ]);
@@ -262,7 +271,7 @@ describe('USB watcher', () => {
     notifyAutosaveFallback('/media/shop/A/Tavrune Manager Backup');
     await settle();
     expect(toasts.map((t) => t.message)).toEqual([
-      `usb.fallback ${JSON.stringify({ folder: '/media/shop/A/Tavrune Manager Backup', default: '—' })}`,
+      `usb.fallback ${JSON.stringify({ folder: textIsolate('/media/shop/A/Tavrune Manager Backup'), default: '—' })}`,
     ]);
   });
 

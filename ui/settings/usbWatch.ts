@@ -16,6 +16,7 @@ import {
   onAutosaveFallback,
   saveAutosaveSettings,
 } from './autosave';
+import { textIsolate } from '../shell/format';
 
 /** How long the notice of a backup that fell back to the default folder stays. */
 export const FALLBACK_TOAST_MS = 10_000;
@@ -50,7 +51,7 @@ export function watchUsbDrives({ t, confirm, toast }: UsbWatchDeps): () => void 
       if (stopped) return;
       toast({
         kind: 'error',
-        message: t('usb.fallback', { folder, default: shown || '—' }),
+        message: t('usb.fallback', { folder: textIsolate(folder), default: shown ? textIsolate(shown) : '—' }),
         duration: FALLBACK_TOAST_MS,
       });
     })();
@@ -67,7 +68,7 @@ export function watchUsbDrives({ t, confirm, toast }: UsbWatchDeps): () => void 
     if (stopped || handled.has(key)) return;
     if (!drive.writable) {
       handled.add(key);
-      toast({ kind: 'error', message: t('usb.read_only', { drive: drive.path }) });
+      toast({ kind: 'error', message: t('usb.read_only', { drive: textIsolate(drive.path) }) });
       return;
     }
     if (isApprovedDrive(drive.volume_id)) {
@@ -89,7 +90,7 @@ export function watchUsbDrives({ t, confirm, toast }: UsbWatchDeps): () => void 
     // mark is cleared so that later drives can be offered.
     const yes = await confirm({
       title: t('usb.prompt_title'),
-      message: t('usb.prompt_msg', { drive: driveText(drive) }),
+      message: t('usb.prompt_msg', { drive: textIsolate(driveText(drive)) }),
       confirmLabel: t('usb.prompt_confirm'),
       cancelLabel: t('usb.prompt_cancel'),
     })
@@ -101,7 +102,7 @@ export function watchUsbDrives({ t, confirm, toast }: UsbWatchDeps): () => void 
     try {
       const folder = await attachDrive(drive);
       if (drive.volume_id) approveDrive(drive.volume_id);
-      toast({ kind: 'success', message: t('usb.set_ok', { folder }) });
+      toast({ kind: 'success', message: t('usb.set_ok', { folder: textIsolate(folder) }) });
     } catch (err) {
       console.error('[usb] failed to prepare backup folder', errorText(err));
       toast({ kind: 'error', message: t('usb.set_fail') });

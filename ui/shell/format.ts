@@ -5,6 +5,8 @@
 import { parseStoredDate } from '../data/rules/dates';
 import { toNumber } from '../data/rules/numbers';
 
+export { textIsolate } from '../data/rules/isolates';
+
 const LRI = '\u2066';
 const PDI = '\u2069';
 

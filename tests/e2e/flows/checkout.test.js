@@ -121,7 +121,7 @@ test('Café added six times: the badge says 6, the checkout refuses the sale and
   await page.click('button.ck-submit');
   await waitForToast(
     page,
-    'Stock insuffisant pour :\n• Café : demandé 6, disponible 5\n\nRéduisez la quantité au stock disponible pour enregistrer.',
+    'Stock insuffisant pour :\n• \u2068Café\u2069 : demandé 6, disponible 5\n\nRéduisez la quantité au stock disponible pour enregistrer.',
   );
   await clearToasts(page);
   assert.deepEqual(await snapshot(page, TABLES), before, 'a refused sale writes nothing');

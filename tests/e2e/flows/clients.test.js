@@ -227,7 +227,7 @@ test('a deletion blocked halfway leaves every row and says so; a deletion takes 
   const dialog = page.locator('[role="dialog"]');
   assert.equal(
     await dialog.locator('p').textContent(),
-    'Voulez-vous vraiment supprimer le client "Karim Alami" ? Cette action est irréversible.',
+    'Voulez-vous vraiment supprimer le client "\u2068Karim Alami\u2069" ? Cette action est irréversible.',
   );
   await dialog.locator('button[data-tone="danger"]').click();
   await waitForToast(page, 'Erreur lors de la suppression du client.');
@@ -289,7 +289,7 @@ test('screenshots of the three screens in French and in Arabic, right to left', 
   await shoot('client-detail', `#/clients/${amina}`, '[data-screen="client-detail"] .ch-invoice');
   await shoot('client-payments', `#/clients/${amina}/payments`, '[data-screen="client-payments"] .cp-amount');
   assert.equal(
-    await page.locator('.cp-source', { hasText: 'Chèque N° 0042' }).locator('.cp-note').textContent(),
+    await page.locator('.cp-source', { hasText: 'Chèque N° \u20660042\u2069' }).locator('.cp-note').textContent(),
     'Premier versement',
   );
   assert.equal(await page.locator('a.cp-cheque-link').getAttribute('title'), 'Géré depuis la page Chèques');

@@ -210,9 +210,12 @@ test('a save above the stock bought meanwhile is refused with the short row mark
   await page.waitForSelector('[role="status"][data-kind="error"]');
   assert.equal(
     await toast('error'),
-    'Stock insuffisant pour :\n• Thé : demandé 5, disponible 3\n\nRéduisez la quantité au stock disponible pour enregistrer.',
+    'Stock insuffisant pour :\n• \u2068Thé\u2069 : demandé 5, disponible 3\n\nRéduisez la quantité au stock disponible pour enregistrer.',
   );
-  assert.equal(await page.textContent('.doc-line >> nth=1 >> .stock-line'), '• Thé : demandé 5, disponible 3');
+  assert.equal(
+    await page.textContent('.doc-line >> nth=1 >> .stock-line'),
+    '• \u2068Thé\u2069 : demandé 5, disponible 3',
+  );
   assert.equal(await count('delivery_notes'), 0);
   await dismissToasts();
   await execute('UPDATE inventory_items SET quantity = 5 WHERE id = 2');

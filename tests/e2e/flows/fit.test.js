@@ -1,12 +1,18 @@
 // Every screen fits its window, in French, Arabic and English, at the default
-// 1280 × 800 window and at the 1000 × 700 minimum, over a small shop (a
-// supplier, three products, a client, one document of each kind, a due
-// cheque). On each screen: no control lies outside the window or outside its
-// card; at 1000 × 700 a table wider than its card may scroll sideways, inside
-// the card and with a scroll bar in view; nothing scrolls sideways at
-// 1280 × 800; amounts, document numbers and dates stay on one line; no text
-// and no placeholder is cut. One browser and one page for the whole table;
-// screenshots fit-<screen>-<lang>-<width>.png go to <repo>/build/screenshots/.
+// 1280 × 800 window and at the 1000 × 700 minimum, over a real shop's values:
+// six- and seven-digit amounts, a long supplier name, long e-mails, a client
+// named in Arabic, one document of each kind and a due cheque. On each screen:
+// no control lies outside the window or outside its card; at 1000 × 700 a
+// table wider than its card may scroll sideways, inside the card and with a
+// scroll bar in view; nothing scrolls sideways at 1280 × 800; amounts,
+// document numbers and dates stay on one line; a word of a table breaks only
+// when it alone is wider than its cell, and never in a table that scrolls,
+// whose name columns keep a readable width; no text and no placeholder is cut.
+// The due-cheque notice shown at login keeps its date whole, the dashboard's
+// four tiles stand four to a row from 1440 px, and a name typed by the user
+// keeps its own direction inside a confirmation. One browser and one page for
+// the whole table; screenshots fit-<screen>-<lang>-<width>.png go to
+// <repo>/build/screenshots/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -14,7 +20,7 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { clearToasts, execute, loggedInPage, shots } from '../lib/shop.js';
+import { clearToasts, defaultCredentials, execute, loggedInPage, shots } from '../lib/shop.js';
 
 let bridge;
 let browser;
@@ -23,6 +29,12 @@ let ids;
 
 // IPC calls still running: a screen is settled when none is left.
 const inFlight = new Set();
+
+// The values of a real shop, which a small fixture would not show: a supplier
+// name of some forty characters, long e-mails, a client named in Arabic, a
+// client owing six-digit amounts, a stock worth seven digits.
+const SUPPLIER = 'Atlas Distribution Maroc SARL — Grossiste';
+const ARABIC_CLIENT = 'بقالة النور للمواد الغذائية';
 
 async function seed() {
   const line = (description, quantity, unit_price) => ({
@@ -35,61 +47,67 @@ async function seed() {
     await execute(
       page,
       `INSERT INTO suppliers (name, contact_person, phone, email)
-       VALUES ('Atlas Distribution', 'Karim Alaoui', '0522 11 22 33', 'contact@atlas-distribution.ma')`,
+       VALUES ($1, 'Karim Alaoui', '0522 11 22 33', 'commandes.grossiste@atlas-distribution-maroc.ma')`,
+      [SUPPLIER],
     )
   ).lastInsertId;
   await execute(
     page,
     `INSERT INTO inventory_items (name, sku, quantity, reorder_level, unit_price, purchase_price, supplier_id)
-     VALUES ('Thé vert Sultan 500 g', 'TV-500', 40, 10, 1259.9, 980, $1),
-            ('Huile d''olive extra vierge', 'HO-1L', 3, 5, 86.5, 61, $1),
-            ('Sucre en morceaux', 'SU-1K', 0, 20, 12.75, 9.5, $1)`,
+     VALUES ('Thé vert Gunpowder Sultan 500 g', 'TV-GP-500', 4000, 10, 1259.9, 980, $1),
+            ('Huile d''olive extra vierge 1 L', 'HO-1L', 3, 5, 86.5, 61, $1),
+            ('Sucre en morceaux 1 kg', 'SU-1K', 0, 20, 12.75, 9.5, $1)`,
     [supplier],
   );
   const client = (
     await execute(
       page,
       `INSERT INTO clients (name, phone, email, address, total_amount, paid_amount, payment_method, added_date)
-       VALUES ('Épicerie Amal', '0661 00 00 01', 'amal@epicerie-amal.ma', '5 avenue Hassan II, Fès', 3358.7, 1200, 'espèce', '2026-01-15')`,
+       VALUES ('Épicerie Amal', '0661 00 00 01', 'amal.bennani@epicerie-amal-fes.ma', '5 avenue Hassan II, Fès',
+               246913.56, 123456.78, 'espèce', '2026-01-15'),
+              ($1, '0661 00 00 02', 'contact@baqala-annour-casablanca.ma', 'شارع محمد الخامس، الدار البيضاء',
+               358642.1, 234185.32, 'virement bancaire', '2026-01-16')`,
+      [ARABIC_CLIENT],
     )
   ).lastInsertId;
   const lines = JSON.stringify([
-    line('Thé vert Sultan 500 g', 2, 1259.9),
-    line('Huile d’olive extra vierge', 10, 83.89),
+    line('Thé vert Gunpowder Sultan 500 g', 2, 1259.9),
+    line('Huile d’olive extra vierge 1 L', 10, 83.89),
   ]);
+  const total = 2519.8 + 838.9;
   const invoice = (
     await execute(
       page,
       `INSERT INTO invoices (invoice_number, client_id, issue_date, due_date, status, line_items, total_amount)
-       VALUES ('FA-2026-001', $1, '2026-01-20', '2026-02-04', 'pending', $2, 3358.7)`,
-      [client, lines],
+       VALUES ('FA-2026-001', $1, '2026-01-20', '2026-02-04', 'pending', $2, $3)`,
+      [client, lines, total],
     )
   ).lastInsertId;
   const quote = (
     await execute(
       page,
       `INSERT INTO quotes (quote_number, client_id, issue_date, valid_until, status, line_items, total_amount)
-       VALUES ('DEV-2026-001', $1, '2026-01-10', '2026-02-09', 'pending', $2, 3358.7)`,
-      [client, lines],
+       VALUES ('DEV-2026-001', $1, '2026-01-10', '2026-02-09', 'pending', $2, $3)`,
+      [client, lines, total],
     )
   ).lastInsertId;
   const note = (
     await execute(
       page,
       `INSERT INTO delivery_notes (delivery_number, client_id, issue_date, status, line_items, total_amount)
-       VALUES ('BL-2026-001', $1, '2026-01-18', 'delivered', $2, 3358.7)`,
-      [client, lines],
+       VALUES ('BL-2026-001', $1, '2026-01-18', 'delivered', $2, $3)`,
+      [client, lines, total],
     )
   ).lastInsertId;
   await execute(
     page,
     `INSERT INTO cheques (client_id, supplier_id, cheque_number, amount, date, status, payment_delay_days)
-     VALUES ($1, $2, 'CH-0042317', 1260.5, '2026-01-05', 'en attente', 10)`,
+     VALUES ($1, $2, 'CH-0042317', 126050.5, '2026-01-05', 'en attente', 10)`,
     [client, supplier],
   );
   await execute(
     page,
-    `INSERT INTO client_payments (client_id, amount, date, method) VALUES ($1, 1200, '2026-01-25', 'espèce')`,
+    `INSERT INTO client_payments (client_id, amount, date, method) VALUES ($1, 123456.78, '2026-01-25', 'espèce')`,
     [client],
   );
   return { client, invoice, quote, note };
@@ -165,7 +183,7 @@ async function settle(route) {
  * What does not fit on the page as it is drawn. `roomy` is the default
  * window: nothing may scroll sideways there.
  */
-function misfits({ roomy }) {
+function misfits({ roomy, notice = false }) {
   const out = [];
   const viewport = document.documentElement.clientWidth;
   const name = (el) => {
@@ -190,6 +208,45 @@ function misfits({ roomy }) {
     return el.offsetHeight - el.clientHeight - parseFloat(cs.borderTopWidth) - parseFloat(cs.borderBottomWidth) >= 6;
   };
   const frame = document.querySelector('main.app-content');
+
+  // An amount, a document number or a date stays on one line, on a screen, in a dialog or in a toast.
+  const whole = [
+    /-?\d{1,3}(?:\u202f\d{3})*,\d{2} Dhs/g,
+    /\b[A-Z]{2,3}-\d{4}-\d{3,}\b/g,
+    /\b\d{2} [^\s\d]{3,5} \d{4}\b/g,
+    /\b\d{4}-\d{2}-\d{2}\b/g,
+  ];
+  const scope = notice ? '[role="status"] *' : 'main *, [role="dialog"] *, [role="status"] *';
+  for (const el of document.querySelectorAll(scope)) {
+    const text = el.textContent;
+    if (!text || text.length > 300 || !shown(el)) continue;
+    for (const pattern of whole) {
+      for (const m of text.matchAll(pattern)) {
+        if ([...el.children].some((child) => child.textContent.includes(m[0]))) continue;
+        // The range of the match over the element's text nodes.
+        const range = document.createRange();
+        const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+        let at = 0;
+        let started = false;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const end = at + node.data.length;
+          if (!started && m.index < end) {
+            range.setStart(node, m.index - at);
+            started = true;
+          }
+          if (started && m.index + m[0].length <= end) {
+            range.setEnd(node, m.index + m[0].length - at);
+            break;
+          }
+          at = end;
+        }
+        const lines = new Set([...range.getClientRects()].filter((q) => q.width > 0).map((q) => Math.round(q.bottom)));
+        if (lines.size > 1) out.push(`breaks inside «${m[0]}»: ${name(el)}`);
+      }
+    }
+  }
+  // A notice is looked at over a screen still loading: the notice alone.
+  if (notice) return [...new Set(out)];
 
   // The page and its content area never scroll sideways.
   for (const el of [document.scrollingElement, frame]) {
@@ -226,38 +283,30 @@ function misfits({ roomy }) {
     }
   }
 
-  // An amount, a document number or a date stays on one line.
-  const whole = [
-    /-?\d{1,3}(?:\u202f\d{3})*,\d{2} Dhs/g,
-    /\b[A-Z]{2,3}-\d{4}-\d{3,}\b/g,
-    /\b\d{2} [^\s\d]{3,5} \d{4}\b/g,
-  ];
-  for (const el of document.querySelectorAll('main *, [role="dialog"] *')) {
-    const text = el.textContent;
-    if (!text || text.length > 300 || !shown(el)) continue;
-    for (const pattern of whole) {
-      for (const m of text.matchAll(pattern)) {
-        if ([...el.children].some((child) => child.textContent.includes(m[0]))) continue;
-        // The range of the match over the element's text nodes.
+  // A word of a table breaks only when it alone is wider than its cell; in a
+  // table that scrolls sideways anyway, a name column keeps a readable width.
+  for (const cell of document.querySelectorAll('main td')) {
+    if (!shown(cell)) continue;
+    const cs = getComputedStyle(cell);
+    const room = cell.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+    const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      // A word ends at a blank or after a hyphen, where a line may end.
+      for (const m of node.data.matchAll(/[^\s\u2066-\u2069-]+-?/g)) {
         const range = document.createRange();
-        const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-        let at = 0;
-        let started = false;
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          const end = at + node.data.length;
-          if (!started && m.index < end) {
-            range.setStart(node, m.index - at);
-            started = true;
-          }
-          if (started && m.index + m[0].length <= end) {
-            range.setEnd(node, m.index + m[0].length - at);
-            break;
-          }
-          at = end;
-        }
-        const lines = new Set([...range.getClientRects()].filter((q) => q.width > 0).map((q) => Math.round(q.bottom)));
-        if (lines.size > 1) out.push(`breaks inside «${m[0]}»: ${name(el)}`);
+        range.setStart(node, m.index);
+        range.setEnd(node, m.index + m[0].length);
+        const rects = [...range.getClientRects()].filter((q) => q.width > 0);
+        if (new Set(rects.map((q) => Math.round(q.bottom))).size < 2) continue;
+        const width = rects.reduce((sum, q) => sum + q.width, 0);
+        if (width <= room + 1) out.push(`breaks inside the word «${m[0]}»: ${name(node.parentElement)}`);
       }
+    }
+    let scrolls = false;
+    for (let p = cell.parentElement; p && p !== frame && !scrolls; p = p.parentElement) scrolls = scrollsSideways(p);
+    const width = cell.getBoundingClientRect().width;
+    if (scrolls && cell.querySelector('[class$="-name"], [class*="-name "]') && width < 120) {
+      out.push(`name column squeezed to ${Math.round(width)} px in a table that scrolls: ${name(cell)}`);
     }
   }
 
@@ -284,6 +333,17 @@ const sizes = [
   { width: 1000, height: 700, roomy: false },
 ];
 
+/** Logs out and in again, in the language chosen: each login shows the due-cheque notice. */
+async function loginAgain() {
+  await page.locator('header button').last().click();
+  await page.locator('[role="dialog"] button').last().click();
+  await page.waitForSelector('input[name="username"]');
+  await page.fill('input[name="username"]', defaultCredentials.username);
+  await page.fill('input[name="password"]', defaultCredentials.password);
+  await page.press('input[name="password"]', 'Enter');
+  await page.waitForSelector('aside nav');
+}
+
 for (const lang of ['fr', 'ar', 'en']) {
   test(`every screen fits at 1280 × 800 and at 1000 × 700 in ${lang}`, async () => {
     await page.selectOption('header select.lang-select', lang);
@@ -291,6 +351,13 @@ for (const lang of ['fr', 'ar', 'en']) {
     const faults = [];
     for (const { width, height, roomy } of sizes) {
       await page.setViewportSize({ width, height });
+      await loginAgain();
+      await page.waitForSelector('[role="status"][data-kind="error"]');
+      for (const fault of await page.evaluate(misfits, { roomy, notice: true })) {
+        faults.push(`due-cheque notice ${width}: ${fault}`);
+      }
+      await page.screenshot({ path: path.join(shots, `fit-due-notice-${lang}-${width}.png`) });
+      await clearToasts(page);
       for (const [screen, route] of routes()) {
         await settle(route);
         for (const fault of await page.evaluate(misfits, { roomy })) faults.push(`${screen} ${width}: ${fault}`);
@@ -301,4 +368,33 @@ for (const lang of ['fr', 'ar', 'en']) {
     assert.deepEqual(faults, []);
     assert.deepEqual(page.errors, []);
   });
+
+  test(`a supplier's name keeps its own direction inside its delete confirmation in ${lang}`, async () => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await settle('/suppliers');
+    // The card's second button deletes.
+    await page.locator('.sup-card', { hasText: SUPPLIER }).locator('button').nth(1).click();
+    const message = await page.locator('[role="dialog"] p').first().textContent();
+    await page.screenshot({ path: path.join(shots, `fit-supplier-delete-${lang}.png`) });
+    await page.click('[role="dialog"] button[aria-label="Fermer"]');
+    assert.ok(message.includes(`\u2068${SUPPLIER}\u2069`), message);
+  });
 }
+
+test('the dashboard puts its four tiles two to a row at 1280 px and four to a row from 1440 px', async () => {
+  await page.selectOption('header select.lang-select', 'fr');
+  const rows = {};
+  const faults = [];
+  for (const width of [1280, 1440, 1920]) {
+    await page.setViewportSize({ width, height: 900 });
+    await settle('/');
+    rows[width] = await page.$$eval(
+      '.dash-tiles > *',
+      (tiles) => new Set(tiles.map((tile) => Math.round(tile.getBoundingClientRect().top))).size,
+    );
+    for (const fault of await page.evaluate(misfits, { roomy: true })) faults.push(`dashboard ${width}: ${fault}`);
+    await page.screenshot({ path: path.join(shots, `fit-dashboard-fr-${width}.png`) });
+  }
+  assert.deepEqual(rows, { 1280: 2, 1440: 1, 1920: 1 });
+  assert.deepEqual(faults, []);
+});

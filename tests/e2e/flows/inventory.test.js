@@ -206,7 +206,7 @@ test('edit keeps a counterparty supplier, search finds by folded name, delete ta
   assert.equal(await dialog.locator('h2').textContent(), 'Supprimer le produit');
   assert.equal(
     await dialog.locator('p').textContent(),
-    'Voulez-vous vraiment supprimer le produit "Café" ? Cette action est irréversible.',
+    'Voulez-vous vraiment supprimer le produit "\u2068Café\u2069" ? Cette action est irréversible.',
   );
   await dialog.locator('button[data-tone="danger"]').click();
   await page.waitForFunction(() => ![...document.querySelectorAll('.inv-name')].some((c) => c.textContent === 'Café'));

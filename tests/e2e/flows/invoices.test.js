@@ -134,7 +134,7 @@ test('from a delivered note: rows locked; a failed save writes nothing; one retr
   const metasBefore = await count('invoice_meta');
   await go('#/invoices/new?fromBL=1', 'invoice-editor');
   await page.waitForSelector('.note-banner');
-  assert.match(await page.textContent('.note-banner'), /bon de livraison BL-2026-001/);
+  assert.match(await page.textContent('.note-banner'), /bon de livraison \u2066BL-2026-001\u2069/);
   assert.equal((await page.$$('.doc-line')).length, 2);
   assert.equal(await page.$('button.add-line'), null);
   for (const selector of ['.product-button', 'input[name="quantity"]', 'input[name="unit_price"]']) {

@@ -103,7 +103,7 @@ test('back up now writes a compact snapshot in the default folder', async () => 
   await card().locator('button[name="backup-now"]').click();
   const outcome = await toast();
   assert.equal(outcome.kind, 'success');
-  const m = /^Sauvegarde locale créée : (.*)$/.exec(outcome.text);
+  const m = /^Sauvegarde locale créée : \u2068(.*)\u2069$/.exec(outcome.text);
   assert.ok(m, outcome.text);
   assert.equal(path.dirname(m[1]), defaultFolder);
   assert.match(path.basename(m[1]), /^autosave-\d{13}\.json$/);
@@ -126,7 +126,7 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
   mkdirSync(chosen);
   await bridge.control('dialog', { kind: 'open', answer: chosen });
   await card().locator('button[name="choose-folder"]').click();
-  assert.deepEqual(await toast(), success(`Dossier de sauvegarde défini : ${chosen}`));
+  assert.deepEqual(await toast(), success(`Dossier de sauvegarde défini : \u2068${chosen}\u2069`));
   assert.equal(await folderBox(), chosen);
   assert.match(await card().textContent(), /Dossier personnalisé :/);
   assert.equal(JSON.parse(await stored()).folder, chosen);
@@ -136,7 +136,7 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
 
   await card().locator('button[name="backup-now"]').click();
   const written = await toast();
-  assert.match(written.text, new RegExp(`^Sauvegarde locale créée : ${chosen}/autosave-\\d{13}\\.json$`));
+  assert.match(written.text, new RegExp(`^Sauvegarde locale créée : \u2068${chosen}/autosave-\\d{13}\\.json\u2069$`));
 
   // A cancelled dialog changes nothing and says nothing.
   await card().locator('button[name="choose-folder"]').click();
@@ -156,7 +156,7 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
   const broken = path.join(plain, 'sub');
   await bridge.control('dialog', { kind: 'open', answer: [broken] });
   await card().locator('button[name="choose-folder"]').click();
-  assert.deepEqual(await toast(), success(`Dossier de sauvegarde défini : ${broken}`));
+  assert.deepEqual(await toast(), success(`Dossier de sauvegarde défini : \u2068${broken}\u2069`));
   assert.equal(await folderBox(), broken);
   await card().locator('button[name="backup-now"]').click();
   // The USB watcher tells for ten seconds that the backup left the missing folder.
@@ -164,13 +164,14 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
   await notice.waitFor();
   assert.equal(
     (await notice.textContent()).trim(),
-    `Dossier de sauvegarde ${broken} introuvable (clé USB retirée ?). La sauvegarde a été enregistrée dans : ${defaultFolder}`,
+    `Dossier de sauvegarde \u2068${broken}\u2069 introuvable (clé USB retirée ?). La sauvegarde a été enregistrée dans : \u2068${defaultFolder}\u2069`,
   );
   await notice.click();
   await notice.waitFor({ state: 'detached' });
   const fallback = await toast();
-  assert.match(fallback.text, /^Sauvegarde locale créée : .*autosave-\d{13}\.json$/);
-  assert.equal(path.dirname(fallback.text.replace('Sauvegarde locale créée : ', '')), defaultFolder);
+  const fell = /^Sauvegarde locale créée : \u2068(.*autosave-\d{13}\.json)\u2069$/.exec(fallback.text);
+  assert.ok(fell, fallback.text);
+  assert.equal(path.dirname(fell[1]), defaultFolder);
   await page.waitForFunction((f) => document.querySelector('.backup-folder-path')?.textContent === f, defaultFolder);
   assert.match(await card().textContent(), /Dossier par défaut/);
   assert.equal(JSON.parse(await stored()).folder, '');

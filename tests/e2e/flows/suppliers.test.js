@@ -158,7 +158,7 @@ test('deleting a supplier with 3 products asks exactly, then takes the products 
   assert.equal(await dialog.locator('h2').textContent(), 'Supprimer le fournisseur');
   assert.equal(
     await dialog.locator('p').textContent(),
-    'Voulez-vous vraiment supprimer le fournisseur "Atlas Distribution" ? Il référence 3 produits. Cette action est irréversible.',
+    'Voulez-vous vraiment supprimer le fournisseur "\u2068Atlas Distribution\u2069" ? Il référence 3 produits. Cette action est irréversible.',
   );
   await dialog.locator('button[data-tone="danger"]').click();
   await page.waitForFunction(
@@ -172,7 +172,7 @@ test('deleting a supplier with 3 products asks exactly, then takes the products 
   await card('Sud Négoce').locator('button[title="Supprimer"]').click();
   assert.equal(
     await dialog.locator('p').textContent(),
-    'Voulez-vous vraiment supprimer le fournisseur "Sud Négoce" ? Cette action est irréversible.',
+    'Voulez-vous vraiment supprimer le fournisseur "\u2068Sud Négoce\u2069" ? Cette action est irréversible.',
   );
   await dialog.locator('button', { hasText: 'Annuler' }).click();
 });

@@ -79,7 +79,7 @@ test('a stick present at login is offered; Yes makes its backup folder and appro
   await dialog().waitFor();
   const text = await dialog().textContent();
   assert.match(text, /Clé USB détectée/);
-  assert.ok(text.includes(`Une clé USB a été détectée : BACKUP (${first}/).`), text);
+  assert.ok(text.includes(`Une clé USB a été détectée : \u2068BACKUP (${first}/)\u2069.`), text);
   assert.ok(text.includes('Voulez-vous l’utiliser comme dossier de sauvegarde automatique ?'), text);
   const yes = dialog().locator('button', { hasText: 'Oui, utiliser cette clé' });
   assert.equal(await yes.getAttribute('data-tone'), 'primary'); // not a danger dialog
@@ -88,7 +88,7 @@ test('a stick present at login is offered; Yes makes its backup folder and appro
   const folder = `${first}/Tavrune Manager Backup`;
   assert.deepEqual(await toast(), {
     kind: 'success',
-    text: `Sauvegarde automatique enregistrée sur : ${folder}`,
+    text: `Sauvegarde automatique enregistrée sur : \u2068${folder}\u2069`,
   });
   assert.ok((await stat(folder)).isDirectory());
   const settings = await stored();
@@ -114,7 +114,7 @@ test('sticks plugged in later are announced: a writable one is offered, a read-o
   await dialog().locator('button', { hasText: 'Non merci' }).click();
   await page.waitForFunction(
     (t) => [...document.querySelectorAll('[data-toast-id]')].some((el) => el.textContent.includes(t)),
-    `La clé ${locked}/ est en lecture seule et ne peut pas être utilisée.`,
+    `La clé \u2068${locked}/\u2069 est en lecture seule et ne peut pas être utilisée.`,
     { timeout: 15_000 },
   );
   await clearToasts(page);
@@ -143,7 +143,10 @@ test('the Settings USB card lists the drives and makes one the backup folder', a
 
   await page.locator('.usb-card .usb-drive', { hasText: 'SECOND' }).locator('button[name="usb-use"]').click();
   const folder = `${second}/Tavrune Manager Backup`;
-  assert.deepEqual(await toast(), { kind: 'success', text: `Sauvegarde automatique enregistrée sur : ${folder}` });
+  assert.deepEqual(await toast(), {
+    kind: 'success',
+    text: `Sauvegarde automatique enregistrée sur : \u2068${folder}\u2069`,
+  });
   await page.waitForFunction((f) => document.querySelector('.backup-card')?.textContent.includes(f), folder);
   const settings = await stored();
   assert.equal(settings.folder, folder);

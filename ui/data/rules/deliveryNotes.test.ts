@@ -37,10 +37,10 @@ describe('stock refusal', () => {
   const t = (lang: 'fr' | 'en') => (key: string, vars?: Record<string, string | number>) => translate(lang, key, vars);
   it('makes the toast of one short line and of two lines with one short, raw numbers', () => {
     expect(stockShortMessage(t('fr'), shortLines([line(2, 3, 'Thé <b>vert</b>')], items))).toBe(
-      'Stock insuffisant pour :\n• Thé <b>vert</b> : demandé 3, disponible 2\n\nRéduisez la quantité au stock disponible pour enregistrer.',
+      'Stock insuffisant pour :\n• \u2068Thé <b>vert</b>\u2069 : demandé 3, disponible 2\n\nRéduisez la quantité au stock disponible pour enregistrer.',
     );
     expect(stockShortMessage(t('en'), shortLines([line(1, 5), line(2, 2.5)], items))).toBe(
-      'Insufficient stock for:\n• P2: requested 2.5, available 2\n\nReduce the quantity to the available stock to save.',
+      'Insufficient stock for:\n• \u2068P2\u2069: requested 2.5, available 2\n\nReduce the quantity to the available stock to save.',
     );
   });
 });

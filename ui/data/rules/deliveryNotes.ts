@@ -6,6 +6,7 @@ import { saveDocumentOn, type DocumentSave, type DocumentSnapshots } from './doc
 import { roundTo6, sameId, toNumber } from './numbers';
 import { availableQuantity, type StockItem } from './stock';
 import { deductStockOn, restoreStockOn } from './stockMoves';
+import { textIsolate } from './isolates';
 
 // Delivery notes: the list's order, the stock check that refuses a delivery,
 // and the units that move stock with the note (save, status change, delete).
@@ -102,7 +103,7 @@ type Translate = (key: string, vars?: Record<string, string | number>) => string
 /** The refusal's toast: the prefix, one line per short line with its raw numbers, the suffix. */
 export function stockShortMessage(t: Translate, short: readonly ShortLine[]): string {
   const lines = short.map((s) =>
-    t('bl.stock_error_line', { name: s.name, requested: s.requested, available: s.available }),
+    t('bl.stock_error_line', { name: textIsolate(s.name), requested: s.requested, available: s.available }),
   );
   return `${t('bl.stock_error_prefix')}${lines.join('\n')}${t('bl.stock_error_suffix')}`;
 }

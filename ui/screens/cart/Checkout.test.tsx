@@ -86,7 +86,7 @@ describe('Checkout', () => {
     await act(async () => submit());
     await waitFor(() =>
       expect(toastTexts()).toContain(
-        'Stock insuffisant pour :\n• Café : demandé 6, disponible 5\n\nRéduisez la quantité au stock disponible pour enregistrer.',
+        'Stock insuffisant pour :\n• \u2068Café\u2069 : demandé 6, disponible 5\n\nRéduisez la quantité au stock disponible pour enregistrer.',
       ),
     );
     expect(rows('delivery_notes')).toHaveLength(1);

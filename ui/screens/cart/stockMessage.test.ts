@@ -8,7 +8,7 @@ const fr = (key: string, vars?: Record<string, unknown>) => translate('fr', key,
 describe('stockMessage', () => {
   it('is the first line, one line per short product with its raw numbers, an empty line and the advice', () => {
     expect(stockMessage(fr, [{ name: 'Café', requested: 5, available: 2 }])).toBe(
-      'Stock insuffisant pour :\n• Café : demandé 5, disponible 2\n\nRéduisez la quantité au stock disponible pour enregistrer.',
+      'Stock insuffisant pour :\n• \u2068Café\u2069 : demandé 5, disponible 2\n\nRéduisez la quantité au stock disponible pour enregistrer.',
     );
     expect(
       stockMessage(fr, [
@@ -17,8 +17,8 @@ describe('stockMessage', () => {
       ]).split('\n'),
     ).toEqual([
       'Stock insuffisant pour :',
-      '• Sucre : demandé 4, disponible 2.5',
-      '• Ancien : demandé 1, disponible 0',
+      '• \u2068Sucre\u2069 : demandé 4, disponible 2.5',
+      '• \u2068Ancien\u2069 : demandé 1, disponible 0',
       '',
       'Réduisez la quantité au stock disponible pour enregistrer.',
     ]);

@@ -1,4 +1,5 @@
 import type { Shortfall } from '../../data/rules/checkout';
+import { textIsolate } from '../../shell/format';
 
 type Translate = (key: string, vars?: Record<string, unknown>) => string;
 
@@ -8,7 +9,11 @@ type Translate = (key: string, vars?: Record<string, unknown>) => string;
  */
 export function stockMessage(t: Translate, short: readonly Shortfall[]): string {
   const lines = short.map((s) =>
-    t('bl.stock_error_line', { name: s.name, requested: String(s.requested), available: String(s.available) }),
+    t('bl.stock_error_line', {
+      name: textIsolate(s.name),
+      requested: String(s.requested),
+      available: String(s.available),
+    }),
   );
   return `${t('bl.stock_error_prefix')}${lines.join('\n')}${t('bl.stock_error_suffix')}`;
 }

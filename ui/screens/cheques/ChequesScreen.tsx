@@ -412,10 +412,14 @@ export default function ChequesScreen() {
                     {c.cheque_number}
                   </button>
                   {' — '}
-                  {t('chq.due_notice_msg', {
-                    num: ltrIsolate(String(c.cheque_number ?? '')),
-                    date: ltrIsolate(chequeDueDate(c) ?? ''),
-                  })}
+                  <WholeValues
+                    t={t}
+                    k="chq.due_notice_msg"
+                    vars={{
+                      num: ltrIsolate(String(c.cheque_number ?? '')),
+                      date: ltrIsolate(chequeDueDate(c) ?? ''),
+                    }}
+                  />
                 </li>
               ))}
             </ul>

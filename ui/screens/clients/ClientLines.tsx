@@ -1,5 +1,6 @@
 import { Check, Pencil, Trash2 } from 'lucide-react';
 import { WholeValues } from '../../shell/widgets/WholeValues';
+import { EmailText } from '../../shell/widgets/EmailText';
 import { memo, type ReactNode } from 'react';
 import { capitalizeWords, paysByCheque, type ClientRow } from '../../data/rules/clients';
 import { fromCents } from '../../data/rules/money';
@@ -19,7 +20,9 @@ import { useRowLinks } from '../../shell/widgets/useRowLinks';
 type Client = RowOf<'clients'>;
 type Translate = ReturnType<typeof useI18n>['t'];
 
-const CELL = 'px-2 py-2 text-ink text-start';
+// A narrow padding: the nine columns stay within the card of the default
+// window with six-digit amounts, and no action lies beyond its edge.
+const CELL = 'px-1.5 py-2 text-ink text-start';
 
 interface LineProps {
   row: ClientRow;
@@ -45,7 +48,7 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
           </a>
           {client.email && (
             <p className="cli-email text-xs [overflow-wrap:anywhere] text-slate-500" dir="ltr">
-              {client.email}
+              <EmailText email={client.email} />
             </p>
           )}
           {client.phone && (
@@ -62,7 +65,9 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
       </td>
       <td className={`${CELL} cli-method`}>
         {row.method ? (
-          <Pill tone="neutral">{capitalizeWords(row.method)}</Pill>
+          <Pill tone="neutral" wrap>
+            {capitalizeWords(row.method)}
+          </Pill>
         ) : row.hasCheques ? (
           <Pill tone="neutral">{t('cli.cheque')}</Pill>
         ) : (
@@ -102,10 +107,10 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
           {t('cli.history_payments')}
         </a>
       </td>
-      <td className="px-2 py-2 text-ink text-end">
+      <td className="px-1.5 py-2 text-ink text-end">
         <div className="inline-flex gap-1">
           <IconButton icon={Pencil} label={t('cli.edit_settle')} tone="info" small onClick={() => onEdit(row)} />
-          <IconButton icon={Trash2} label={t('common.delete')} tone="danger" onClick={() => onRemove(client)} />
+          <IconButton icon={Trash2} label={t('common.delete')} tone="danger" small onClick={() => onRemove(client)} />
         </div>
       </td>
     </tr>
@@ -123,6 +128,8 @@ const HEADERS = [
   'cli.col_payment_history',
   'cli.col_actions',
 ] as const;
+
+const NARROW = new Set<string>(['cli.col_payment_history', 'cli.col_actions']);
 
 /** The nine columns of the clients list over `rows`, or `empty` across the table when there is none. */
 export function ClientTable({
@@ -143,6 +150,9 @@ export function ClientTable({
   const columns: HeadColumn[] = HEADERS.map((key) => ({
     header: t(key),
     align: key === 'cli.col_actions' ? 'end' : 'start',
+    // Narrow columns: their one-word headers keep their letters as written,
+    // no wider than the links and buttons under them.
+    headerClassName: NARROW.has(key) ? 'normal-case tracking-normal' : undefined,
   }));
   const lines = rows.map((row) => ({ row, t, base, onEdit, onRemove }));
   return <LineTable columns={columns} line={ClientLine} lines={lines} empty={empty} dense onClick={links.follow} />;

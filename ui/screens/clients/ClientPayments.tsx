@@ -21,7 +21,7 @@ import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatDate, formatMoney, formatTime } from '../../shell/format';
+import { formatDate, formatMoney, formatTime, ltrIsolate } from '../../shell/format';
 import { Button, buttonClass } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { DataTable, type Column } from '../../shell/widgets/DataTable';
@@ -201,7 +201,7 @@ export default function ClientPayments() {
       cell: (entry) =>
         entry.kind === 'cheque' ? (
           <div>
-            <Pill tone="info">{t('cp.cheque_source', { num: entry.chequeNumber ?? '' })}</Pill>
+            <Pill tone="info">{t('cp.cheque_source', { num: ltrIsolate(String(entry.chequeNumber ?? '')) })}</Pill>
             {entry.note && <p className="cp-note mt-1 text-xs text-slate-500">{entry.note}</p>}
           </div>
         ) : (

@@ -144,7 +144,7 @@ describe('ClientDetail', () => {
 describe('ClientPayments', () => {
   it('refuses a bad amount with its message and writes nothing; records a good one', async () => {
     mount('/clients/2/payments');
-    await screen.findByText('Chèque N° A1');
+    await screen.findByText('Chèque N° \u2066A1\u2069');
     expect(text(document.querySelector('.cp-tile-remaining .tile-note'))).toBe('dont 200,00 Dhs en chèques');
     fireEvent.click(screen.getByRole('button', { name: 'Ajouter un versement' }));
     const form = document.querySelector('.cp-form form') as HTMLFormElement;

@@ -21,7 +21,7 @@ import type { RowOf, TableName } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatMoney } from '../../shell/format';
+import { formatMoney, textIsolate } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { Field } from '../../shell/widgets/Field';
@@ -144,7 +144,7 @@ export default function ClientsScreen() {
   const remove = async (client: Client) => {
     const confirmed = await popups.confirm({
       title: t('cli.delete_title'),
-      message: t('cli.delete_msg', { name: client.name ?? '' }),
+      message: t('cli.delete_msg', { name: textIsolate(client.name) }),
       danger: true,
       confirmLabel: t('common.delete'),
       cancelLabel: t('common.cancel'),

@@ -71,7 +71,7 @@ export default function DashboardScreen() {
         }
       />
       <div className="space-y-6 p-6">
-        <div className="dash-tiles grid grid-cols-1 gap-4 sm:grid-cols-2 min-[1440px]:grid-cols-4">
+        <div className="dash-tiles grid grid-cols-1 gap-4 sm:grid-cols-2 wide:grid-cols-4">
           <KpiTile
             name="products"
             to="/inventory"

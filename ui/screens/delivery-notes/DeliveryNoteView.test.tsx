@@ -69,7 +69,7 @@ describe('DeliveryNoteView', () => {
     fireEvent.change(select, { target: { value: 'delivered' } });
     await waitFor(() =>
       expect(document.querySelector('[role="status"]')?.textContent).toContain(
-        '• <i>Thé</i> : demandé 4, disponible 3',
+        '• \u2068<i>Thé</i>\u2069 : demandé 4, disponible 3',
       ),
     );
     expect(select.value).toBe('draft');

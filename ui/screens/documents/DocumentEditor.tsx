@@ -25,7 +25,7 @@ import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatMoney, ltrIsolate } from '../../shell/format';
+import { formatMoney, ltrIsolate, textIsolate } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { Field } from '../../shell/widgets/Field';
@@ -257,7 +257,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
       <form className="mx-auto max-w-6xl space-y-5 p-6" onSubmit={(e) => void submit(e)}>
         {note && kind.note && (
           <div className="note-banner rounded-xl border border-[#10B981]/40 bg-[#10B981]/10 p-4 text-sm text-ink">
-            {t(k('bl_linked_banner'), { num: note.number })}{' '}
+            {t(k('bl_linked_banner'), { num: ltrIsolate(String(note.number ?? '')) })}{' '}
             <Link to={`${kind.note.path}${note.id}`} className="font-semibold text-[#047857] underline">
               {note.number}
             </Link>
@@ -475,7 +475,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                         >
                           {mark !== undefined
                             ? t('bl.stock_error_line', {
-                                name: row.article_name || row.description,
+                                name: textIsolate(row.article_name || row.description),
                                 requested: mark.requested,
                                 available: mark.available,
                               })

@@ -8,7 +8,7 @@ import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatDate, formatMoney } from '../../shell/format';
+import { formatDate, formatMoney, ltrIsolate } from '../../shell/format';
 import type { HeadColumn } from '../../shell/widgets/DataTable';
 import { LineTable } from '../../shell/widgets/LineTable';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
@@ -89,7 +89,7 @@ export function DocumentList<R extends Row>({ kind }: { kind: DocumentListKind<R
     const yes = await popups.confirm({
       danger: true,
       title: t(texts.deleteTitle),
-      message: t(plan.message, { num: kind.numberOf(row) }),
+      message: t(plan.message, { num: ltrIsolate(String(kind.numberOf(row) ?? '')) }),
       confirmLabel: t(plan.confirm),
       cancelLabel: t('common.cancel'),
     });

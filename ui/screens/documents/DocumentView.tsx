@@ -9,6 +9,7 @@ import { Spinner } from '../../shell/widgets/Spinner';
 import { DocumentSheet } from './DocumentSheet';
 import { printDocument } from './printDocument';
 import { type LoadedSheet, useSheet } from './sheetData';
+import { textIsolate } from '../../shell/format';
 
 /** The sheet screen's texts, as message keys. */
 export interface DocumentViewTexts {
@@ -142,7 +143,7 @@ export function DocumentView(props: DocumentViewProps) {
         title={number}
         subtitle={
           clientName !== null && clientName !== undefined
-            ? t(texts.forClient, { name: String(clientName) })
+            ? t(texts.forClient, { name: textIsolate(clientName) })
             : t(texts.detail)
         }
         action={slots.actions ? slots.actions(backLink) : backLink}

@@ -10,9 +10,7 @@ import { helpViewReducer, initialHelpView, isOpen } from './openState';
 import { searchHelp, searchIndex } from './search';
 import { helpSections, type AnswerBlock, type HelpItem, type HelpSection, type Inline } from './sections';
 import { keepPunctuationAttached as attach } from './typography';
-
-/** A first-strong isolate, so that text typed in one script keeps its order inside a sentence of another. */
-const isolate = (text: string) => `\u2068${text}\u2069`;
+import { textIsolate } from '../../shell/format';
 
 /** The help centre: a searchable guide of questions and answers. */
 export default function HelpScreen() {
@@ -50,7 +48,7 @@ export default function HelpScreen() {
             <p className="help-count mt-3 text-sm text-slate-500 [overflow-wrap:anywhere]" aria-live="polite">
               {shown.count === 0
                 ? t('help.no_result')
-                : attach(t('help.results', { n: shown.count, query: isolate(view.query.trim()) }))}
+                : attach(t('help.results', { n: shown.count, query: textIsolate(view.query.trim()) }))}
             </p>
           )}
         </Card>

@@ -20,7 +20,7 @@ import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
-import { formatMoney, formatNumber } from '../../shell/format';
+import { formatMoney, formatNumber, textIsolate } from '../../shell/format';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { DataTable, type Column } from '../../shell/widgets/DataTable';
@@ -188,7 +188,7 @@ export default function InventoryScreen() {
   const removeProduct = async (item: Item) => {
     const confirmed = await popups.confirm({
       title: t('inv.delete_title'),
-      message: t('inv.delete_msg', { name: item.name ?? '' }),
+      message: t('inv.delete_msg', { name: textIsolate(item.name) }),
       danger: true,
       confirmLabel: t('common.delete'),
       cancelLabel: t('common.cancel'),
@@ -238,9 +238,11 @@ export default function InventoryScreen() {
     {
       header: t('inv.col_product'),
       width: '22%',
+      // Words stay whole unless one alone is wider than the column, which
+      // keeps a readable width when the table has to scroll sideways.
       cell: ({ item }) => (
         <>
-          <div className="inv-name font-bold [overflow-wrap:anywhere]" title={item.name ?? ''}>
+          <div className="inv-name min-w-40 font-bold break-words" title={item.name ?? ''}>
             {item.name}
           </div>
           <div className="truncate text-xs text-slate-400">{item.sku}</div>
@@ -250,7 +252,7 @@ export default function InventoryScreen() {
     {
       header: t('inv.supplier'),
       width: '16%',
-      cell: ({ supplierName }) => <div className="inv-supplier [overflow-wrap:anywhere]">{supplierName}</div>,
+      cell: ({ supplierName }) => <div className="inv-supplier break-words">{supplierName}</div>,
     },
     {
       header: t('inv.col_qty'),

@@ -63,7 +63,7 @@ describe('InvoiceView', () => {
     const print = vi.spyOn(window, 'print').mockImplementation(() => seen.push(document.title));
     mount('/invoices/7');
     expect(await screen.findByRole('heading', { level: 1, name: 'FA-2026-007' })).toBeTruthy();
-    expect(screen.getByText('Facture pour Amal')).toBeTruthy();
+    expect(screen.getByText('Facture pour \u2068Amal\u2069')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Imprimer' }));
     await waitFor(() => expect(print).toHaveBeenCalledTimes(1));
     expect(seen).toEqual(['FA-2026-007']);

@@ -50,7 +50,7 @@ describe('QuoteView', () => {
     ['/devis/2', 'Validité : 30 jours après émission.', false],
   ])('%s prints DEVIS with its validity line', async (address, validity, boxed) => {
     mount(address);
-    expect(await screen.findByText('Devis pour Amal')).toBeTruthy();
+    expect(await screen.findByText('Devis pour \u2068Amal\u2069')).toBeTruthy();
     const doc = document.querySelector('.doc')!;
     expect(doc.querySelector('h1')?.textContent).toBe('DEVIS');
     expect(doc.textContent?.replace(/[\u2066-\u2069]/g, '')).toContain(validity);

@@ -63,7 +63,7 @@ function MonthTable({ months }: { months: Earnings['months'] }) {
       <div className="rc-panel-head">
         <h3 className="rc-h2">{t('rep.earn_table_title')}</h3>
       </div>
-      <div className="rc-scroll">
+      <div className="rc-scroll x-scroll">
         <table className="rc-table rc-month-table">
           <thead>
             <tr>

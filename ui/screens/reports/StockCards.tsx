@@ -180,7 +180,7 @@ export const ProductTable = memo(function ProductTable({ rows }: { rows: readonl
       <h2 className="rc-h2" style={{ marginBottom: 12 }}>
         {t('rep.detail_by_product')}
       </h2>
-      <div className="rc-scroll">
+      <div className="rc-scroll x-scroll">
         {/* Each row is laid out as a table of its own with the same fixed
             column widths (see reportStyles); the roles keep it one table
             for assistive technology. */}

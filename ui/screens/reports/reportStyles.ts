@@ -94,6 +94,8 @@ export const reportStyles = `
 .rc-row-group { content-visibility: auto; }
 .rc-product-table th:first-child, .rc-product-table td:first-child { width: 30%; }
 .rc-product-table th:nth-child(2), .rc-product-table td:nth-child(2) { width: 20%; }
+/* A supplier's name wraps between its words in its column rather than running under the next one. */
+.rc-product-table td:nth-child(2) { white-space: normal; overflow-wrap: break-word; }
 .rc-product-table .rc-row-group:not(:last-child) tr:last-child td { border-bottom: 1px solid #e7eaf0; }
 .rc-value { font-weight: 700; }
 .rc-note { margin-top: 8px; font-size: 0.75rem; color: #a5aebd; }

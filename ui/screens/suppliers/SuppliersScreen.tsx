@@ -1,6 +1,6 @@
 import './texts';
 import { Boxes, Mail, Pencil, Phone, Plus, Trash2, type LucideIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useMemo, useState, type FormEvent, type ReactNode } from 'react';
 import { removeWithDependents } from '../../data/ops/rows';
 import { isChequeCounterparty } from '../../data/rules/counterparties';
 import { productCounts, searchSuppliers, visibleSuppliers } from '../../data/rules/suppliers';
@@ -11,11 +11,13 @@ import { PageHeader } from '../../shell/frame/PageHeader';
 import { usePopups } from '../../shell/frame/popups';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
+import { EmailText } from '../../shell/widgets/EmailText';
 import { Field } from '../../shell/widgets/Field';
 import { IconButton } from '../../shell/widgets/IconButton';
 import { PanelCard } from '../../shell/widgets/PanelCard';
 import { SearchField } from '../../shell/widgets/SearchField';
 import { Spinner } from '../../shell/widgets/Spinner';
+import { textIsolate } from '../../shell/format';
 
 type Supplier = RowOf<'suppliers'>;
 
@@ -106,7 +108,7 @@ export default function SuppliersScreen() {
     }
     const n = data?.counts.get(Number(supplier.id)) ?? 0;
     const message =
-      t('sup.delete_msg', { name: supplier.name ?? '' }) +
+      t('sup.delete_msg', { name: textIsolate(supplier.name) }) +
       (n > 0 ? t('sup.delete_msg_products', { n }) : t('sup.delete_msg_plain'));
     const confirmed = await popups.confirm({
       title: t('sup.delete_title'),
@@ -238,21 +240,40 @@ function SupplierCard({
               <span className="font-semibold">{t('sup.contact_label')}</span> {supplier.contact_person}
             </p>
           )}
-          {supplier.email && <ContactLine className="sup-email" icon={Mail} text={supplier.email} />}
-          {supplier.phone && <ContactLine className="sup-phone" icon={Phone} text={supplier.phone} />}
+          {supplier.email && (
+            <ContactLine className="sup-email" icon={Mail}>
+              <EmailText email={supplier.email} />
+            </ContactLine>
+          )}
+          {supplier.phone && (
+            <ContactLine className="sup-phone" icon={Phone}>
+              {supplier.phone}
+            </ContactLine>
+          )}
         </div>
       )}
     </Card>
   );
 }
 
-/** An e-mail or phone line of a supplier card: its icon, then the text left to right in every language. */
-function ContactLine({ className, icon: Icon, text }: { className: string; icon: LucideIcon; text: string }) {
+/**
+ * An e-mail or phone line of a supplier card: its icon, then the text left to
+ * right in every language, whole, on more lines when the card is narrow.
+ */
+function ContactLine({
+  className,
+  icon: Icon,
+  children,
+}: {
+  className: string;
+  icon: LucideIcon;
+  children: ReactNode;
+}) {
   return (
     <p className={`${className} flex items-center gap-2`}>
       <Icon size={14} className="shrink-0 text-slate-400" aria-hidden />
-      <span className="truncate" dir="ltr">
-        {text}
+      <span className="min-w-0 [overflow-wrap:anywhere]" dir="ltr">
+        {children}
       </span>
     </p>
   );

@@ -172,6 +172,28 @@ describe('dialogs', () => {
   });
 });
 
+describe('messages', () => {
+  // A date and an amount as format.ts gives them, a name isolated by its first strong letter.
+  const date = '\u20662026-12-11\u2069';
+  const amount = '\u20661\u202f234\u202f567,89 Dhs\u2069';
+  const name = '\u2068Atlas Distribution Maroc SARL — Grossiste\u2069';
+  const message = `Le chèque ${name} de ${amount} est échu (échéance : ${date}).`;
+
+  it.each([
+    ['a toast', () => popups.toast({ kind: 'error', message }), () => screen.getByRole('status')],
+    ['a confirmation', () => void popups.confirm({ title: 'T', message }), () => dialog()!],
+    ['a choice', () => void popups.choice({ title: 'T', message, confirmLabel: 'Go' }), () => dialog()!],
+    ['a prompt', () => void popups.prompt({ title: 'T', message }), () => dialog()!],
+    ['a message box', () => void popups.alert({ title: 'T', message }), () => dialog()!],
+  ])('%s shows its text as given, each formatted value on one line and the name free to wrap', (_, open, box) => {
+    mount();
+    act(open);
+    const shown = box().querySelector('p')!;
+    expect(shown.textContent).toBe(message);
+    expect([...shown.querySelectorAll('span.whitespace-nowrap')].map((s) => s.textContent)).toEqual([amount, date]);
+  });
+});
+
 describe('toasts', () => {
   const toasts = () => [...document.querySelectorAll<HTMLElement>('[data-toast-id]')];
 

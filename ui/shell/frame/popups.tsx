@@ -11,6 +11,7 @@ import {
   type ReactNode,
 } from 'react';
 import { buttonClass } from '../widgets/Button';
+import { WholeIsolates } from '../widgets/WholeValues';
 
 // Modal dialogs that answer with a promise (confirmation, three-way choice,
 // text prompt, message box) and the toasts stacked in the top-right corner.
@@ -285,7 +286,9 @@ function DialogLayer({
         ) : (
           <>
             {message !== undefined && message !== '' && (
-              <p className="whitespace-pre-line px-5 pt-4 text-sm leading-relaxed text-slate-700">{message}</p>
+              <p className="whitespace-pre-line px-5 pt-4 text-sm leading-relaxed text-slate-700">
+                <WholeIsolates text={message} />
+              </p>
             )}
             <div className="flex flex-wrap items-center justify-end gap-2 px-5 py-4">
               <DialogButtons dialog={dialog} onSettle={onSettle} onCancel={onCancel} />
@@ -376,7 +379,9 @@ function PromptBody({
   return (
     <form onSubmit={submit} className="px-5 py-4">
       {options.message !== undefined && options.message !== '' && (
-        <p className="mb-3 whitespace-pre-line text-sm leading-relaxed text-slate-700">{options.message}</p>
+        <p className="mb-3 whitespace-pre-line text-sm leading-relaxed text-slate-700">
+          <WholeIsolates text={options.message} />
+        </p>
       )}
       <input
         type="text"
@@ -435,7 +440,9 @@ function ToastLayer({ toasts, onRemove }: { toasts: ToastEntry[]; onRemove: (id:
             className={`pointer-events-auto relative flex animate-toast-in cursor-pointer items-start gap-2 overflow-hidden rounded-2xl border bg-white/60 px-3.5 py-3 shadow-[0_10px_30px_rgba(76,29,149,0.18)] backdrop-blur-xl ${style?.box ?? ''}`}
           >
             {style?.icon}
-            <p className="flex-1 text-sm font-semibold whitespace-pre-line">{toast.message}</p>
+            <p className="flex-1 text-sm font-semibold whitespace-pre-line">
+              <WholeIsolates text={toast.message} />
+            </p>
             <button
               type="button"
               aria-label="Fermer"

@@ -22,7 +22,7 @@ export interface LineTableProps<P extends object> {
 }
 
 export function LineTable<P extends object>({ columns, line: Line, lines, empty, dense, onClick }: LineTableProps<P>) {
-  const pad = dense ? 'px-2' : 'px-3';
+  const pad = dense ? 'px-1.5' : 'px-3';
   return (
     <table className="data-table w-full text-sm" onClick={onClick}>
       <TableHead columns={columns} pad={pad} />

@@ -12,11 +12,13 @@ const TONES = {
 
 export type PillTone = keyof typeof TONES;
 
-export function Pill({ tone, children }: { tone: PillTone; children?: ReactNode }) {
+/** `wrap` lets a pill of several words take two lines where its column is narrow. */
+export function Pill({ tone, wrap = false, children }: { tone: PillTone; wrap?: boolean; children?: ReactNode }) {
+  const shape = wrap ? 'rounded-xl' : 'rounded-full whitespace-nowrap';
   return (
     <span
       data-tone={tone}
-      className={`inline-flex items-center rounded-full px-2.5 py-0.5 text-xs font-bold whitespace-nowrap ${TONES[tone]}`}
+      className={`inline-flex items-center px-2.5 py-0.5 text-xs font-bold ${shape} ${TONES[tone]}`}
     >
       {children}
     </span>

@@ -28,3 +28,29 @@ export function WholeValues({ t, k, vars }: { t: Translate; k: string; vars: Rec
   );
   return <>{out}</>;
 }
+
+// A value that format.ts wrapped in a left-to-right isolate.
+const ISOLATED = /(\u2066[^\u2066-\u2069]*\u2069)/;
+
+/**
+ * A ready-made text (a toast's or a dialog's message) shown as it is, with
+ * each of its left-to-right isolated values (an amount, a number, a date, a
+ * cheque number) on one line while the words around them wrap. A text
+ * isolated by its first strong letter (a name) wraps like the words.
+ */
+export function WholeIsolates({ text }: { text: string }) {
+  const parts = String(text).split(ISOLATED);
+  return (
+    <>
+      {parts.map((part, i) =>
+        i % 2 === 0 ? (
+          <Fragment key={i}>{part}</Fragment>
+        ) : (
+          <span key={i} className="whitespace-nowrap">
+            {part}
+          </span>
+        ),
+      )}
+    </>
+  );
+}
