@@ -162,23 +162,34 @@ sqlite3 "$data_dir/ormatis.db" \
 credentials="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/config/default-credentials.json"
 user=$(sed -n 's/.*"username": *"\([^"]*\)".*/\1/p' "$credentials")
 password=$(sed -n 's/.*"password": *"\([^"]*\)".*/\1/p' "$credentials")
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool type --delay 20 "$user"
-xdotool key Tab
-xdotool type --delay 20 "$password"
-xdotool key Return
-sleep 3
-xdotool mousemove --window "$wid" 82 601 click 1
-sleep 2
-xdotool mousemove --window "$wid" 350 318 click 1
-sleep 2
-xdotool mousemove --window "$wid" 1190 187 click 1
+# Logs in with the default credentials (the login form's first field has
+# the focus), then waits for the frame.
+log_in() {
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool type --delay 20 "$user"
+  xdotool key Tab
+  xdotool type --delay 20 "$password"
+  xdotool key Return
+  sleep 3
+}
+# "Factures" in the sidebar, the list's first number, then the print button
+# of the invoice screen.
+print_first_invoice() {
+  xdotool mousemove --window "$wid" 82 601 click 1
+  sleep 2
+  xdotool mousemove --window "$wid" 350 318 click 1
+  sleep 2
+  xdotool mousemove --window "$wid" 1190 187 click 1
+}
+# A printed file is complete once its trailer is written.
+pdf_complete() { [[ -s "$1" ]] && tail -c 64 "$1" | grep -q '%%EOF'; }
+log_in
+print_first_invoice
 pdf="$print_dir/FA-SMOKE-001.pdf"
 poppler=""
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null && poppler=yes
 for _ in $(seq 60); do
-  # Complete once its trailer is written.
-  [[ -s "$pdf" ]] && tail -c 64 "$pdf" | grep -q '%%EOF' && break
+  pdf_complete "$pdf" && break
   sleep 0.5
 done
 if [[ ! -s "$pdf" ]]; then
@@ -219,14 +230,10 @@ sqlite3 "$data_dir/ormatis.db" \
              {\"description\":\"Groupe électrogène 500 kVA\",\"quantity\":2,\"unit_price\":4500000,\"amount\":9000000,\"article_id\":2,\"article_name\":\"Groupe\"}]',
            10234567.89);" ||
   fail "could not seed the large invoice to print"
-xdotool mousemove --window "$wid" 82 601 click 1
-sleep 2
-xdotool mousemove --window "$wid" 350 318 click 1
-sleep 2
-xdotool mousemove --window "$wid" 1190 187 click 1
+print_first_invoice
 large="$print_dir/FA-SMOKE-002.pdf"
 for _ in $(seq 60); do
-  [[ -s "$large" ]] && tail -c 64 "$large" | grep -q '%%EOF' && break
+  pdf_complete "$large" && break
   sleep 0.5
 done
 if [[ ! -s "$large" ]]; then
@@ -369,21 +376,12 @@ stopped=$(grep '^\[shell\] the page of window main stopped' "$work/app.stderr" |
 reprinted="$work/reprinted.stamp"
 touch "$reprinted"
 sleep 1
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool type --delay 20 "$user"
-xdotool key Tab
-xdotool type --delay 20 "$password"
-xdotool key Return
-sleep 3
-xdotool mousemove --window "$wid" 82 601 click 1
-sleep 2
-xdotool mousemove --window "$wid" 350 318 click 1
-sleep 2
-xdotool mousemove --window "$wid" 1190 187 click 1
+log_in
+print_first_invoice
 again=""
 for _ in $(seq 60); do
   again=$(find "$print_dir" -name '*.pdf' -newer "$reprinted" | head -n 1)
-  [[ -n "$again" ]] && tail -c 64 "$again" | grep -q '%%EOF' && break
+  [[ -n "$again" ]] && pdf_complete "$again" && break
   again=""
   sleep 0.5
 done
