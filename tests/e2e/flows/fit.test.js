@@ -5,7 +5,8 @@
 // no control lies outside the window or outside its card; at 1000 × 700 a
 // table wider than its card may scroll sideways, inside the card and with a
 // scroll bar in view; nothing scrolls sideways at 1280 × 800; amounts,
-// document numbers and dates stay on one line; a word of a table breaks only
+// document numbers and dates stay on one line, and an amount with its "Dhs"
+// stays inside its tile, panel and card; a word of a table breaks only
 // when it alone is wider than its cell, and never in a table that scrolls,
 // whose name columns keep a readable width; no text and no placeholder is cut.
 // The due-cheque notice shown at login keeps its date whole, the dashboard's
@@ -32,7 +33,7 @@ const inFlight = new Set();
 
 // The values of a real shop, which a small fixture would not show: a supplier
 // name of some forty characters, long e-mails, a client named in Arabic, a
-// client owing six-digit amounts, a stock worth seven digits.
+// client owing six-digit amounts, a stock and documents worth seven digits.
 const SUPPLIER = 'Atlas Distribution Maroc SARL — Grossiste';
 const ARABIC_CLIENT = 'بقالة النور للمواد الغذائية';
 
@@ -71,10 +72,10 @@ async function seed() {
     )
   ).lastInsertId;
   const lines = JSON.stringify([
-    line('Thé vert Gunpowder Sultan 500 g', 2, 1259.9),
-    line('Huile d’olive extra vierge 1 L', 10, 83.89),
+    line('Thé vert Gunpowder Sultan 500 g', 980, 1259.9),
+    line('Huile d’olive extra vierge 1 L', 1000, 83.89),
   ]);
-  const total = 2519.8 + 838.9;
+  const total = 1234702 + 83890;
   const invoice = (
     await execute(
       page,
@@ -147,6 +148,8 @@ before(async () => {
   // Scroll bars take their room, as in the desktop window.
   browser = await launchBrowser({ ignoreDefaultArgs: ['--hide-scrollbars'] });
   page = await loggedInPage(browser, bridge);
+  // Figures that count up show their final value at once, as they are measured.
+  await page.emulateMedia({ reducedMotion: 'reduce' });
   const ipc = (r) => new URL(r.url()).pathname.startsWith('/__ipc/');
   page.on('request', (r) => ipc(r) && inFlight.add(r));
   page.on('requestfinished', (r) => inFlight.delete(r));
@@ -208,6 +211,38 @@ function misfits({ roomy, notice = false }) {
     return el.offsetHeight - el.clientHeight - parseFloat(cs.borderTopWidth) - parseFloat(cs.borderBottomWidth) >= 6;
   };
   const frame = document.querySelector('main.app-content');
+  // The range of the `length` characters at `index` of the text of `el`, over its text nodes.
+  const rangeOf = (el, index, length) => {
+    const range = document.createRange();
+    const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    let at = 0;
+    let started = false;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const end = at + node.data.length;
+      if (!started && index < end) {
+        range.setStart(node, index - at);
+        started = true;
+      }
+      if (started && index + length <= end) {
+        range.setEnd(node, index + length - at);
+        break;
+      }
+      at = end;
+    }
+    return range;
+  };
+  // The deepest elements of `scope` whose text holds a match of `pattern`, with each match.
+  const matchesIn = (scope, pattern) => {
+    const found = [];
+    for (const el of document.querySelectorAll(scope)) {
+      const text = el.textContent;
+      if (!text || text.length > 300 || !shown(el)) continue;
+      for (const m of text.matchAll(pattern)) {
+        if (![...el.children].some((child) => child.textContent.includes(m[0]))) found.push([el, m]);
+      }
+    }
+    return found;
+  };
 
   // An amount, a document number or a date stays on one line, on a screen, in a dialog or in a toast.
   const whole = [
@@ -217,32 +252,11 @@ function misfits({ roomy, notice = false }) {
     /\b\d{4}-\d{2}-\d{2}\b/g,
   ];
   const scope = notice ? '[role="status"] *' : 'main *, [role="dialog"] *, [role="status"] *';
-  for (const el of document.querySelectorAll(scope)) {
-    const text = el.textContent;
-    if (!text || text.length > 300 || !shown(el)) continue;
-    for (const pattern of whole) {
-      for (const m of text.matchAll(pattern)) {
-        if ([...el.children].some((child) => child.textContent.includes(m[0]))) continue;
-        // The range of the match over the element's text nodes.
-        const range = document.createRange();
-        const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-        let at = 0;
-        let started = false;
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-          const end = at + node.data.length;
-          if (!started && m.index < end) {
-            range.setStart(node, m.index - at);
-            started = true;
-          }
-          if (started && m.index + m[0].length <= end) {
-            range.setEnd(node, m.index + m[0].length - at);
-            break;
-          }
-          at = end;
-        }
-        const lines = new Set([...range.getClientRects()].filter((q) => q.width > 0).map((q) => Math.round(q.bottom)));
-        if (lines.size > 1) out.push(`breaks inside «${m[0]}»: ${name(el)}`);
-      }
+  for (const pattern of whole) {
+    for (const [el, m] of matchesIn(scope, pattern)) {
+      const range = rangeOf(el, m.index, m[0].length);
+      const lines = new Set([...range.getClientRects()].filter((q) => q.width > 0).map((q) => Math.round(q.bottom)));
+      if (lines.size > 1) out.push(`breaks inside «${m[0]}»: ${name(el)}`);
     }
   }
   // A notice is looked at over a screen still loading: the notice alone.
@@ -280,6 +294,33 @@ function misfits({ roomy, notice = false }) {
     if (card) {
       const c = card.getBoundingClientRect();
       if (box.left < c.left - 1 || box.right > c.right + 1) out.push(`out of its card: ${name(el)}`);
+    }
+  }
+
+  // An amount, with the "Dhs" written after it, lies within every box drawn
+  // around it (a tile, a panel, a card) up to the first one that scrolls or
+  // clips: no figure runs over its tile's edge into the next one.
+  const drawn = (el) => {
+    const cs = getComputedStyle(el);
+    return (
+      parseFloat(cs.borderLeftWidth) > 0 ||
+      parseFloat(cs.borderRightWidth) > 0 ||
+      cs.boxShadow !== 'none' ||
+      !/^(transparent|rgba\(.*, 0\))$/.test(cs.backgroundColor)
+    );
+  };
+  for (const [el, m] of matchesIn('main *', /-?\d{1,3}(?:\u202f\d{3})*,\d{2}(?:\u2069?\s*Dhs)?/g)) {
+    const rects = [...rangeOf(el, m.index, m[0].length).getClientRects()].filter((q) => q.width > 0);
+    const amount = m[0].replace(/[\u2066-\u2069]/g, ' ').replace(/\s+/g, ' ');
+    for (let p = el; p && p !== frame; p = p.parentElement) {
+      if (drawn(p)) {
+        const b = p.getBoundingClientRect();
+        if (rects.some((q) => q.left < b.left - 1 || q.right > b.right + 1)) {
+          out.push(`amount «${amount}» runs out of its box: ${name(p)}`);
+          break;
+        }
+      }
+      if (getComputedStyle(p).overflowX !== 'visible') break;
     }
   }
 

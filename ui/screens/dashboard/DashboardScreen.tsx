@@ -235,8 +235,13 @@ function KpiTile({
   value: ReactNode;
 }) {
   return (
-    <Link to={to} className="block rounded-xl focus-visible:outline-2 focus-visible:outline-primary">
-      <Card className="dash-tile flex h-full items-center gap-4 p-5 transition hover:shadow-md" data-tile={name}>
+    // A tile too narrow for a seven-digit amount beside its square puts the
+    // square above the value and label.
+    <Link to={to} className="@container block rounded-xl focus-visible:outline-2 focus-visible:outline-primary">
+      <Card
+        className="dash-tile flex h-full items-center gap-4 p-5 transition hover:shadow-md @max-[20rem]:flex-col @max-[20rem]:items-start @max-[20rem]:gap-3"
+        data-tile={name}
+      >
         <span className={`flex h-12 w-12 shrink-0 items-center justify-center rounded-xl ${square}`}>
           <Icon size={24} aria-hidden />
         </span>

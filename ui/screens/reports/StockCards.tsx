@@ -29,12 +29,14 @@ function Tile({
 }) {
   return (
     <div className="rc-tile">
-      <span className={`rc-tile-icon rc-bg-${tone}`}>
-        <Icon size={20} aria-hidden />
-      </span>
-      <div className="min-w-0">
-        <div className="rc-muted">{label}</div>
-        <div className={`rc-tile-figure rc-${tone}`}>{children}</div>
+      <div className="rc-tile-body">
+        <span className={`rc-tile-icon rc-bg-${tone}`}>
+          <Icon size={20} aria-hidden />
+        </span>
+        <div className="min-w-0">
+          <div className="rc-muted">{label}</div>
+          <div className={`rc-tile-figure rc-${tone}`}>{children}</div>
+        </div>
       </div>
     </div>
   );

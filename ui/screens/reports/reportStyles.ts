@@ -24,7 +24,8 @@ export const reportStyles = `
 .rc-muted { color: #8b95a7; font-size: 0.8125rem; }
 .rc-faint { color: #a5aebd; }
 .rc-grid4 { display: grid; grid-template-columns: repeat(4, minmax(0, 1fr)); gap: 16px; }
-.rc-tile { display: flex; align-items: center; gap: 12px; border: 1px solid #e7eaf0; border-radius: 12px; padding: 14px; }
+.rc-tile { border: 1px solid #e7eaf0; border-radius: 12px; padding: 14px; container-type: inline-size; }
+.rc-tile-body { display: flex; align-items: center; gap: 12px; }
 .rc-tile-icon { display: flex; align-items: center; justify-content: center; width: 40px; height: 40px; border-radius: 10px; flex-shrink: 0; }
 .rc-tile-figure { font-size: 1.375rem; font-weight: 800; line-height: 1.2; }
 .rc-dhs { font-size: 0.75rem; font-weight: 600; color: #8b95a7; margin-inline-start: 4px; }
@@ -36,7 +37,7 @@ export const reportStyles = `
 .rc-bg-orange { background: #fdf5ea; color: #cf7a12; }
 .rc-bg-red { background: #fee2e2; color: #dc2626; }
 .rc-head { display: flex; align-items: center; gap: 12px; margin-bottom: 16px; }
-.rc-kpi { border: 1px solid #e7eaf0; border-radius: 14px; padding: 14px; display: flex; flex-direction: column; gap: 8px; }
+.rc-kpi { border: 1px solid #e7eaf0; border-radius: 14px; padding: 14px; display: flex; flex-direction: column; gap: 8px; container-type: inline-size; }
 .rc-kpi-label { font-size: 0.8125rem; font-weight: 600; color: #8b95a7; }
 .rc-kpi-figure { font-size: 1.5rem; font-weight: 800; color: #10b981; line-height: 1.2; }
 .rc-kpi-total .rc-kpi-figure { color: #1a2332; }
@@ -82,6 +83,9 @@ export const reportStyles = `
 .rc-dot { display: inline-block; width: 7px; height: 7px; border-radius: 50%; background: #e58a1e; margin-inline-end: 4px; }
 .rc-margin-cell { display: flex; flex-wrap: wrap; align-items: center; justify-content: flex-end; gap: 4px 6px; }
 .rc-scroll { overflow-x: auto; }
+/* The month table shares its row with the chart: narrow cells keep its four
+   columns within the panel of the default window with seven-digit amounts. */
+.rc-month-table th, .rc-month-table td { padding-inline: 4px; }
 /* The product table (thousands of rows) sits below the fold: it is laid out and drawn only as it nears the view. */
 .rc-products { content-visibility: auto; contain-intrinsic-size: auto 1200px; }
 /* Each of its rows is laid out as a table of its own with the same fixed
@@ -100,7 +104,7 @@ export const reportStyles = `
 .rc-value { font-weight: 700; }
 .rc-note { margin-top: 8px; font-size: 0.75rem; color: #a5aebd; }
 .rc-top { margin-top: 16px; }
-.rc-top-row { display: grid; grid-template-columns: 32px minmax(0, 2fr) minmax(0, 1.5fr) 64px 120px; align-items: center; gap: 12px; padding: 8px 0; border-bottom: 1px solid #e7eaf0; }
+.rc-top-row { display: grid; grid-template-columns: 32px minmax(0, 2fr) minmax(0, 1.5fr) 64px 150px; align-items: center; gap: 12px; padding: 8px 0; border-bottom: 1px solid #e7eaf0; }
 .rc-top-row:last-child { border-bottom: 0; }
 .rc-top-head { font-size: 0.6875rem; font-weight: 700; text-transform: uppercase; color: #8b95a7; }
 .rc-place { display: flex; align-items: center; justify-content: center; width: 26px; height: 26px; border-radius: 8px; font-size: 0.75rem; font-weight: 800; color: #8b95a7; }
@@ -125,6 +129,13 @@ export const reportStyles = `
 .rc-sku { display: block; font-size: 0.75rem; color: #a5aebd; }
 .rc-in { color: #0b9a6d; }
 .rc-out { color: #cf7a12; }
+/* A tile too narrow for a seven-digit figure beside its icon puts the icon
+   above its label and figure; a narrow figure card draws its figure a little
+   smaller. A figure with its "Dhs" stays whole and inside its tile. */
+@container (max-width: 279px) {
+  .rc-tile-body { flex-direction: column; align-items: flex-start; gap: 8px; }
+  .rc-tile-figure, .rc-kpi-figure { font-size: 1.25rem; }
+}
 @media (max-width: 1023px) {
   .rc-grid4 { grid-template-columns: repeat(2, minmax(0, 1fr)); }
   .rc-panels { grid-template-columns: minmax(0, 1fr); }
