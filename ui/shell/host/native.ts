@@ -164,7 +164,10 @@ export const updater = {
     viaShell((api) => part(api, 'updater').downloadAndInstall(onEvent)),
 };
 
-/** Values bound to $1, $2, …; undefined travels as NULL. */
+/**
+ * Values bound to the statement's placeholders: `$N`, `?N`, `:N` and `@N` take value N, a bare `?` the value at
+ * its position; undefined travels as NULL.
+ */
 function bindable(values: readonly unknown[] | undefined): unknown[] {
   return (values ?? []).map((v) => (v === undefined ? null : v));
 }
