@@ -183,19 +183,22 @@ print_first_invoice() {
 }
 # A printed file is complete once its trailer is written.
 pdf_complete() { [[ -s "$1" ]] && tail -c 64 "$1" | grep -q '%%EOF'; }
+# Waits up to 30 s for the printed file $1; without it, keeps the screen as
+# $2 in the output folder and fails.
+await_printed() {
+  for _ in $(seq 60); do
+    pdf_complete "$1" && return 0
+    sleep 0.5
+  done
+  import -display "$DISPLAY" -window "$wid" "$out_dir/$2" 2>/dev/null || true
+  fail "no $1 printed within 30 s (printed: $(ls "$print_dir"); screen in $out_dir/$2)"
+}
 log_in
 print_first_invoice
 pdf="$print_dir/FA-SMOKE-001.pdf"
 poppler=""
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null && poppler=yes
-for _ in $(seq 60); do
-  pdf_complete "$pdf" && break
-  sleep 0.5
-done
-if [[ ! -s "$pdf" ]]; then
-  import -display "$DISPLAY" -window "$wid" "$out_dir/desktop-smoke-print.png" 2>/dev/null || true
-  fail "no $pdf printed within 30 s (printed: $(ls "$print_dir"); screen in $out_dir/desktop-smoke-print.png)"
-fi
+await_printed "$pdf" desktop-smoke-print.png
 if [[ -n "$poppler" ]]; then
   grep -Eq "Page size: +59[45](\.[0-9]+)? x 84[12](\.[0-9]+)? pts" <<<"$(pdfinfo "$pdf")" ||
     fail "the printed page is not A4: $(pdfinfo "$pdf" | grep 'Page size')"
@@ -232,14 +235,7 @@ sqlite3 "$data_dir/ormatis.db" \
   fail "could not seed the large invoice to print"
 print_first_invoice
 large="$print_dir/FA-SMOKE-002.pdf"
-for _ in $(seq 60); do
-  pdf_complete "$large" && break
-  sleep 0.5
-done
-if [[ ! -s "$large" ]]; then
-  import -display "$DISPLAY" -window "$wid" "$out_dir/desktop-smoke-print-large.png" 2>/dev/null || true
-  fail "no $large printed within 30 s (printed: $(ls "$print_dir"); screen in $out_dir/desktop-smoke-print-large.png)"
-fi
+await_printed "$large" desktop-smoke-print-large.png
 cp "$large" "$out_dir/desktop-smoke-print-large.pdf"
 large_size=$(stat -c %s "$large")
 fonts=""
