@@ -5,7 +5,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { stockShortMessage } from '../data/rules/deliveryNotes';
 import { resetChanges } from '../data/store/changes';
 import '../screens/cart/texts';
-import { stockMessage } from '../screens/cart/stockMessage';
 import ChequesScreen from '../screens/cheques/ChequesScreen';
 import ClientsScreen from '../screens/clients/ClientsScreen';
 import DeliveryNoteList from '../screens/delivery-notes/DeliveryNoteList';
@@ -129,10 +128,8 @@ const cases: Case[] = [
     shown: async (lang) => {
       const t = (key: string, vars?: Record<string, unknown>) => translate(lang, key, vars);
       const short = [{ index: 0, name: NAME, requested: 3, available: 1 }];
-      // The counter sale's refusal and the delivery's say the same line.
-      const sale = stockMessage(t, short);
-      expect(stockShortMessage(t, short)).toBe(sale);
-      return sale;
+      // The counter sale's refusal and the delivery's are one message.
+      return stockShortMessage(t, short);
     },
   },
 ];

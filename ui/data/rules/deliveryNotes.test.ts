@@ -43,6 +43,23 @@ describe('stock refusal', () => {
       'Insufficient stock for:\n• \u2068P2\u2069: requested 2.5, available 2\n\nReduce the quantity to the available stock to save.',
     );
   });
+  it("makes the checkout's refusal from its shortfalls: one line per product, an empty line and the advice", () => {
+    expect(stockShortMessage(t('fr'), [{ name: 'Café', requested: 5, available: 2 }])).toBe(
+      'Stock insuffisant pour :\n• \u2068Café\u2069 : demandé 5, disponible 2\n\nRéduisez la quantité au stock disponible pour enregistrer.',
+    );
+    expect(
+      stockShortMessage(t('fr'), [
+        { name: 'Sucre', requested: 4, available: 2.5 },
+        { name: 'Ancien', requested: 1, available: 0 },
+      ]).split('\n'),
+    ).toEqual([
+      'Stock insuffisant pour :',
+      '• \u2068Sucre\u2069 : demandé 4, disponible 2.5',
+      '• \u2068Ancien\u2069 : demandé 1, disponible 0',
+      '',
+      'Réduisez la quantité au stock disponible pour enregistrer.',
+    ]);
+  });
 });
 
 describe('delivery note list', () => {

@@ -100,8 +100,14 @@ export function shortLines(
 
 type Translate = (key: string, vars?: Record<string, string | number>) => string;
 
-/** The refusal's toast: the prefix, one line per short line with its raw numbers, the suffix. */
-export function stockShortMessage(t: Translate, short: readonly ShortLine[]): string {
+/**
+ * The refusal of a delivery or a sale above the stock: the prefix, one line
+ * per short product with its raw numbers (2.5 rather than 2,5), the suffix.
+ */
+export function stockShortMessage(
+  t: Translate,
+  short: readonly Pick<ShortLine, 'name' | 'requested' | 'available'>[],
+): string {
   const lines = short.map((s) =>
     t('bl.stock_error_line', { name: textIsolate(s.name), requested: s.requested, available: s.available }),
   );

@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { recordCounterSale } from '../../data/ops/checkout';
 import { todayUtc } from '../../data/rules/dates';
+import { stockShortMessage } from '../../data/rules/deliveryNotes';
 import { nextDocumentNumber } from '../../data/rules/documents';
 import { toNumber } from '../../data/rules/numbers';
 import { entityApi } from '../../data/store/entityApi';
@@ -18,7 +19,6 @@ import { Card } from '../../shell/widgets/Card';
 import { Field, FieldFrame } from '../../shell/widgets/Field';
 import { SearchableSelect } from '../../shell/widgets/SearchableSelect';
 import { useCart } from './cart';
-import { stockMessage } from './stockMessage';
 
 type Client = RowOf<'clients'>;
 
@@ -90,7 +90,7 @@ export default function Checkout() {
     try {
       const outcome = await recordCounterSale({ cart: cart.lines, clientId, number, proposedNumber, issueDate });
       if (!outcome.ok) {
-        popups.toast({ kind: 'error', message: stockMessage(t, outcome.shortfalls) });
+        popups.toast({ kind: 'error', message: stockShortMessage(t, outcome.shortfalls) });
         return;
       }
       const id = toNumber(outcome.note.id);

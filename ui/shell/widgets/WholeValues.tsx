@@ -16,17 +16,25 @@ const STAND_IN = new RegExp(`${OPEN}(\\d+)${CLOSE}`);
 export function WholeValues({ t, k, vars }: { t: Translate; k: string; vars: Record<string, unknown> }) {
   const names = Object.keys(vars);
   const standIns = Object.fromEntries(names.map((name, i) => [name, `${OPEN}${i}${CLOSE}`]));
-  const parts = t(k, standIns).split(STAND_IN);
-  const out: ReactNode[] = parts.map((part, i) =>
-    i % 2 === 0 ? (
-      <Fragment key={i}>{part}</Fragment>
-    ) : (
-      <span key={i} className="whitespace-nowrap">
-        {String(vars[names[Number(part)]!])}
-      </span>
-    ),
+  return unbreakable(t(k, standIns).split(STAND_IN), (standIn) => String(vars[names[Number(standIn)]!]));
+}
+
+// Parts split around their values (every odd part): the words as they are,
+// each value, as `shown` gives it, in a span that never breaks.
+function unbreakable(parts: string[], shown: (part: string) => string): ReactNode {
+  return (
+    <>
+      {parts.map((part, i) =>
+        i % 2 === 0 ? (
+          <Fragment key={i}>{part}</Fragment>
+        ) : (
+          <span key={i} className="whitespace-nowrap">
+            {shown(part)}
+          </span>
+        ),
+      )}
+    </>
   );
-  return <>{out}</>;
 }
 
 // A value that format.ts wrapped in a left-to-right isolate.
@@ -39,18 +47,5 @@ const ISOLATED = /(\u2066[^\u2066-\u2069]*\u2069)/;
  * isolated by its first strong letter (a name) wraps like the words.
  */
 export function WholeIsolates({ text }: { text: string }) {
-  const parts = String(text).split(ISOLATED);
-  return (
-    <>
-      {parts.map((part, i) =>
-        i % 2 === 0 ? (
-          <Fragment key={i}>{part}</Fragment>
-        ) : (
-          <span key={i} className="whitespace-nowrap">
-            {part}
-          </span>
-        ),
-      )}
-    </>
-  );
+  return unbreakable(String(text).split(ISOLATED), (value) => value);
 }
