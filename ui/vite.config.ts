@@ -6,60 +6,45 @@ import path from 'node:path';
 import { createServer, defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
-import { decompress } from 'wawoff2';
-import { withCodePointsAs } from './src/fontCodePoints';
+import { trueTypeOf, withCodePointsAs } from './src/fontCodePoints';
 
 /**
- * The Arabic face is served as fonts/Cairo-Regular.ttf, a TrueType variable
- * font (weights 200 to 1000). Its npm package ships it as WOFF2 only, so
- * before the style sheet is read this decompresses the Arabic part into the
- * TrueType file that src/fonts.css refers to (made afresh at every start, so
- * it always matches the installed package).
+ * Faces that the npm packages ship as WOFF2 only, written as the TrueType
+ * files the style sheets refer to under node_modules/.fonts, before the style
+ * sheets are read (made afresh at every start, so they always match the
+ * installed packages):
+ * - the Arabic face, served as fonts/Cairo-Regular.ttf (src/fonts.css), a
+ *   TrueType variable font (weights 200 to 1000), from its Arabic part;
+ * - the printed sheet's face, Arimo, in the four Latin parts the sheet uses
+ *   (screens/documents/sheetFont.css). It lacks the narrow no-break space
+ *   (U+202F) that French amounts are grouped with, so every amount of a
+ *   thousand or more would fetch that one character from a system face,
+ *   which the window's print path then embeds whole in the PDF. Its thin
+ *   space (U+2009) has the width Arial-measured faces give the narrow
+ *   no-break space, so U+202F is shown as that glyph. Line breaking follows
+ *   the character, not its glyph: the space stays a no-break one.
  */
-function cairoTrueType(): Plugin {
-  let source = '';
-  let target = '';
+function trueTypeFaces(): Plugin {
+  const faces: Array<{ from: string; to: string; edit?: (ttf: Uint8Array) => Uint8Array }> = [
+    { from: '@fontsource-variable/cairo/files/cairo-arabic-wght-normal.woff2', to: 'Cairo-Regular.ttf' },
+    ...['400-normal', '400-italic', '700-normal', '700-italic'].map((face) => ({
+      from: `@fontsource/arimo/files/arimo-latin-${face}.woff2`,
+      to: `arimo-latin-${face}.ttf`,
+      edit: (ttf: Uint8Array) => withCodePointsAs(ttf, [[0x202f, 0x2009]]),
+    })),
+  ];
+  let modules = '';
   return {
-    name: 'cairo-truetype',
+    name: 'truetype-faces',
     configResolved(config) {
-      source = path.join(config.root, 'node_modules/@fontsource-variable/cairo/files/cairo-arabic-wght-normal.woff2');
-      target = path.join(config.root, 'node_modules/.fonts/Cairo-Regular.ttf');
+      modules = path.join(config.root, 'node_modules');
     },
     async buildStart() {
-      const ttf = await decompress(await readFile(source));
-      await mkdir(path.dirname(target), { recursive: true });
-      await writeFile(target, ttf);
-    },
-  };
-}
-
-/**
- * The printed sheet's face, Arimo, lacks the narrow no-break space (U+202F)
- * that French amounts are grouped with, so every amount of a thousand or more
- * would fetch that one character from a system face, which the window's print
- * path then embeds whole in the PDF. Its thin space (U+2009) has the width
- * Arial-measured faces give the narrow no-break space, so before the style
- * sheet is read this writes the four Latin parts the sheet uses, as TrueType
- * files under node_modules/.fonts that screens/documents/sheetFont.css refers
- * to, with U+202F shown as that glyph (made afresh at every start, from the
- * installed package). Line breaking follows the character, not its glyph: the
- * space stays a no-break one.
- */
-function arimoWithNarrowNoBreakSpace(): Plugin {
-  const faces = ['400-normal', '400-italic', '700-normal', '700-italic'];
-  let root = '';
-  return {
-    name: 'arimo-narrow-no-break-space',
-    configResolved(config) {
-      root = config.root;
-    },
-    async buildStart() {
-      const target = path.join(root, 'node_modules/.fonts');
+      const target = path.join(modules, '.fonts');
       await mkdir(target, { recursive: true });
-      for (const face of faces) {
-        const woff2 = await readFile(path.join(root, `node_modules/@fontsource/arimo/files/arimo-latin-${face}.woff2`));
-        const ttf = withCodePointsAs(await decompress(woff2), [[0x202f, 0x2009]]);
-        await writeFile(path.join(target, `arimo-latin-${face}.ttf`), ttf);
+      for (const { from, to, edit } of faces) {
+        const ttf = await trueTypeOf(await readFile(path.join(modules, from)));
+        await writeFile(path.join(target, to), edit ? edit(ttf) : ttf);
       }
     },
   };
@@ -122,7 +107,7 @@ function loginShell(): Plugin {
 // --outDir), which the host embeds into the executable.
 // Font files keep their own names under fonts/ at the asset root.
 export default defineConfig({
-  plugins: [cairoTrueType(), arimoWithNarrowNoBreakSpace(), react(), tailwindcss(), loginShell()],
+  plugins: [trueTypeFaces(), react(), tailwindcss(), loginShell()],
   base: './',
   build: {
     outDir: '../build/ui-dist',

@@ -2,12 +2,11 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { decompress } from 'wawoff2';
 import { describe, expect, it } from 'vitest';
-import { characterMap, glyphFor, withCodePointsAs } from './fontCodePoints';
+import { characterMap, glyphFor, trueTypeOf, withCodePointsAs } from './fontCodePoints';
 
 const ui = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const packaged = async (file: string) => decompress(readFileSync(path.join(ui, 'node_modules', file)));
+const packaged = async (file: string) => trueTypeOf(readFileSync(path.join(ui, 'node_modules', file)));
 
 const NARROW_NBSP = 0x202f;
 const THIN_SPACE = 0x2009;
@@ -86,5 +85,18 @@ describe('withCodePointsAs', () => {
     expect(glyphFor(patched, 0xe000)).toBe(glyphFor(cairo, 0x20));
     expect(glyphFor(patched, 0x0627)).toBe(glyphFor(cairo, 0x0627));
     expect(tables(patched).checksumsHold).toBe(true);
+  });
+});
+
+describe('trueTypeOf', () => {
+  // The build writes the Arabic face and the sheet's faces one after the
+  // other: each must stay the face it was when the next is decompressed.
+  it('gives each face bytes of its own, whatever is decompressed after it', async () => {
+    const cairo = await packaged('@fontsource-variable/cairo/files/cairo-arabic-wght-normal.woff2');
+    const first = cairo.slice();
+    const arimo = await packaged('@fontsource/arimo/files/arimo-latin-400-normal.woff2');
+    expect(cairo).toEqual(first);
+    expect(glyphFor(cairo, 0x0627)).toBeDefined();
+    expect(glyphFor(arimo, 0x0627)).toBeUndefined();
   });
 });

@@ -2,6 +2,17 @@
 // (an uncompressed sfnt file), for the build: a face that lacks a character
 // can be given it by mapping the character to a glyph the face already has.
 
+import { decompress } from 'wawoff2';
+
+/**
+ * A WOFF2 file as TrueType, in bytes of its own. The decompressor hands back
+ * a view of its working memory, which its next call writes over: a face kept
+ * as it comes would turn into the next one decompressed.
+ */
+export async function trueTypeOf(woff2: Uint8Array): Promise<Uint8Array> {
+  return Uint8Array.from(await decompress(woff2));
+}
+
 interface Table {
   tag: string;
   data: Uint8Array;
