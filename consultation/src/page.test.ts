@@ -155,6 +155,32 @@ describe('boot', () => {
     expect(calls[calls.length - 1]).toBe('api/table/clients?pin=1234');
   });
 
+  it('a stored PIN refused at start (changed on the desktop) is forgotten: the gate at once, never sent again', async () => {
+    sessionStorage.setItem(PIN_KEY, '2468');
+    const router = server({}, '1357');
+    const first = mount(router);
+    await first.page.boot();
+    expect(visible('gate')).toBe(true);
+    expect(visible('boot') || visible('app')).toBe(false);
+    expect(first.calls).toEqual(['api/overview?pin=2468']);
+    expect(sessionStorage.getItem(PIN_KEY)).toBeNull();
+    expect(first.page.pin()).toBe('');
+    // Reloads of the tab ask without a PIN; the new one then unlocks.
+    for (let reload = 0; reload < 6; reload++) {
+      const again = mount(router);
+      await again.page.boot();
+      expect(visible('gate')).toBe(true);
+      expect(again.calls).toEqual(['api/overview?pin=']);
+    }
+    const last = mount(router);
+    await last.page.boot();
+    ($('#gatePin') as HTMLInputElement).value = '1357';
+    $('#gateBtn').click();
+    await flush();
+    expect(visible('app')).toBe(true);
+    expect(sessionStorage.getItem(PIN_KEY)).toBe('1357');
+  });
+
   it('storage that throws reads as empty and is otherwise ignored', async () => {
     const boom = () => {
       throw new DOMException('denied', 'SecurityError');

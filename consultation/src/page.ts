@@ -240,12 +240,19 @@ export function createPage(options: PageOptions = {}) {
   async function api(path: string): Promise<unknown> {
     const res = await doFetch(q('api/' + path, PIN));
     if (res.status === 401) {
-      PIN = '';
-      storeDel(PIN_KEY);
-      PINGate(true);
+      refusePin();
       throw new Error('unauthorized');
     }
     return res.json();
+  }
+
+  // The service refused the PIN (changed on the desktop, or never right):
+  // it is forgotten in memory and in the tab's storage, so nothing sends it
+  // again, and the gate asks for the new one.
+  function refusePin(): void {
+    PIN = '';
+    storeDel(PIN_KEY);
+    PINGate(true);
   }
 
   async function tableRows(table: string): Promise<Row[]> {
@@ -1285,7 +1292,7 @@ export function createPage(options: PageOptions = {}) {
         status = 0;
       }
       if (status === 401) {
-        PINGate(true);
+        refusePin();
         return;
       }
       if (status >= 200 && status < 300) {

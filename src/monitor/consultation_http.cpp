@@ -175,8 +175,9 @@ Routed route(const ParsedRequest& req, std::string_view pin, PinLockout& lockout
       switch (lockout.check(address, found != req.query.end() ? &found->second : nullptr, pin)) {
         case PinLockout::Outcome::Accepted: r.pin = PinOutcome::Accepted; break;
         case PinLockout::Outcome::Missing: r.pin = PinOutcome::Missing; break;
-        // Locked out or wrong: the same 401.
+        // Wrong, locked out or held back uncompared: the same 401.
         case PinLockout::Outcome::Refused:
+        case PinLockout::Outcome::Held:
         case PinLockout::Outcome::LockedOut: r.pin = PinOutcome::Refused; break;
       }
     }

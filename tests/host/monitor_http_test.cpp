@@ -255,7 +255,10 @@ TEST(ConsultationRoute, PinsGoThroughTheLockOut) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(routes.decide("GET /api/overview?pin=", "2468").to, Routed::To::Unauthorized);
   EXPECT_EQ(routes.lockout.comparisons(), 0u);
   EXPECT_EQ(routes.decide("GET /api/overview?pin=2468", "2468").to, Routed::To::Data);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(routes.decide("GET /api/overview?pin=1", "2468").to, Routed::To::Unauthorized);
+  for (int i = 0; i < 5; ++i) {
+    const std::string guess = "GET /api/overview?pin=1" + std::to_string(i);
+    EXPECT_EQ(routes.decide(guess.c_str(), "2468").to, Routed::To::Unauthorized);
+  }
   EXPECT_EQ(routes.lockout.comparisons(), 6u);
   ASSERT_EQ(routes.lines.size(), 1u);
   Routed locked = routes.decide("GET /api/overview?pin=2468", "2468");

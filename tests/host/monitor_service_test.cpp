@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -522,6 +523,60 @@ TEST(MonitorServer, ParallelGuessesFromOneAddressAreLockedOutUntilThePinChanges)
   ASSERT_TRUE(s.save(true, s.port, "7390")->running);
   EXPECT_EQ(status_line(exchange_from("127.0.0.5", s.port, "GET /api/overview?pin=7390 HTTP/1.1\r\n\r\n")),
             "HTTP/1.1 500 Internal Server Error");
+}
+
+// Two hundred addresses share out one queue of guesses, the right PIN 150th
+// in it: the budget all of them share runs out long before, the PIN is never
+// compared, and the phone that had unlocked reads on meanwhile. A new PIN
+// saved on the desktop starts the budget afresh.
+TEST(MonitorServer, ACrowdSharesOneBudgetWhileTheUnlockedPhoneReadsOn) {
+  Service s;
+  s.state.server_settings.backoff_max = 20ms;  // the refusals' own hold, not under test here
+  ASSERT_TRUE(s.save(true, s.port, "4821")->running);
+  // The database is absent: a PIN accepted gets the 500, past the PIN.
+  const std::string past_pin = "HTTP/1.1 500 Internal Server Error";
+  auto ask = [&](const std::string& from, const std::string& pin) {
+    return status_line(exchange_from(from.c_str(), s.port, "GET /api/overview?pin=" + pin + " HTTP/1.1\r\n\r\n"));
+  };
+  ASSERT_EQ(ask("127.0.1.1", "4821"), past_pin);
+
+  std::vector<std::string> queue;
+  for (int n = 0; n < 600; ++n) queue.push_back(std::to_string(5000 + n));
+  queue.insert(queue.begin() + 149, "4821");
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> let_in{0};
+  std::atomic<int> phone_reads{0};
+  ::testing::internal::CaptureStderr();
+  std::vector<std::thread> crowd;
+  for (int w = 0; w < 8; ++w) {
+    crowd.emplace_back([&, w] {
+      for (int round = 0; round < 3; ++round) {
+        for (int a = w; a < 200; a += 8) {
+          const std::size_t i = next++;
+          if (i >= queue.size()) return;
+          const std::string from = "127.0.3." + std::to_string(a + 1);
+          if (ask(from, queue[i]) != "HTTP/1.1 401 Unauthorized") ++let_in;
+        }
+      }
+    });
+  }
+  std::thread phone([&] {
+    for (int i = 0; i < 10; ++i) {
+      phone_reads += ask("127.0.1.1", "4821") == past_pin;
+      std::this_thread::sleep_for(30ms);
+    }
+  });
+  for (auto& c : crowd) c.join();
+  phone.join();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(let_in.load(), 0);
+  EXPECT_EQ(phone_reads.load(), 10);
+  EXPECT_LE(s.state.lockout->comparisons(), 1u + 10u + 20u);
+  EXPECT_NE(err.find("now compared 3 at a time\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("4821"), std::string::npos) << err;
+
+  ASSERT_TRUE(s.save(true, s.port, "7390")->running);
+  EXPECT_EQ(ask("127.0.3.7", "7390"), past_pin);
 }
 
 // Another process holds the shop's database locked: health, the page and the

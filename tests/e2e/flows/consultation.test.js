@@ -227,6 +227,31 @@ test('opening the page again and again is no wrong PIN: the right one still open
   await page.context().close();
 });
 
+test('a PIN changed on the desktop locks nobody out: six reloads, then the new PIN opens the overview', async () => {
+  const page = await phone();
+  await page.goto(origin);
+  await unlock(page, PIN);
+  await dashboardShown(page);
+  const changed = '1357';
+  await monitorSave({ enabled: true, port, pin: changed });
+  const sentOld = [];
+  page.on('request', (r) => {
+    if (new URL(r.url()).searchParams.get('pin') === PIN) sentOld.push(r.url());
+  });
+  for (let i = 0; i < 6; i += 1) {
+    await page.reload();
+    await page.waitForSelector('#gate', { state: 'visible' });
+  }
+  // The tab forgot the refused PIN at the first start: it was sent once.
+  assert.equal(sentOld.length, 1, sentOld.join());
+  await unlock(page, changed);
+  await page.waitForSelector('#kpis .stat', { state: 'visible', timeout: 3000 });
+  assert.equal(await page.isVisible('#gateErr'), false);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+  await monitorSave({ enabled: true, port, pin: PIN });
+});
+
 test('the drawer leads to every list, a client, its invoice and back; reports are unavailable', async () => {
   const page = await phone();
   await page.goto(origin);
