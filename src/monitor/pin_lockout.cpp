@@ -1,5 +1,6 @@
 #include "monitor/pin_lockout.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -50,11 +51,18 @@ std::chrono::milliseconds PinLockout::pause_length(std::size_t grants_before) co
   return std::min(length, policy_.longest_pause);
 }
 
-PinLockout::Digest PinLockout::digest(std::string_view given) const {
+// The PIN in force is part of the digest: a PIN found wrong against one PIN
+// never counts as a repeat against the next, even for a request that was
+// compared with the old one after the change.
+PinLockout::Digest PinLockout::digest(std::string_view pin, std::string_view given) const {
+  std::string message = std::to_string(pin.size()) + ':';
+  message += pin;
+  message += given;
   unsigned char full[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()), reinterpret_cast<const unsigned char*>(given.data()),
-       given.size(), full, &length);
+  HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()), reinterpret_cast<const unsigned char*>(message.data()),
+       message.size(), full, &length);
+  OPENSSL_cleanse(message.data(), message.size());
   Digest out{};
   std::memcpy(out.data(), full, std::min<std::size_t>(out.size(), length));
   return out;
@@ -128,7 +136,7 @@ PinLockout::Outcome PinLockout::check(std::uint32_t address, const std::string* 
     if (!locked && keyed_ && found != records_.end() && found->second.wrong_count > 0) {
       const Record& r = found->second;
       const auto stored = r.wrong.begin() + static_cast<std::ptrdiff_t>(std::min(r.wrong_count, kRememberedWrong));
-      mark = digest(*given);
+      mark = digest(pin, *given);
       repeated = std::find(r.wrong.begin(), stored, *mark) != stored;
     }
     bool compare = false;
@@ -156,7 +164,7 @@ PinLockout::Outcome PinLockout::check(std::uint32_t address, const std::string* 
           found = records_.emplace(address, Record{}).first;
         }
         Record& r = found->second;
-        if (keyed_) r.wrong[r.wrong_count++ % kRememberedWrong] = mark ? *mark : digest(*given);
+        if (keyed_) r.wrong[r.wrong_count++ % kRememberedWrong] = mark ? *mark : digest(pin, *given);
         if (!proven) spend_shared(now, lines);
         if (++r.failures >= policy_.failures_per_burst) {
           const auto length = lockout_length(r.lockouts);

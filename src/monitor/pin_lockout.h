@@ -110,7 +110,7 @@ class PinLockout {
 
   std::chrono::milliseconds lockout_length(std::size_t lockouts_before) const;
   std::chrono::milliseconds pause_length(std::size_t grants_before) const;
-  Digest digest(std::string_view given) const;
+  Digest digest(std::string_view pin, std::string_view given) const;
   bool take_shared(Clock::time_point now, std::vector<std::string>& lines);
   void spend_shared(Clock::time_point now, std::vector<std::string>& lines);
   void remember_proven(std::uint32_t address, Clock::time_point now);

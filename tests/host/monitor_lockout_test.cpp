@@ -383,10 +383,14 @@ TEST(PinBudget, TheSameWrongPinAgainIsNoNewGuess) {
   EXPECT_EQ(t.guess(kPhone, "2468", 0ms), Outcome::Refused);
   EXPECT_EQ(t.guess(kOther, "2468", 0ms), Outcome::Refused);
   EXPECT_EQ(t.lockout.comparisons(), 2u);
-  // A PIN wrong before a change may be the new one.
-  t.lockout.clear();
+  // A PIN wrong before a change may be the new one, also for a request
+  // compared with the old PIN after the change was made.
   const std::string changed = "2468";
   EXPECT_EQ(t.lockout.check(kPhone, &changed, changed, t.t0 + 1s), Outcome::Accepted);
+  t.lockout.clear();
+  EXPECT_EQ(t.guess(kOther, "1357", 2s), Outcome::Refused);
+  const std::string next = "1357";
+  EXPECT_EQ(t.lockout.check(kOther, &next, next, t.t0 + 2s), Outcome::Accepted);
 }
 
 // Memory stays bounded whatever the number of addresses: a million guessing
