@@ -34,7 +34,7 @@ describe('ProductTable', () => {
       const rows = Array.from({ length: count }, (_, i) => row(count - i));
       const { container } = render(
         <I18nProvider>
-          <ProductTable rows={rows} />
+          <ProductTable rows={rows} state="ready" moves="ready" />
         </I18nProvider>,
       );
       const shown = [...container.querySelectorAll('.rc-product-table tbody tr')].map((tr) =>
