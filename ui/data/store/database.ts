@@ -1,6 +1,6 @@
 import { Database, invoke } from '../../shell/host/native';
 import { exclusive } from './lock';
-import { inTransaction, insertRow, isTableEmptyOn } from './sql';
+import { inTransaction, insertRow, isTableEmptyOn, rollBack } from './sql';
 import { ENTITY_KEY_PREFIX } from './storageAdapter';
 import type { Row } from './types';
 import { writeFailureOf, type WriteFailure } from './writeFailure';
@@ -54,7 +54,7 @@ export async function probeWrites(db: Database): Promise<WriteFailure | undefine
     } catch (err) {
       failure = err;
     } finally {
-      await db.execute('ROLLBACK').catch((err: unknown) => console.error('[sqlite] write check not rolled back', err));
+      await rollBack(db).catch((err: unknown) => console.error('[sqlite] write check not rolled back', err));
     }
     if (failure !== undefined && !writeFailureOf(failure)) console.error('[sqlite] write check failed', failure);
     return writeFailureOf(failure);
