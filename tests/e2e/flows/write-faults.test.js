@@ -18,7 +18,7 @@ import { execute, loggedInPage, select, snapshot, waitForToast } from '../lib/sh
 const NOBODY = { uid: 65534, gid: 65534 };
 const user = process.getuid?.() === 0 ? NOBODY : undefined;
 const READ_ONLY_NOTICE =
-  "La base de données de la boutique ne peut pas être modifiée (son fichier ou son disque est en lecture seule) : vos données restent consultables, mais rien ne pourra être enregistré.";
+  'La base de données de la boutique ne peut pas être modifiée (son fichier ou son disque est en lecture seule) : vos données restent consultables, mais rien ne pourra être enregistré.';
 
 let root;
 let bridge;
