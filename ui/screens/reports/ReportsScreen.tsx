@@ -62,6 +62,7 @@ export default function ReportsScreen() {
           rows={stock.rows}
           state={stateOf(states, ['products', 'suppliers', 'movements'])}
           moves={states.movements}
+          held={earningsState === 'loading'}
         />
       </div>
     </section>

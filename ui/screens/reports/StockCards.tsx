@@ -1,6 +1,6 @@
 import './texts';
 import { ArrowDownToLine, ArrowUpFromLine, Banknote, TrendingDown, type LucideIcon } from 'lucide-react';
-import { memo, type ReactNode } from 'react';
+import { memo, startTransition, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useI18n } from '../../i18n/I18nProvider';
 import { formatMoney, formatNumber } from '../../shell/format';
 import { CountUp } from './CountUp';
@@ -180,6 +180,14 @@ export function MovementsCard({ months, state }: { months: readonly MovementMont
  * thousands of rows below the fold, and scrolling lays out one group at a time.
  */
 export const PRODUCT_ROWS_PER_GROUP = 100;
+/**
+ * Groups drawn with the table's first drawing; the others wait until the
+ * figures above are shown (`held`), then come this many at a time, each
+ * step a transition of its own, so that thousands of rows never hold the
+ * figures back.
+ */
+export const FIRST_GROUPS = 1;
+export const GROUPS_PER_STEP = 20;
 /** The height of a row with its name and SKU on one line each, held by a group not laid out yet. */
 const ROW_HEIGHT_PX = 54.5;
 /** The table's last row has no bottom border. */
@@ -204,6 +212,28 @@ function ProductRow({ row: r, moves }: { row: ProductReportRow; moves: boolean }
 }
 
 /**
+ * A group of rows, drawn again only when its rows change: a step that draws
+ * more groups leaves the drawn ones as they are.
+ */
+const RowGroup = memo(function RowGroup({
+  rows,
+  height,
+  moves,
+}: {
+  rows: readonly ProductReportRow[];
+  height: number;
+  moves: boolean;
+}) {
+  return (
+    <tbody role="rowgroup" className="rc-row-group" style={{ containIntrinsicSize: `auto ${height}px` }}>
+      {rows.map((r) => (
+        <ProductRow key={r.item.id} row={r} moves={moves} />
+      ))}
+    </tbody>
+  );
+});
+
+/**
  * One row per product in stored order; the units in and out show "—" until
  * the movements are read, and stay so when they could not be.
  */
@@ -211,16 +241,29 @@ export const ProductTable = memo(function ProductTable({
   rows,
   state,
   moves,
+  held,
 }: {
   rows: readonly ProductReportRow[];
   state: ListState;
   moves: ListState;
+  /** True while the figures above are still to come: only the first groups are drawn. */
+  held: boolean;
 }) {
   const { t } = useI18n();
-  const groups: ProductReportRow[][] = [];
-  for (let i = 0; i < rows.length; i += PRODUCT_ROWS_PER_GROUP) {
-    groups.push(rows.slice(i, i + PRODUCT_ROWS_PER_GROUP));
-  }
+  const groups = useMemo(() => {
+    const cut: ProductReportRow[][] = [];
+    for (let i = 0; i < rows.length; i += PRODUCT_ROWS_PER_GROUP) cut.push(rows.slice(i, i + PRODUCT_ROWS_PER_GROUP));
+    return cut;
+  }, [rows]);
+  const [drawn, setDrawn] = useState(FIRST_GROUPS);
+  useEffect(() => {
+    if (held || drawn >= groups.length) return;
+    const next = setTimeout(() => startTransition(() => setDrawn((n) => n + GROUPS_PER_STEP)), 0);
+    return () => clearTimeout(next);
+  }, [held, drawn, groups.length]);
+  const height = (group: readonly ProductReportRow[], index: number) =>
+    group.length * ROW_HEIGHT_PX - (index === groups.length - 1 ? BORDER_PX : 0);
+  const withMoves = moves === 'ready';
   return (
     <section className="report-card rc-products">
       <h2 className="rc-h2" style={{ marginBottom: 12 }}>
@@ -241,20 +284,14 @@ export const ProductTable = memo(function ProductTable({
               ))}
             </tr>
           </thead>
-          {groups.map((group, index) => (
-            <tbody
-              key={index}
-              role="rowgroup"
-              className="rc-row-group"
-              style={{
-                containIntrinsicSize: `auto ${group.length * ROW_HEIGHT_PX - (index === groups.length - 1 ? BORDER_PX : 0)}px`,
-              }}
-            >
-              {group.map((r) => (
-                <ProductRow key={r.item.id} row={r} moves={moves === 'ready'} />
-              ))}
-            </tbody>
-          ))}
+          {groups.map((group, index) =>
+            index < drawn ? (
+              <RowGroup key={index} rows={group} height={height(group, index)} moves={withMoves} />
+            ) : (
+              // A group still to be drawn keeps its place, so the page's height does not jump.
+              <tbody key={index} aria-hidden className="rc-row-group" style={{ height: height(group, index) }} />
+            ),
+          )}
         </table>
       </div>
     </section>
