@@ -4,14 +4,15 @@
 // new page fail as a full disk does. The database is made read-only the way
 // an owner meets it: its file and its folder lose their write permission,
 // and the bridge starts again on them. Permissions stop no write of root's,
-// so under root the bridge runs as the user nobody, who owns the folder.
+// so under root the bridge runs as the user nobody, who owns the folder,
+// from a copy of the program in that folder (the checkout may be out of its reach).
 import assert from 'node:assert/strict';
-import { chmod, chown, mkdir, mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { chmod, chown, copyFile, mkdir, mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { startBridge } from '../lib/bridge.js';
+import { bridgeBin, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
 import { execute, loggedInPage, select, snapshot, waitForToast } from '../lib/shop.js';
 
@@ -21,6 +22,7 @@ const READ_ONLY_NOTICE =
   'La base de données de la boutique ne peut pas être modifiée (son fichier ou son disque est en lecture seule) : vos données restent consultables, mais rien ne pourra être enregistré.';
 
 let root;
+let bin;
 let bridge;
 let browser;
 let page;
@@ -40,8 +42,13 @@ before(async () => {
   root = await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-write-'));
   await mkdir(path.join(root, 'home'));
   await mkdir(path.join(root, 'data'));
+  bin = bridgeBin;
+  if (user) {
+    bin = path.join(root, 'tavrune-bridge');
+    await copyFile(bridgeBin, bin);
+  }
   await giveAway(root);
-  bridge = await startBridge({ root, user });
+  bridge = await startBridge({ root, user, bin });
   browser = await launchBrowser();
   page = await loggedInPage(browser, bridge);
 });
@@ -85,7 +92,7 @@ test('a shop whose file and folder are read-only says so at once, and a save nam
   await chmod(file, 0o444);
   await chmod(folder, 0o555);
   const stored = await readFile(file);
-  bridge = await startBridge({ root, user });
+  bridge = await startBridge({ root, user, bin });
 
   // The notice is on the login screen, before any form is filled.
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });

@@ -22,10 +22,11 @@ const START_GUARD_MS = 60_000;
  * the caller and is never removed here. `env` adds variables to the
  * bridge's environment; without TAVRUNE_BRIDGE_DRIVES in it the bridge sees
  * no removable drive. `user` ({uid, gid}) runs the bridge as that user
- * (the caller gives it the folder). Resolves once the bridge has printed
+ * (the caller gives it the folder), and `bin` names another copy of the
+ * program (one that user can reach). Resolves once the bridge has printed
  * its BRIDGE_URL line.
  */
-export async function startBridge({ root: givenRoot, env: extraEnv = {}, user } = {}) {
+export async function startBridge({ root: givenRoot, env: extraEnv = {}, user, bin = bridgeBin } = {}) {
   const root = givenRoot ?? (await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-')));
   const ownsRoot = givenRoot === undefined;
   const home = path.join(root, 'home');
@@ -33,7 +34,7 @@ export async function startBridge({ root: givenRoot, env: extraEnv = {}, user } 
   await mkdir(home, { recursive: true });
   await mkdir(dataHome, { recursive: true });
 
-  const child = spawn(bridgeBin, [], {
+  const child = spawn(bin, [], {
     env: {
       ...process.env,
       // No flow looks at the machine's own drives: a folder with no system
