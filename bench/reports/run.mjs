@@ -1,12 +1,13 @@
 // Reports on a large shop, run by hand (never by scripts/test):
 //   node bench/reports/run.mjs        (from the repository root, after scripts/build)
 // A first start of the bridge creates the shop file; with the bridge stopped
-// the file is filled with plain SQL (2,000 products, 100,000 counted sale
+// the file is filled with plain SQL (20,000 products, 100,000 counted sale
 // lines over 36 months in notes and invoices of every status, 20,000
 // movements); the bridge starts again and Chromium, with reduced motion,
 // opens /reports five times, timed from the click on its sidebar entry to
-// the last product row and the earnings over both lists of documents (the
-// all-time figure at its final value) on screen. The model alone
+// its figures (the stock tiles, the earnings over both lists of documents
+// with the all-time figure at its final value, the five best products) on
+// screen, then to the last product row. The model alone
 // is then timed in Node on the same rows. Prints the medians.
 import { createRequire } from 'node:module';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -23,7 +24,7 @@ const require = createRequire(path.join(uiRoot, 'package.json'));
 const Database = require('better-sqlite3');
 const { createServer } = await import(require.resolve('vite'));
 
-const PRODUCTS = 2000;
+const PRODUCTS = 20_000;
 const SUPPLIERS = 20;
 const LINES_PER_DOCUMENT = 10;
 const COUNTED_DOCUMENTS = 10_000; // × 10 lines = 100,000 counted lines
@@ -157,22 +158,64 @@ try {
   context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: 'reduce' });
   const page = await context.newPage();
   await login(page, bridge);
+  const figures = [];
   const screen = [];
   for (let run = 0; run < RUNS; run++) {
     await page.click('header a[href="#/help"]');
     await page.waitForSelector('[data-screen="help"]');
     const start = performance.now();
     await page.click('aside a[href="#/reports"]');
+    // The figures: the stock tiles, the all-time earnings at their final
+    // value (the invoices, read last, are in) and the five best products.
     await page.waitForFunction(
-      ([count, total]) =>
-        document.querySelectorAll('[data-screen="reports"] .rc-product-table tbody tr').length === count &&
+      ([total]) =>
         document.querySelectorAll('.rc-top-product').length === 5 &&
-        document.querySelector('.rc-kpi-total .rc-count')?.textContent === total,
-      [PRODUCTS, total],
+        document.querySelector('.rc-kpi-total .rc-count')?.textContent === total &&
+        [...document.querySelectorAll('.rc-stock .rc-tile-figure')].every((f) => f.textContent !== '—'),
+      [total],
+      { polling: 'raf', timeout: 60_000 },
+    );
+    figures.push(performance.now() - start);
+    // Then every product row.
+    await page.waitForFunction(
+      (count) => document.querySelectorAll('[data-screen="reports"] .rc-product-table tr[data-item]').length === count,
+      PRODUCTS,
       { polling: 'raf', timeout: 60_000 },
     );
     screen.push(performance.now() - start);
   }
+  await context.close();
+  await bridge.stop();
+
+  // One invoice more whose stored lines are 30 MB (five million empty
+  // objects, as a backup file may bring them): the screen leaves it out
+  // unread. Its figures are timed once, with the bridge's peak memory.
+  const db = new Database(path.join(root, 'data', 'com.tavrunemanager.stock', 'ormatis.db'));
+  db.exec(
+    `INSERT INTO invoices (invoice_number, status, issue_date, line_items)
+     SELECT 'FA-HUGE', 'paid', '2020-01-01', '[' || replace(hex(zeroblob(5000000)), '00', '{ },  ') || '{}]'`,
+  );
+  const stored = db.prepare("SELECT length(line_items) AS n FROM invoices WHERE invoice_number = 'FA-HUGE'").get().n;
+  db.close();
+  bridge = await startBridge({ root });
+  const peak = () => Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${bridge.process.pid}/status`, 'utf8'))[1]) / 1024;
+  context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: 'reduce' });
+  const huge = await context.newPage();
+  await login(huge, bridge);
+  await huge.click('header a[href="#/help"]');
+  await huge.waitForSelector('[data-screen="help"]');
+  const before = peak();
+  const start = performance.now();
+  await huge.click('aside a[href="#/reports"]');
+  await huge.waitForFunction(
+    ([total]) =>
+      document.querySelector('.rc-kpi-total .rc-count')?.textContent === total &&
+      document.querySelector('.rc-left-out') !== null,
+    [total],
+    { polling: 'raf', timeout: 120_000 },
+  );
+  const hugeFigures = performance.now() - start;
+  const after = peak();
   await context.close();
   await bridge.stop();
 
@@ -185,8 +228,12 @@ try {
   }
 
   console.log(`machine: ${os.cpus()[0]?.model} × ${os.cpus().length}, node ${process.version}`);
+  const line = (xs) => `median ${median(xs).toFixed(0)} ms (${xs.map((x) => x.toFixed(0)).join(', ')})`;
+  console.log(`figures /reports to its figures: ${line(figures)}`);
+  console.log(`screen  /reports to its ${PRODUCTS} product rows: ${line(screen)}`);
   console.log(
-    `screen  /reports to figures and ${PRODUCTS} product rows: median ${median(screen).toFixed(0)} ms (${screen.map((x) => x.toFixed(0)).join(', ')})`,
+    `huge    with a ${(stored / 1e6).toFixed(0)} MB invoice left out: figures in ${hugeFigures.toFixed(0)} ms, ` +
+      `bridge peak memory ${before.toFixed(0)} MiB before the screen, ${after.toFixed(0)} MiB after`,
   );
   console.log(
     `model   reportModel over ${COUNTED_DOCUMENTS * LINES_PER_DOCUMENT} counted lines: median ${median(model).toFixed(1)} ms (${model.map((x) => x.toFixed(1)).join(', ')})`,

@@ -4,6 +4,10 @@ import type { MessageTable } from './tables';
 export const ar: MessageTable = {
   'boot.db_error': 'تعذّر فتح قاعدة البيانات. أغلق التطبيق ثم أعد تشغيله.',
 
+  'db.write_notice':
+    'لا يمكن تعديل قاعدة بيانات المتجر (ملفها أو قرصها للقراءة فقط): يمكنك الاطلاع على بياناتك، لكن لن يُحفظ أي شيء.',
+  'db.cause_readonly': 'قاعدة البيانات للقراءة فقط (ملفها أو قرصها محميّ من الكتابة).',
+  'db.cause_full': 'القرص ممتلئ.',
   'common.save': 'حفظ',
   'common.cancel': 'إلغاء',
   'cli.search': 'ابحث عن عميل',

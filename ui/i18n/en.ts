@@ -4,6 +4,10 @@ import type { MessageTable } from './tables';
 export const en: MessageTable & { 'lang.en': string } = {
   'boot.db_error': 'The database could not be opened. Close the application and start it again.',
 
+  'db.write_notice':
+    "The shop's database cannot be written (its file or its disk is read-only): your data can be looked through, but nothing can be saved.",
+  'db.cause_readonly': 'The database is read-only (its file or its disk is write-protected).',
+  'db.cause_full': 'The disk is full.',
   'common.save': 'Save',
   'common.cancel': 'Cancel',
   'cli.search': 'Search for a client',

@@ -3,6 +3,10 @@
 export const fr = {
   'boot.db_error': "Impossible d'ouvrir la base de données. Fermez l'application puis relancez-la.",
 
+  'db.write_notice':
+    'La base de données de la boutique ne peut pas être modifiée (son fichier ou son disque est en lecture seule) : vos données restent consultables, mais rien ne pourra être enregistré.',
+  'db.cause_readonly': 'La base de données est en lecture seule (son fichier ou son disque est protégé en écriture).',
+  'db.cause_full': 'Le disque est plein.',
   'common.save': 'Enregistrer',
   'common.cancel': 'Annuler',
   'cli.search': 'Rechercher un client',

@@ -243,3 +243,82 @@ test('the host reads the fields of the lines as the page reads the whole text, o
     assert.ok(isDeepStrictEqual(JSON.parse(row.f), expected), `${JSON.stringify(text)} gave ${row.f}`);
   }
 });
+
+/** Opens the Reports screen anew from another screen: a new visit reads the lists again. */
+async function reopenReports() {
+  await page.click('aside a[href="#/inventory"]');
+  await page.waitForSelector('[data-screen="inventory"]');
+  await page.click('aside a[href="#/reports"]');
+  await page.waitForSelector('[data-screen="reports"]');
+}
+
+test('a document far beyond any real one is left out unread and counted in words; until the sales are read the screen says so', async () => {
+  await page.selectOption('header select.lang-select', 'fr');
+  await page.waitForFunction(() => document.documentElement.dir === 'ltr');
+  await execute('DELETE FROM invoices');
+  await execute('DELETE FROM delivery_notes');
+  const invoices = [
+    ['FA-2025-011', '2025-03-31', [line(1, 10, 25, 15)]],
+    ['FA-2025-012', '2025-03-30', [line(2, 2, 80, 50)]],
+    ['FA-2025-013', '2025-02-10', [line(1, 4, 25, 15)]],
+  ];
+  for (const [number, date, lines] of invoices) {
+    await execute(`INSERT INTO invoices (invoice_number, status, issue_date, line_items) VALUES ($1, 'paid', $2, $3)`, [
+      number,
+      date,
+      JSON.stringify(lines),
+    ]);
+  }
+  // Five million empty objects, 15 MB, as a backup file may bring them.
+  await execute(
+    `INSERT INTO invoices (invoice_number, status, issue_date, line_items)
+     SELECT 'FA-2025-099', 'paid', '2025-03-31', '[' || replace(hex(zeroblob(5000000)), '00', '{},') || '{}]'`,
+  );
+  // A long statement ahead of the screen's reads on the page's connection
+  // holds them, so that the screen is seen while it reads.
+  await page.evaluate((db) => {
+    window.__held = window.__SHELL__.sql.select(
+      db,
+      'WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000000) SELECT count(*) AS n FROM c',
+    );
+  }, DB);
+  await reopenReports();
+  await page.waitForSelector('.rc-earnings [data-state="loading"]');
+  assert.equal(plain(await page.textContent('.rc-earnings [data-state="loading"]')), 'Lecture en cours…');
+  assert.equal(await page.$('.rc-kpi'), null);
+  assert.equal(await page.$('text=Aucune vente sur cette période.'), null);
+  await page.evaluate(() => window.__held);
+
+  // Today 100, March 160, 2025 and all time 200: the three ordinary invoices.
+  await page.waitForSelector('.rc-kpi-figure');
+  assert.deepEqual(await texts('.rc-kpi-figure'), ['100,00Dhs', '160,00Dhs', '200,00Dhs', '200,00Dhs']);
+  assert.deepEqual(await texts('.rc-left-out'), [
+    '1 document laissé hors des chiffres : ses lignes dépassent de loin celles de tout document réel.',
+  ]);
+  assert.equal(await page.$('[data-state]'), null);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a list that cannot be read is said so, never shown as zeros or as no sales', async () => {
+  // The movements and the invoices cannot be read: their tables are gone.
+  await execute('ALTER TABLE stock_movements RENAME TO stock_movements_away');
+  await execute('ALTER TABLE invoices RENAME TO invoices_away');
+  try {
+    await reopenReports();
+    await page.waitForSelector('.rc-earnings [data-state="failed"]');
+    const failed = 'Impossible de lire ces données : leurs chiffres ne sont pas affichés.';
+    assert.deepEqual(await texts('.rc-earnings [data-state], .rc-stock [data-state], .rc-movements [data-state]'), [
+      failed,
+      failed,
+      failed,
+    ]);
+    // The stock value and the low products come from the products, which were read.
+    assert.deepEqual(await texts('.rc-stock .rc-tile-figure'), ['2 240,00Dhs', '—', '—', '1']);
+    assert.equal(await page.$('.rc-kpi'), null);
+    assert.equal(await page.$('text=Aucune vente sur cette période.'), null);
+    assert.deepEqual(await texts('.rc-product-table tbody tr td.rc-in'), ['—', '—', '—']);
+  } finally {
+    await execute('ALTER TABLE stock_movements_away RENAME TO stock_movements');
+    await execute('ALTER TABLE invoices_away RENAME TO invoices');
+  }
+});

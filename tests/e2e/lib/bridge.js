@@ -21,10 +21,12 @@ const START_GUARD_MS = 60_000;
  * that a second start finds the first one's data; such a folder belongs to
  * the caller and is never removed here. `env` adds variables to the
  * bridge's environment; without TAVRUNE_BRIDGE_DRIVES in it the bridge sees
- * no removable drive. Resolves once the bridge has printed its BRIDGE_URL
- * line.
+ * no removable drive. `user` ({uid, gid}) runs the bridge as that user
+ * (the caller gives it the folder), and `bin` names another copy of the
+ * program (one that user can reach). Resolves once the bridge has printed
+ * its BRIDGE_URL line.
  */
-export async function startBridge({ root: givenRoot, env: extraEnv = {} } = {}) {
+export async function startBridge({ root: givenRoot, env: extraEnv = {}, user, bin = bridgeBin } = {}) {
   const root = givenRoot ?? (await mkdtemp(path.join(os.tmpdir(), 'tavrune-e2e-')));
   const ownsRoot = givenRoot === undefined;
   const home = path.join(root, 'home');
@@ -32,7 +34,7 @@ export async function startBridge({ root: givenRoot, env: extraEnv = {} } = {}) 
   await mkdir(home, { recursive: true });
   await mkdir(dataHome, { recursive: true });
 
-  const child = spawn(bridgeBin, [], {
+  const child = spawn(bin, [], {
     env: {
       ...process.env,
       // No flow looks at the machine's own drives: a folder with no system
@@ -43,6 +45,7 @@ export async function startBridge({ root: givenRoot, env: extraEnv = {} } = {}) 
       XDG_DATA_HOME: dataHome,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
+    ...(user ? { uid: user.uid, gid: user.gid } : {}),
   });
   let stderr = '';
   let stdout = '';

@@ -7,6 +7,16 @@ import { toNumber } from './numbers';
 /** The fields of a stored line that the sale rules read. */
 export const SALE_LINE_FIELDS = ['quantity', 'article_id', 'unit_price', 'article_purchase_price'] as const;
 
+/**
+ * Sizes past which a document's lines are left out of the sales unread. A
+ * stored line takes some 150 to 600 bytes (its product's name twice), so a
+ * document of 4 MiB holds several thousand lines, far beyond any real one
+ * (sixty lines make a long invoice). The fields the sales read take some 30
+ * bytes a line: 1 MiB of them is some 35,000 lines; only a document of many
+ * bare elements grows past it as its fields are named.
+ */
+export const SALE_LINES_LIMIT = { stored: 4 * 1024 * 1024, read: 1024 * 1024 } as const;
+
 /** What the sale rules read of a delivery note. */
 export interface SaleNote {
   status?: unknown;
@@ -18,6 +28,8 @@ export interface SaleNote {
    * read.
    */
   lines?: readonly unknown[];
+  /** True when the document's lines were too large to be read (`SALE_LINES_LIMIT`): it gives no line. */
+  oversized?: boolean;
 }
 
 /** What the sale rules read of an invoice. */
@@ -87,10 +99,18 @@ export function indexById<T extends { id?: unknown }>(rows: readonly T[]): Map<n
   return index;
 }
 
+/** The counted documents whose lines were too large to be read: they count no sale. */
+export function oversizedDocuments(notes: readonly SaleNote[], invoices: readonly SaleInvoice[]): number {
+  let count = 0;
+  for (const note of notes) if (note?.oversized && isCountedNote(note)) count += 1;
+  for (const invoice of invoices) if (invoice?.oversized && isCountedInvoice(invoice)) count += 1;
+  return count;
+}
+
 /**
  * Every line sold: the lines of the counted notes, then those of the counted
  * invoices, in stored order. Lines of quantity 0 or less are left out;
- * damaged `line_items` give no line.
+ * damaged `line_items` give no line, nor do oversized documents.
  */
 export function collectSaleLines(
   notes: readonly SaleNote[],
@@ -100,6 +120,7 @@ export function collectSaleLines(
   const byId = products instanceof Map ? products : indexById(products);
   const lines: SaleLine[] = [];
   const add = (document: SaleNote) => {
+    if (document.oversized) return;
     const date = typeof document.issue_date === 'string' ? document.issue_date : '';
     const elements = Array.isArray(document.lines) ? document.lines : parseLineItems(document);
     for (const element of elements) {

@@ -1,13 +1,15 @@
 import { Database, invoke } from '../../shell/host/native';
 import { exclusive } from './lock';
-import { inTransaction, insertRow, isTableEmptyOn } from './sql';
+import { inTransaction, insertRow, isTableEmptyOn, rollBack } from './sql';
 import { ENTITY_KEY_PREFIX } from './storageAdapter';
 import type { Row } from './types';
+import { writeFailureOf, type WriteFailure } from './writeFailure';
 
 export const DATABASE_URL = 'sqlite:ormatis.db';
 export const LEGACY_IMPORT_MARKER = 'legacy_localstorage_imported';
 
 let handle: Promise<Database> | null = null;
+let writeProblem: WriteFailure | undefined;
 
 /**
  * The page's single database handle. The first call loads the database (the
@@ -22,6 +24,41 @@ export function getDatabase(): Promise<Database> {
 /** Forgets the handle, as a new page would; for tests. */
 export function forgetDatabaseHandle(): void {
   handle = null;
+  writeProblem = undefined;
+}
+
+/** Why the database could not be written when the page started, or none. */
+export function databaseWriteProblem(): WriteFailure | undefined {
+  return writeProblem;
+}
+
+/**
+ * Tries one write and rolls it back: the database header's user version set
+ * to its own value, which makes SQLite take the write lock and open its
+ * journal beside the file, as every save does. Gives the cause when the
+ * database cannot be written (its file, its folder or its disk read-only);
+ * none when it can, or when the try failed for any other reason (a lock
+ * held by another program, say), which a save then reports itself.
+ */
+export async function probeWrites(db: Database): Promise<WriteFailure | undefined> {
+  return exclusive(async () => {
+    let failure: unknown;
+    try {
+      await db.execute('BEGIN IMMEDIATE');
+    } catch (err) {
+      return writeFailureOf(err);
+    }
+    try {
+      const [row] = await db.select<{ user_version: number }>('PRAGMA user_version');
+      await db.execute(`PRAGMA user_version = ${Math.trunc(Number(row?.user_version ?? 0))}`);
+    } catch (err) {
+      failure = err;
+    } finally {
+      await rollBack(db).catch((err: unknown) => console.error('[sqlite] write check not rolled back', err));
+    }
+    if (failure !== undefined && !writeFailureOf(failure)) console.error('[sqlite] write check failed', failure);
+    return writeFailureOf(failure);
+  });
 }
 
 export async function isTableEmpty(table: string): Promise<boolean> {
@@ -81,15 +118,18 @@ export async function importLegacyLocalStorage(): Promise<void> {
 
 /**
  * The boot step before the first render in the desktop: load the database,
- * import older browser-stored rows once, have the host repair the schema.
+ * import older browser-stored rows once, have the host repair the schema,
+ * and find whether the database can be written (`databaseWriteProblem`).
  * Fails only when the database cannot be loaded, and then writes nothing.
  */
 export async function initDatabase(): Promise<void> {
-  await getDatabase();
+  const db = await getDatabase();
   await importLegacyLocalStorage();
   try {
     await invoke('ensure_schema_cmd');
   } catch (err) {
     console.error('[sqlite] ensure_schema failed', err);
   }
+  writeProblem = await probeWrites(db);
+  if (writeProblem) console.error(`[sqlite] the database cannot be written (${writeProblem})`);
 }

@@ -3,7 +3,7 @@ import { markChanged } from './changes';
 import { calledInsideTransaction, exclusive, insideTransactionWork } from './lock';
 import { sqlAdapter } from './sqlAdapter';
 import { storageAdapter } from './storageAdapter';
-import type { Adapter, Id, LinesFilter, LinesRead, Row, RowInput, RowOf, TableName } from './types';
+import type { Adapter, Id, LinesFilter, LinesLimit, LinesRead, Row, RowInput, RowOf, TableName } from './types';
 
 /** The SQL adapter inside the desktop, browser storage elsewhere; chosen anew on every call. */
 export function currentAdapter(): Adapter {
@@ -88,7 +88,8 @@ export const entityApi = {
    * Only the named columns of the rows the filter keeps, as `list` orders
    * them, each with only the named fields of the objects in its JSON array
    * `linesColumn` (`LinesRead`): the documents' lines as a report sums
-   * them, without their descriptions and other fields.
+   * them, without their descriptions and other fields. With `limit`, a row
+   * whose lines pass it comes marked `oversized`, its lines left unread.
    */
   listLines<
     T extends TableName,
@@ -101,10 +102,11 @@ export const entityApi = {
     linesColumn: L,
     fields: readonly F[],
     filter?: LinesFilter & { column: keyof RowOf<T> & string },
+    limit?: LinesLimit,
   ): Promise<Array<Pick<RowOf<T>, C> & Partial<Pick<RowOf<T>, L>> & LinesRead<F>>> {
     if (insideTransactionWork()) return Promise.reject(calledInsideTransaction('entityApi'));
     const adapter = currentAdapter();
-    return exclusive(() => adapter.listLines(table, columns, linesColumn, fields, filter)) as Promise<
+    return exclusive(() => adapter.listLines(table, columns, linesColumn, fields, filter, limit)) as Promise<
       Array<Pick<RowOf<T>, C> & Partial<Pick<RowOf<T>, L>> & LinesRead<F>>
     >;
   },

@@ -86,9 +86,23 @@ export async function isTableEmptyOn(conn: SqlConn, table: string): Promise<bool
 }
 
 /**
+ * ROLLBACK on `conn`. A full disk or an I/O error may have ended the
+ * transaction in the database already: nothing is then left to roll back,
+ * and that is no failure. Any other failure of the ROLLBACK is raised.
+ */
+export async function rollBack(conn: Pick<SqlConn, 'execute'>): Promise<void> {
+  try {
+    await conn.execute('ROLLBACK');
+  } catch (err) {
+    if (!String(err).includes('no transaction is active')) throw err;
+  }
+}
+
+/**
  * BEGIN, `work`, COMMIT on `conn`; on any error ROLLBACK and rethrow (the
- * ROLLBACK's own error when it fails too). The caller must already hold the
- * data lock; everything else uses `transaction`.
+ * ROLLBACK's own error when it fails too, unless the database had ended the
+ * transaction itself: the work's error then says why). The caller must
+ * already hold the data lock; everything else uses `transaction`.
  */
 export async function inTransaction<T>(conn: SqlConn, work: () => Promise<T>): Promise<T> {
   await conn.execute('BEGIN');
@@ -97,7 +111,7 @@ export async function inTransaction<T>(conn: SqlConn, work: () => Promise<T>): P
     await conn.execute('COMMIT');
     return result;
   } catch (err) {
-    await conn.execute('ROLLBACK'); // when this fails too, its error is the one raised
+    await rollBack(conn); // when this fails too, its error is the one raised
     throw err;
   }
 }

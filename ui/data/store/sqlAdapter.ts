@@ -2,7 +2,7 @@ import { cascadeRemove } from './cascade';
 import { getDatabase } from './database';
 import { keptByLinesFilter } from './lines';
 import { insertRow, inTransaction, isTableEmptyOn, quoteIdent } from './sql';
-import type { Adapter, Id, LinesFilter, Row, SqlConn } from './types';
+import type { Adapter, Id, LinesFilter, LinesLimit, Row, SqlConn } from './types';
 
 export interface SqlRowOps {
   list(table: string): Promise<Row[]>;
@@ -18,6 +18,7 @@ export interface SqlRowOps {
     linesColumn: string,
     fields: readonly string[],
     filter?: LinesFilter,
+    limit?: LinesLimit,
   ): Promise<Row[]>;
   latestPerGroup(table: string, groupColumn: string, column: string, groups: readonly unknown[]): Promise<Row[]>;
   create(table: string, row: Row): Promise<Row>;
@@ -134,20 +135,28 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       return rows.reverse();
     },
 
-    async listLines(table, columns, linesColumn, fields, filter) {
+    async listLines(table, columns, linesColumn, fields, filter, limit) {
       if (fields.length === 0) throw new Error(`no field named to read from ${linesColumn}`);
       if (filter && 'atMost' in filter && !Number.isFinite(filter.atMost))
         throw new Error(`no bound to list ${table} by`);
+      if (limit && !(limit.stored >= 0 && limit.read >= 0)) throw new Error(`no limit to read ${linesColumn} by`);
       const values: unknown[] = [];
       const bind = (value: unknown) => {
         values.push(value);
         return `$${values.length}`;
       };
+      const stored = `t.${quoteIdent(linesColumn)}`;
+      // Stored lines past the limit are neither narrowed nor sent: their size
+      // is their length in bytes, which the database knows without parsing.
+      const small = limit ? `COALESCE(length(CAST(${stored} AS BLOB)), 0) <= ${bind(limit.stored)}` : '1';
       // The host's json_fields reads the named members of the array's
       // objects as the page would from the whole text, numbers and strings
       // as written, and gives none where the text is not such an array of
       // strict JSON: those rows come with their text as stored.
-      const narrowed = `json_fields(t.${quoteIdent(linesColumn)}, ${fields.map(bind).join(', ')})`;
+      const narrowed = `json_fields(${stored}, ${fields.map(bind).join(', ')})`;
+      // Narrowed lines past the limit (a stored array of many empty objects
+      // grows as its fields are named) are not sent either.
+      const sent = limit ? `"__small" AND COALESCE(length("__lines"), 0) <= ${bind(limit.read)}` : '1';
       let where = '';
       let kept = '';
       if (filter) {
@@ -163,10 +172,13 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
       const picked = columns.map((c) => `t.${quoteIdent(c)} AS ${quoteIdent(c)}`);
       // Materialized, so that each row's lines are narrowed once.
       const rows = await conn.select(
-        `WITH r AS MATERIALIZED (SELECT ${['t.id AS "__id"', ...picked].join(', ')}${kept}, ` +
-          `t.${quoteIdent(linesColumn)} AS "__stored", ${narrowed} AS "__lines" FROM ${quoteIdent(table)} t ${where}) ` +
-          `SELECT ${[...columns.map(quoteIdent), ...(filter ? ['"__value"'] : []), '"__lines"'].join(', ')}, ` +
-          `CASE WHEN "__lines" IS NULL THEN "__stored" END AS "__stored" FROM r ORDER BY "__id"`,
+        `WITH r AS MATERIALIZED (SELECT ${['t.id AS "__id"', ...picked].join(', ')}${kept}, ${small} AS "__small", ` +
+          `CASE WHEN ${small} THEN ${stored} END AS "__stored", ` +
+          `CASE WHEN ${small} THEN ${narrowed} END AS "__lines" FROM ${quoteIdent(table)} t ${where}), ` +
+          `s AS (SELECT *, ${sent} AS "__sent" FROM r) ` +
+          `SELECT ${[...columns.map(quoteIdent), ...(filter ? ['"__value"'] : []), '"__sent"'].join(', ')}, ` +
+          `CASE WHEN "__sent" THEN "__lines" END AS "__lines", ` +
+          `CASE WHEN "__sent" AND "__lines" IS NULL THEN "__stored" END AS "__stored" FROM s ORDER BY "__id"`,
         values,
       );
       const keeps = keptByLinesFilter(filter);
@@ -175,7 +187,9 @@ export function sqlRowOps(conn: SqlConn): SqlRowOps {
         .map((r) => {
           const row: Row = {};
           for (const c of columns) row[c] = r[c];
-          if (typeof r.__lines === 'string') {
+          if (!r.__sent) {
+            row.oversized = true;
+          } else if (typeof r.__lines === 'string') {
             row.lines = (JSON.parse(r.__lines) as unknown[][]).map((tuple) => {
               const line: Row = {};
               fields.forEach((f, i) => {
@@ -353,8 +367,8 @@ export const sqlAdapter: Adapter = {
     sqlRowOps(await getDatabase()).listAtOrBelow(table, columns, column, boundColumn),
   latestBy: async (table, column, limit) => sqlRowOps(await getDatabase()).latestBy(table, column, limit),
   listNewest: async (table, limit) => sqlRowOps(await getDatabase()).listNewest(table, limit),
-  listLines: async (table, columns, linesColumn, fields, filter) =>
-    sqlRowOps(await getDatabase()).listLines(table, columns, linesColumn, fields, filter),
+  listLines: async (table, columns, linesColumn, fields, filter, limit) =>
+    sqlRowOps(await getDatabase()).listLines(table, columns, linesColumn, fields, filter, limit),
   latestPerGroup: async (table, groupColumn, column, groups) =>
     sqlRowOps(await getDatabase()).latestPerGroup(table, groupColumn, column, groups),
   create: async (table, row) => sqlRowOps(await getDatabase()).create(table, row),

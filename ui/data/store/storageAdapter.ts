@@ -1,6 +1,6 @@
 import { cascadeRemove } from './cascade';
-import { keptByLinesFilter } from './lines';
-import type { Adapter, Id, LinesFilter, Row } from './types';
+import { keptByLinesFilter, utf8Length } from './lines';
+import type { Adapter, Id, LinesFilter, LinesLimit, Row } from './types';
 
 export const ENTITY_KEY_PREFIX = '__vorn_entity_';
 export const SEEDED_KEY = '__vorn_seeded_entities';
@@ -131,23 +131,28 @@ export function storageRowOps(storage: () => StorageLike) {
         });
     },
 
-    /** The stored lines as they are: the page reads them itself. */
+    /** The stored lines as they are, the page reads them itself; lines past the limit are not given. */
     async listLines(
       table: string,
       columns: readonly string[],
       linesColumn: string,
       fields: readonly string[],
       filter?: LinesFilter,
+      limit?: LinesLimit,
     ): Promise<Row[]> {
       if (fields.length === 0) throw new Error(`no field named to read from ${linesColumn}`);
       if (filter && 'atMost' in filter && !Number.isFinite(filter.atMost))
         throw new Error(`no bound to list ${table} by`);
+      if (limit && !(limit.stored >= 0 && limit.read >= 0)) throw new Error(`no limit to read ${linesColumn} by`);
       const keeps = keptByLinesFilter(filter);
       return byId(
         read(table).filter((r) => r !== null && typeof r === 'object' && (!filter || keeps(r[filter.column]))),
       ).map((r) => {
         const picked: Row = {};
-        for (const c of [...columns, linesColumn]) picked[c] = r[c] === undefined ? null : r[c];
+        for (const c of columns) picked[c] = r[c] === undefined ? null : r[c];
+        const stored = r[linesColumn] === undefined ? null : r[linesColumn];
+        if (limit && typeof stored === 'string' && utf8Length(stored) > limit.stored) picked.oversized = true;
+        else picked[linesColumn] = stored;
         return picked;
       });
     },

@@ -38,7 +38,8 @@ export interface Adapter {
   /**
    * Only the named columns of the rows the filter keeps, in the order `list`
    * gives, each with the named fields of the objects in its JSON array
-   * `linesColumn` (see `LinesRead`).
+   * `linesColumn` (see `LinesRead`); with `limit`, the rows whose lines
+   * pass it come marked `oversized`, their lines left unread.
    */
   listLines(
     table: TableName,
@@ -46,6 +47,7 @@ export interface Adapter {
     linesColumn: string,
     fields: readonly string[],
     filter?: LinesFilter,
+    limit?: LinesLimit,
   ): Promise<Row[]>;
   /**
    * For each of the values held in `groupColumn` (compared as `listWhere`
@@ -73,7 +75,18 @@ export type LinesFilter = { column: string; atMost: number } | { column: string;
  * could not be narrowed exactly, comes as stored under its own column
  * instead, without `lines`.
  */
-export type LinesRead<F extends string> = { lines?: Array<Record<F, unknown>> };
+export type LinesRead<F extends string> = { lines?: Array<Record<F, unknown>>; oversized?: true };
+
+/**
+ * Sizes past which a row's lines are not read at all: its stored text longer
+ * than `stored` bytes (UTF-8), or the named fields of its lines longer than
+ * `read` bytes as JSON. Such a row comes with `oversized: true`, without
+ * `lines` and without its stored text.
+ */
+export interface LinesLimit {
+  stored: number;
+  read: number;
+}
 
 /** A connection to the shop database: statements run in the order they are sent. */
 export interface SqlConn {

@@ -41,6 +41,10 @@ export const reportsEn: Record<ReportsKey, string> = {
   'rep.earn_footer':
     'Margin = sale price excl. tax − purchase cost. For lines without a purchase price, the margin is estimated on the full sale price.',
   'rep.earn_no_data': 'No sales in this period.',
+  'rep.loading': 'Reading…',
+  'rep.read_failed': 'These data could not be read: their figures are not shown.',
+  'rep.earn_left_out':
+    '{n, plural, one {# document left out of the figures: its lines are far beyond those of any real document.} other {# documents left out of the figures: their lines are far beyond those of any real document.}}',
   'rep.stock_value': 'Stock value',
   'rep.in': 'Entries',
   'rep.out': 'Exits',

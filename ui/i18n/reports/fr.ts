@@ -41,6 +41,10 @@ export const reportsFr = {
   'rep.earn_footer':
     "Marge = prix de vente HT − coût d'achat. Pour les lignes sans prix d'achat, la marge est estimée sur le prix de vente complet.",
   'rep.earn_no_data': 'Aucune vente sur cette période.',
+  'rep.loading': 'Lecture en cours…',
+  'rep.read_failed': 'Impossible de lire ces données : leurs chiffres ne sont pas affichés.',
+  'rep.earn_left_out':
+    '{n, plural, one {# document laissé hors des chiffres : ses lignes dépassent de loin celles de tout document réel.} other {# documents laissés hors des chiffres : leurs lignes dépassent de loin celles de tout document réel.}}',
   'rep.stock_value': 'Valeur du stock',
   'rep.in': 'Entrées',
   'rep.out': 'Sorties',

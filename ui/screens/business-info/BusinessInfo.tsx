@@ -17,6 +17,7 @@ import { usePopups } from '../../shell/frame/popups';
 import { Button } from '../../shell/widgets/Button';
 import { Card } from '../../shell/widgets/Card';
 import { Field } from '../../shell/widgets/Field';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 type Row = Record<string, unknown>;
 
@@ -132,7 +133,7 @@ export default function BusinessInfo() {
       popups.toast({ kind: 'success', message: t('biz.saved') });
     } catch (error) {
       console.error('[VORN] save business failed', error);
-      popups.toast({ kind: 'error', message: t('biz.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('biz.save_err'), error) });
     } finally {
       setSaving(false);
     }

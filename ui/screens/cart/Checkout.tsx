@@ -19,6 +19,7 @@ import { Card } from '../../shell/widgets/Card';
 import { Field, FieldFrame } from '../../shell/widgets/Field';
 import { SearchableSelect } from '../../shell/widgets/SearchableSelect';
 import { useCart } from './cart';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 type Client = RowOf<'clients'>;
 
@@ -98,7 +99,7 @@ export default function Checkout() {
       cart.clear();
     } catch (error) {
       console.error('[VORN] checkout failed', error);
-      popups.toast({ kind: 'error', message: t('ck.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('ck.save_err'), error) });
     } finally {
       busy.current = false;
       setSaving(false);

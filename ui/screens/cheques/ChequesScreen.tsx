@@ -32,6 +32,7 @@ import { ChequeForm } from './ChequeForm';
 import { useChequeData, type Cheque, type Versement } from './data';
 import { QuickClientForm } from './QuickClientForm';
 import { StatusPill } from './StatusPill';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 const QUICK_CLIENT_ERRORS = {
   name_required: 'chq.client_name_required',
@@ -128,7 +129,7 @@ export default function ChequesScreen() {
       await saveCheque({ editingId: editing ? editing.id : null, fields });
     } catch (err) {
       console.error('[VORN] save cheque failed', err);
-      popups.toast({ kind: 'error', message: t('chq.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('chq.save_err'), err) });
       return false;
     } finally {
       writing.current = false;
@@ -211,7 +212,7 @@ export default function ChequesScreen() {
         setVersement((v) => ({ ...v, error: t('chq.versement_exceeds', { remaining: formatMoney(err.remaining) }) }));
       } else {
         console.error('[VORN] save cheque payment failed', err);
-        popups.toast({ kind: 'error', message: t('chq.versement_err') });
+        popups.toast({ kind: 'error', message: withWriteCause(t, t('chq.versement_err'), err) });
       }
       await reloadVersements();
       return;
@@ -240,7 +241,7 @@ export default function ChequesScreen() {
       status = await removeChequePayment(v.id);
     } catch (err) {
       console.error('[VORN] remove cheque payment failed', err);
-      popups.toast({ kind: 'error', message: t('chq.versement_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('chq.versement_err'), err) });
       return;
     } finally {
       writing.current = false;

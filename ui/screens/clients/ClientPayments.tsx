@@ -33,6 +33,7 @@ import { SelectField } from '../../shell/widgets/SelectField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { Tile } from './Tile';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 type Client = RowOf<'clients'>;
 type Payments = ReturnType<typeof clientPayments>;
@@ -150,7 +151,7 @@ export default function ClientPayments() {
       });
     } catch (err) {
       console.error('[VORN] add payment failed', err);
-      popups.toast({ kind: 'error', message: t('cp.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('cp.save_err'), err) });
       return;
     } finally {
       setBusy(false);

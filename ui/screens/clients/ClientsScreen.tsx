@@ -32,6 +32,7 @@ import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { ClientTable } from './ClientLines';
 import { Tile } from './Tile';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 type Client = RowOf<'clients'>;
 
@@ -131,7 +132,7 @@ export default function ClientsScreen() {
       });
     } catch (err) {
       console.error('[VORN] save client failed', err);
-      popups.toast({ kind: 'error', message: t('cli.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('cli.save_err'), err) });
       return;
     } finally {
       setBusy(false);

@@ -32,6 +32,7 @@ import { Field } from '../../shell/widgets/Field';
 import { RevealList } from '../../shell/widgets/RevealList';
 import { SelectField } from '../../shell/widgets/SelectField';
 import type { DocumentEditorKind, LinkedNote } from './kinds';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 type Client = RowOf<'clients'>;
 type Item = RowOf<'inventory_items'>;
@@ -215,7 +216,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
         return;
       }
       console.error(kind.saveFailedLog, error);
-      popups.toast({ kind: 'error', message: t(k('save_err')) });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t(k('save_err')), error) });
       return;
     }
     popups.toast({ kind: 'success', message: t(k(note ? 'save_ok_linked' : 'save_ok')) });

@@ -31,6 +31,7 @@ import { Spinner } from '../../shell/widgets/Spinner';
 import { useRevealMore } from '../../shell/widgets/useRevealMore';
 import { MovementPanel, panelQty, type MovementMode, type MovementPanelState } from './MovementPanel';
 import { ProductForm } from './ProductForm';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 type Item = RowOf<'inventory_items'>;
 type Supplier = RowOf<'suppliers'>;
@@ -174,7 +175,7 @@ export default function InventoryScreen() {
       else await entityApi.create('inventory_items', check.row);
     } catch (err) {
       console.error('[VORN] save failed', err);
-      popups.toast({ kind: 'error', message: t('inv.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('inv.save_err'), err) });
       return;
     } finally {
       saving.current = false;
@@ -224,7 +225,7 @@ export default function InventoryScreen() {
         return;
       }
       console.error('[VORN] movement failed', err);
-      popups.toast({ kind: 'error', message: t('inv.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('inv.save_err'), err) });
       return;
     } finally {
       moving.current = false;

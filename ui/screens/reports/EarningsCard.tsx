@@ -6,7 +6,8 @@ import { formatMoney, formatNumber, ltrIsolate } from '../../shell/format';
 import { EarningsKpi } from './EarningsKpi';
 import { monthAndYear, monthName } from './monthNames';
 import { abbreviateThousands, formatPercent, formatPlainAmount, formatSignedPercent } from './reportFormat';
-import type { ReportModel, TopProduct } from './reportModel';
+import type { ListState, ReportModel, TopProduct } from './reportModel';
+import { ReadState } from './StockCards';
 
 type Earnings = ReportModel['earnings'];
 
@@ -159,29 +160,55 @@ function TopProducts({ top }: { top: readonly TopProduct[] }) {
   );
 }
 
-/** The margin made on sales: four figures, the missing-cost notice, the trend, the months and the best products. */
+/**
+ * The margin made on sales: four figures, the missing-cost notice, the trend,
+ * the months and the best products. Until the lists it reads are all there,
+ * or when one of them could not be read, it says so instead of any figure;
+ * documents left out of the figures are counted in words.
+ */
 export function EarningsCard({
   earnings,
+  state,
+  leftOut,
   noticeOpen,
   onCloseNotice,
 }: {
-  earnings: Earnings;
+  earnings?: Earnings;
+  state: ListState;
+  leftOut: number;
   noticeOpen: boolean;
   onCloseNotice: () => void;
 }) {
   const { t } = useI18n();
+  const head = (
+    <div className="rc-head">
+      <span className="rc-tile-icon rc-bg-green">
+        <TrendingUp size={20} aria-hidden />
+      </span>
+      <div>
+        <h2 className="rc-h2">{t('rep.earn_title')}</h2>
+        <p className="rc-muted">{t('rep.earn_sub')}</p>
+      </div>
+    </div>
+  );
+  if (state !== 'ready' || !earnings) {
+    return (
+      <section className="report-card rc-earnings">
+        {head}
+        <ReadState state={state === 'ready' ? 'loading' : state} />
+      </section>
+    );
+  }
   const e = earnings;
   return (
     <section className="report-card rc-earnings">
-      <div className="rc-head">
-        <span className="rc-tile-icon rc-bg-green">
-          <TrendingUp size={20} aria-hidden />
-        </span>
-        <div>
-          <h2 className="rc-h2">{t('rep.earn_title')}</h2>
-          <p className="rc-muted">{t('rep.earn_sub')}</p>
+      {head}
+      {leftOut > 0 && (
+        <div className="rc-left-out" role="status">
+          <TriangleAlert size={18} aria-hidden />
+          <span>{t('rep.earn_left_out', { n: leftOut })}</span>
         </div>
-      </div>
+      )}
       <div className="rc-grid4">
         <EarningsKpi label={t('rep.earn_today')} {...e.today} deltaTitle={t('rep.earn_vs_yesterday')} />
         <EarningsKpi label={t('rep.earn_month')} {...e.month} deltaTitle={t('rep.earn_vs_last_month')} />

@@ -26,54 +26,102 @@ function mount() {
   );
 }
 
+/** Every read of the screen answered by `answer`, one table at a time; returns the tables asked, in order. */
+function answerReads(answer: (table: string) => Promise<unknown[]>) {
+  const asked: string[] = [];
+  let inFlight = 0;
+  const read = (table: string) => {
+    asked.push(table);
+    inFlight += 1;
+    expect(inFlight).toBe(1);
+    return answer(table).finally(() => {
+      inFlight -= 1;
+    });
+  };
+  vi.spyOn(entityApi, 'list').mockImplementation(read as unknown as typeof entityApi.list);
+  vi.spyOn(entityApi, 'listColumns').mockImplementation(read as unknown as typeof entityApi.listColumns);
+  vi.spyOn(entityApi, 'listLines').mockImplementation(read as unknown as typeof entityApi.listLines);
+  // Reduced motion: the counted figures show their value at once.
+  vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('reduce') }));
+  return asked;
+}
+
+const PRODUCTS = [{ id: 1, name: 'Thé', sku: 'T-1', quantity: 4, reorder_level: 1, unit_price: 10 }];
+const NOTE = {
+  id: 1,
+  status: 'delivered',
+  issue_date: '2025-03-01',
+  lines: [{ quantity: 2, article_id: 1, unit_price: 10, article_purchase_price: null }],
+};
+const texts = (container: HTMLElement, selector: string) =>
+  [...container.querySelectorAll(selector)].map((e) => bare(e.textContent));
+
 describe('ReportsScreen', () => {
-  it('reads the five lists in order, one after the other; a failed read is an empty list and nothing else', async () => {
-    const asked: string[] = [];
-    let inFlight = 0;
-    const rows: Record<string, unknown[]> = {
-      inventory_items: [{ id: 1, name: 'Thé', sku: 'T-1', quantity: 4, reorder_level: 1, unit_price: 10 }],
-      delivery_notes: [
-        {
-          id: 1,
-          status: 'delivered',
-          issue_date: '2025-03-01',
-          lines: [{ quantity: 2, article_id: 1, unit_price: 10, article_purchase_price: null }],
-        },
-      ],
-    };
+  it('reads the five lists in order, one after the other; a list that cannot be read is said so, never shown as empty', async () => {
+    const rows: Record<string, unknown[]> = { inventory_items: PRODUCTS, delivery_notes: [NOTE] };
     const error = vi.spyOn(console, 'error');
     // The products and suppliers are read whole, the movements and documents
     // narrowly: the note comes with its lines already read, as the host
-    // sends them, and the invoices' read fails.
-    const read = (table: string) => {
-      asked.push(table);
-      inFlight += 1;
-      expect(inFlight).toBe(1);
-      return new Promise<unknown[]>((resolve, reject) =>
-        setTimeout(() => {
-          inFlight -= 1;
-          if (table === 'suppliers' || table === 'invoices') reject(new Error('disk'));
-          else resolve(rows[table] ?? []);
-        }, 1),
-      );
-    };
-    vi.spyOn(entityApi, 'list').mockImplementation(read as unknown as typeof entityApi.list);
-    vi.spyOn(entityApi, 'listColumns').mockImplementation(read as unknown as typeof entityApi.listColumns);
-    vi.spyOn(entityApi, 'listLines').mockImplementation(read as unknown as typeof entityApi.listLines);
-
-    // Reduced motion: the counted figures show their value at once.
-    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query.includes('reduce') }));
+    // sends them; the suppliers' and the invoices' reads fail.
+    const asked = answerReads(
+      (table) =>
+        new Promise<unknown[]>((resolve, reject) =>
+          setTimeout(() => {
+            if (table === 'suppliers' || table === 'invoices') reject(new Error('disk'));
+            else resolve(rows[table] ?? []);
+          }, 1),
+        ),
+    );
     const { container } = mount();
     // Before the products arrive the stock tiles show a dash.
-    expect([...container.querySelectorAll('.rc-tile-figure')].map((e) => e.textContent)).toEqual(['—', '—', '—', '—']);
+    expect(texts(container, '.rc-tile-figure')).toEqual(['—', '—', '—', '—']);
     await waitFor(() => expect(asked).toHaveLength(5));
-    await waitFor(() => expect(container.querySelectorAll('.rc-top-product')).toHaveLength(1));
+    await waitFor(() => expect(container.querySelector('.rc-earnings [data-state="loading"]')).toBeNull());
     expect(asked).toEqual(['inventory_items', 'suppliers', 'stock_movements', 'delivery_notes', 'invoices']);
-    expect(bare(container.querySelector('.rc-tile-figure')?.textContent)).toBe('40,00Dhs');
-    expect(screen.getByText('Aucun fournisseur relié à des produits.')).toBeTruthy();
+    expect(texts(container, '.rc-tile-figure')).toEqual(['40,00Dhs', '0', '0', '0']);
+    // The suppliers and the sales could not be read: their cards say so, in
+    // place of "no supplier", of zeros and of "no sales".
+    const failed = 'Impossible de lire ces données : leurs chiffres ne sont pas affichés.';
+    expect(texts(container, '.rc-suppliers [data-state="failed"]')).toEqual([failed]);
+    expect(texts(container, '.rc-earnings [data-state="failed"]')).toEqual([failed]);
+    expect(screen.queryByText('Aucun fournisseur relié à des produits.')).toBeNull();
+    expect(screen.queryByText('Aucune vente sur cette période.')).toBeNull();
+    expect(container.querySelectorAll('.rc-kpi, .rc-month-table, .rc-top-product')).toHaveLength(0);
     expect(container.querySelector('.rc-movements')).toBeNull();
-    // Thé has no purchase price: the notice counts its line.
-    expect(container.querySelector('.rc-notice')?.textContent).toMatch(/^1 ligne sans prix d'achat/);
     expect(error).not.toHaveBeenCalled();
+  });
+
+  it('says it is reading until the documents are there, then shows their figures and counts the documents left out', async () => {
+    let documentsRead: () => void = () => {};
+    const documents = new Promise<void>((resolve) => {
+      documentsRead = resolve;
+    });
+    // An oversized note, an oversized draft invoice and an oversized invoice
+    // made from a note: the two that count are left out, the third counts nothing anyway.
+    const rows: Record<string, unknown[]> = {
+      inventory_items: PRODUCTS,
+      delivery_notes: [NOTE, { status: 'delivered', issue_date: '2025-03-02', oversized: true }],
+      invoices: [
+        { status: 'draft', issue_date: '2025-03-03', delivery_note_id: null, oversized: true },
+        { status: 'paid', issue_date: '2025-03-04', delivery_note_id: 7, oversized: true },
+      ],
+    };
+    answerReads(async (table) => {
+      if (table === 'delivery_notes') await documents;
+      return rows[table] ?? [];
+    });
+    const { container } = mount();
+    await waitFor(() => expect(texts(container, '.rc-tile-figure')).toEqual(['40,00Dhs', '0', '0', '0']));
+    expect(texts(container, '.rc-earnings [data-state="loading"]')).toEqual(['Lecture en cours…']);
+    expect(screen.queryByText('Aucune vente sur cette période.')).toBeNull();
+    expect(container.querySelectorAll('.rc-kpi')).toHaveLength(0);
+
+    documentsRead();
+    await waitFor(() => expect(container.querySelectorAll('.rc-top-product')).toHaveLength(1));
+    expect(container.querySelector('[data-state]')).toBeNull();
+    await waitFor(() => expect(texts(container, '.rc-kpi-figure')[3]).toBe('20,00Dhs'));
+    expect(texts(container, '.rc-left-out')).toEqual([
+      '2 documents laissés hors des chiffres : leurs lignes dépassent de loin celles de tout document réel.',
+    ]);
   });
 });

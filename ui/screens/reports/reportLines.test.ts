@@ -1,10 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { SALE_LINES_LIMIT } from '../../data/rules/sales';
 import { entityApi } from '../../data/store/entityApi';
+import { utf8Length } from '../../data/store/lines';
 import { adapterEnvironments } from '../../testing/adapters';
 import {
   earningsOfLines,
   earningsReport,
   INVOICE_COLUMNS,
+  leftOutDocuments,
   LINE_FIELDS,
   NOTE_COLUMNS,
   productIndex,
@@ -131,4 +134,106 @@ describe.each(adapterEnvironments)('the lines as the report reads them: $name', 
     }
     await expect(entityApi.listLines('delivery_notes', ['status'], 'line_items', [])).rejects.toThrow(/no field/);
   });
+
+  it('leaves unread the lines past the limit, measured in bytes, and counts their documents out', async () => {
+    await entityApi.seed('inventory_items', [{ id: 1, name: 'Thé', purchase_price: 7 }]);
+    const limit = { stored: 120, read: 60 };
+    const line = (name: string) => ({ description: name, quantity: 2, unit_price: 10, article_id: 1 });
+    /** A stored array of one line whose name is padded to make the text `bytes` long. */
+    const ofBytes = (bytes: number, letter: string) => {
+      const bare = JSON.stringify([line('')]);
+      const name = letter.repeat(Math.floor((bytes - utf8Length(bare)) / utf8Length(letter)));
+      const text = JSON.stringify([line(name)]);
+      expect(utf8Length(text)).toBe(bytes);
+      return text;
+    };
+    const stored = [
+      ['at the limit, in Arabic letters of two bytes', ofBytes(120, 'ش')],
+      ['one byte past it', ofBytes(121, 'a')],
+      ['not JSON, past it', 'x'.repeat(121)],
+      ['not JSON, within it', 'x'.repeat(120)],
+      ['bare elements, within it, that grow past the fields read', `[${Array(30).fill('{}').join(',')}]`],
+    ];
+    for (const [i, [, text]] of stored.entries())
+      await entityApi.create('delivery_notes', {
+        status: 'delivered',
+        issue_date: `2025-03-0${i + 1}`,
+        line_items: text,
+      });
+    await entityApi.create('delivery_notes', { status: 'draft', line_items: 'x'.repeat(500) });
+    await entityApi.create('invoices', { status: 'paid', delivery_note_id: 1, line_items: 'x'.repeat(500) });
+    await entityApi.create('invoices', { status: 'paid', line_items: 'x'.repeat(500) });
+
+    const filterNotes = { column: 'status', except: 'draft' } as const;
+    const notes = await entityApi.listLines(
+      'delivery_notes',
+      NOTE_COLUMNS,
+      'line_items',
+      LINE_FIELDS,
+      filterNotes,
+      limit,
+    );
+    const invoices = await entityApi.listLines(
+      'invoices',
+      INVOICE_COLUMNS,
+      'line_items',
+      LINE_FIELDS,
+      undefined,
+      limit,
+    );
+    const sql = env.name.startsWith('SQL');
+    // Browser storage holds the rows in the page already: only the stored size counts there.
+    expect(notes.map((n) => Boolean(n.oversized))).toEqual([false, true, true, false, sql]);
+    expect(invoices.map((i) => Boolean(i.oversized))).toEqual([true, true]);
+    // Nothing of an oversized row's lines comes: neither its lines nor its text.
+    for (const row of [...notes, ...invoices].filter((r) => r.oversized)) {
+      expect(Object.keys(row).sort()).toEqual(
+        [...(row === invoices[0] || row === invoices[1] ? INVOICE_COLUMNS : NOTE_COLUMNS), 'oversized'].sort(),
+      );
+    }
+    expect(notes[3]).toMatchObject({ line_items: 'x'.repeat(120) });
+    // The note at the limit sells its line; the draft and the invoice made
+    // from a note count nothing anyway, so they are not counted out.
+    expect(saleLinesOf({ notes }, productIndex(await entityApi.list('inventory_items')))).toMatchObject([
+      { date: '2025-03-01', quantity: 2, revenue: 20 },
+    ]);
+    expect(leftOutDocuments({ notes, invoices })).toBe(sql ? 4 : 3);
+    expect(leftOutDocuments({ notes: [], invoices: [] })).toBe(0);
+  });
+
+  // Browser storage holds a few megabytes in all: the long documents are the desktop's.
+  it.runIf(env.name.startsWith('SQL'))(
+    'reads a long real document whole and leaves out one far beyond it',
+    async () => {
+      // Three thousand lines of sixty-letter Arabic names, with amounts as
+      // editors store them: a long document, but one a shop may hold.
+      const name = 'مواد البناء والتهيئة للمقاولات الكبرى في جهة سوس ماسة درعة ت';
+      const lines = Array.from({ length: 3000 }, (_, i) => ({
+        description: name,
+        quantity: 12.5,
+        unit_price: 12450.35,
+        amount: 155629.37500000003,
+        article_id: 100000 + i,
+        article_name: name,
+        article_purchase_price: 9999.99,
+      }));
+      await entityApi.create('invoices', {
+        status: 'paid',
+        issue_date: '2025-03-01',
+        line_items: JSON.stringify(lines),
+      });
+      await entityApi.create('invoices', { status: 'paid', line_items: `[${Array(200_000).fill('{}').join(',')}]` });
+      await entityApi.create('invoices', { status: 'paid', line_items: `"${'x'.repeat(SALE_LINES_LIMIT.stored)}"` });
+      const read = await entityApi.listLines(
+        'invoices',
+        INVOICE_COLUMNS,
+        'line_items',
+        LINE_FIELDS,
+        undefined,
+        SALE_LINES_LIMIT,
+      );
+      expect(read.map((r) => Boolean(r.oversized))).toEqual([false, true, true]);
+      expect(saleLinesOf({ invoices: read }, productIndex([]))).toHaveLength(3000);
+    },
+  );
 });

@@ -1,6 +1,13 @@
 import { toCents } from '../../data/rules/money';
 import { lastDays, lastMonths, lastYears, periodKeys } from '../../data/rules/periods';
-import { collectSaleLines, indexById, isMissingCost, SALE_LINE_FIELDS, type SaleLine } from '../../data/rules/sales';
+import {
+  collectSaleLines,
+  indexById,
+  isMissingCost,
+  oversizedDocuments,
+  SALE_LINE_FIELDS,
+  type SaleLine,
+} from '../../data/rules/sales';
 import { stockLevel } from '../../data/rules/stock';
 import { toNumber } from '../../data/rules/numbers';
 import type { LinesRead, RowOf } from '../../data/store/types';
@@ -38,6 +45,27 @@ export interface ReportLists {
   movements: readonly MovementRead[];
   notes: readonly NoteRead[];
   invoices: readonly InvoiceRead[];
+}
+
+/** Where the read of a list stands: a failed list is not an empty one. */
+export type ListState = 'loading' | 'ready' | 'failed';
+export type ListStates = Record<keyof ReportLists, ListState>;
+
+/**
+ * The state of what reads the named lists: failed when one of them could
+ * not be read, loading while one is still on its way, else ready.
+ */
+export function stateOf(states: ListStates, names: readonly (keyof ReportLists)[]): ListState {
+  if (names.some((n) => states[n] === 'failed')) return 'failed';
+  return names.some((n) => states[n] === 'loading') ? 'loading' : 'ready';
+}
+
+/** The lists the earnings read: the products give the purchase prices and names of the lines sold. */
+export const EARNINGS_LISTS = ['products', 'notes', 'invoices'] as const;
+
+/** The counted documents left out of the earnings because their lines were too large to be read. */
+export function leftOutDocuments(lists: Pick<ReportLists, 'notes' | 'invoices'>): number {
+  return oversizedDocuments(lists.notes, lists.invoices);
 }
 
 export interface ProductReportRow {

@@ -51,9 +51,11 @@ export const reportStyles = `
 .rc-spark circle { fill: #10b981; }
 .rc-kpi-total .rc-spark polyline { stroke: #a5aebd; }
 .rc-kpi-total .rc-spark circle { fill: #a5aebd; }
-.rc-notice { display: flex; align-items: center; gap: 10px; margin-top: 16px; padding: 10px 14px; border-radius: 12px; background: #fdf5ea; border: 1px solid #f7e3c8; color: #cf7a12; font-size: 0.8125rem; }
-.rc-notice > svg { color: #e58a1e; flex-shrink: 0; }
+.rc-notice, .rc-left-out { display: flex; align-items: center; gap: 10px; margin-top: 16px; padding: 10px 14px; border-radius: 12px; background: #fdf5ea; border: 1px solid #f7e3c8; color: #cf7a12; font-size: 0.8125rem; }
+.rc-notice > svg, .rc-left-out > svg { color: #e58a1e; flex-shrink: 0; }
 .rc-notice a { font-weight: 700; text-decoration: underline; white-space: nowrap; color: #cf7a12; }
+.rc-state { margin: 12px 0 0; font-size: 0.875rem; }
+.rc-state-failed { color: #b91c1c; font-weight: 600; }
 .rc-notice-close { margin-inline-start: auto; border: 0; background: transparent; color: #e58a1e; font-size: 1.125rem; line-height: 1; cursor: pointer; padding: 2px 6px; border-radius: 6px; }
 .rc-notice-close:hover { background: #f7e3c8; }
 .rc-panels { display: grid; grid-template-columns: minmax(0, 1.5fr) minmax(0, 1fr); align-items: start; gap: 16px; margin-top: 16px; }

@@ -18,6 +18,7 @@ import { PanelCard } from '../../shell/widgets/PanelCard';
 import { SearchField } from '../../shell/widgets/SearchField';
 import { Spinner } from '../../shell/widgets/Spinner';
 import { textIsolate } from '../../shell/format';
+import { withWriteCause } from '../../shell/frame/WriteNotice';
 
 type Supplier = RowOf<'suppliers'>;
 
@@ -89,7 +90,7 @@ export default function SuppliersScreen() {
       else await entityApi.create('suppliers', row);
     } catch (err) {
       console.error('[VORN] save supplier failed', err);
-      popups.toast({ kind: 'error', message: t('sup.save_err') });
+      popups.toast({ kind: 'error', message: withWriteCause(t, t('sup.save_err'), err) });
       return;
     } finally {
       setBusy(false);

@@ -6,6 +6,7 @@ import { ensureBuiltinCounterparties } from '../../data/ops/counterparties';
 import { CloseGuard } from './CloseGuard';
 import { Login } from '../auth/Login';
 import { PopupProvider } from './popups';
+import { WriteNotice } from './WriteNotice';
 import { UpdateNotifier } from './UpdateNotifier';
 
 /** Rows applied once at mount through `entityApi.seed`; none today. */
@@ -78,6 +79,7 @@ export function App() {
     <PopupProvider>
       <CloseGuard />
       <UpdateNotifier />
+      <WriteNotice />
       {session ? <session.SessionFrame loggedIn={loggedIn} onLogout={onLogout} login={login} /> : login}
     </PopupProvider>
   );
