@@ -21,22 +21,13 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { poppler } from '../lib/pdf.js';
 import { clearToasts, execute, loggedInPage, select, shots, snapshot, waitForToast } from '../lib/shop.js';
 
 let bridge;
 let browser;
 let page;
 let tmp;
-
-const hasTool = (name) => {
-  try {
-    execFileSync('which', [name], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-};
-const poppler = hasTool('pdftotext') && hasTool('pdfinfo');
 
 const go = async (hash, screen) => {
   await page.evaluate((h) => (window.location.hash = h), hash);

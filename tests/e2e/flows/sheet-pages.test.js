@@ -21,22 +21,13 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { poppler } from '../lib/pdf.js';
 import { execute, loggedInPage } from '../lib/shop.js';
 
 let bridge;
 let browser;
 let page;
 let tmp;
-
-const hasTool = (name) => {
-  try {
-    execFileSync('which', [name], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-};
-const poppler = hasTool('pdftotext') && hasTool('pdfinfo');
 
 /** `text` repeated and cut to exactly `n` characters. */
 const fill = (text, n) => text.repeat(Math.ceil(n / text.length)).slice(0, n);
@@ -220,8 +211,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await bridge?.stop();
-  if (tmp && !process.env.KEEP) rmSync(tmp, { recursive: true, force: true });
-  else console.log('kept', tmp);
+  if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
 
 /** Opens a document's screen and waits until its sheet is cut into pages with its faces loaded. */

@@ -27,6 +27,16 @@ function V({ children }: { children: string }) {
   return <bdi>{children}</bdi>;
 }
 
+/** A line of its label and a typed value; nothing when the value is empty. */
+function ValueLine({ label = '', value }: { label?: string; value: string }) {
+  return value === '' ? null : (
+    <p>
+      {label}
+      <V>{value}</V>
+    </p>
+  );
+}
+
 export interface DocumentSheetProps {
   kind: DocumentKind;
   sources: SheetSources;
@@ -105,12 +115,7 @@ export function DocumentSheet({ kind, sources, number }: DocumentSheetProps) {
                 {seller.email !== '' && <V>{seller.email}</V>}
               </p>
             )}
-            {seller.website !== '' && (
-              <p>
-                {x.website}
-                <V>{seller.website}</V>
-              </p>
-            )}
+            <ValueLine label={x.website} value={seller.website} />
             {seller.legal_form !== '' && (
               <p>
                 {x.legalForm}
@@ -123,12 +128,7 @@ export function DocumentSheet({ kind, sources, number }: DocumentSheetProps) {
                 )}
               </p>
             )}
-            {seller.rib !== '' && (
-              <p>
-                {x.rib}
-                <V>{seller.rib}</V>
-              </p>
-            )}
+            <ValueLine label={x.rib} value={seller.rib} />
           </div>
           <div className="doc-box">
             <h1>{x.title}</h1>
@@ -155,28 +155,10 @@ export function DocumentSheet({ kind, sources, number }: DocumentSheetProps) {
             </strong>
           </p>
           <p>{client.address !== '' ? <V>{client.address}</V> : x.clientAddressDefault}</p>
-          {client.phone !== '' && (
-            <p>
-              <V>{client.phone}</V>
-            </p>
-          )}
-          {client.email !== '' && (
-            <p>
-              <V>{client.email}</V>
-            </p>
-          )}
-          {client.ice !== '' && (
-            <p>
-              {x.clientIce}
-              <V>{client.ice}</V>
-            </p>
-          )}
-          {client.if_tax !== '' && (
-            <p>
-              {x.clientIf}
-              <V>{client.if_tax}</V>
-            </p>
-          )}
+          <ValueLine value={client.phone} />
+          <ValueLine value={client.email} />
+          <ValueLine label={x.clientIce} value={client.ice} />
+          <ValueLine label={x.clientIf} value={client.if_tax} />
         </div>
 
         {chunks.map((rows, k) => {
