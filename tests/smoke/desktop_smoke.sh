@@ -17,6 +17,13 @@
 #     designation) prints the same way to a one-page PDF under 200 KiB whose
 #     fonts (read with poppler's pdffonts) are only the program's own faces,
 #     Arimo and Cairo, a copy kept as <build-dir>/desktop-smoke-print-large.pdf;
+#   - a shop with a 90-character business name, an Arabic address and its
+#     legal form, capital and RIB lines prints invoices made from a delivery
+#     note (its number in the document box) of four and five lines each on
+#     one page, none blank; a 60-line invoice prints on several pages, none
+#     blank, each page carrying lines with the table's headings, and the
+#     totals on the last page with the amount in words and the payment terms
+#     (read per page with pdftotext);
 #   - a backup file imports through the Settings card and the window's real
 #     file chooser: its row, with quotes and accents, is in the database;
 #   - a right click opens no menu of the web engine's own (Back, Reload...);
@@ -266,6 +273,93 @@ fi
 [[ "$large_size" -lt $((200 * 1024)) ]] ||
   fail "the printed large invoice is $large_size bytes, not under 200 KiB (kept as $out_dir/desktop-smoke-print-large.pdf)"
 pass "printed $large: seven-digit amounts and Arabic text, fonts $(tr '\n' ' ' <<<"$fonts")$large_size bytes"
+
+# 5c. Pages: a real shop's invoices, each printed as the list's first row
+# (the newest). The seller's copy is frozen on each invoice: a business name
+# of 90 characters, an Arabic address, the legal form, capital and RIB lines.
+# Four and five lines end low on the page, where a sheet spilled a blank page
+# or its payment terms alone onto a second one; sixty lines need several.
+# Each line's designation ends with its own mark (L001...).
+sqlite3 "$data_dir/ormatis.db" \
+  "INSERT INTO delivery_notes (delivery_number, client_id, issue_date, status, line_items, total_amount)
+   VALUES ('BL-SMOKE-001', (SELECT MIN(id) FROM clients), '2026-02-01', 'invoiced', '[]', 0);" ||
+  fail "could not seed the delivery note"
+# Adds invoice $1 with $2 lines (the third one's designation long enough to wrap) and its frozen seller.
+add_invoice() {
+  sqlite3 "$data_dir/ormatis.db" \
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $2)
+     INSERT INTO invoices (invoice_number, client_id, issue_date, status, line_items, total_amount, delivery_note_id)
+     SELECT '$1', (SELECT MIN(id) FROM clients), '2026-02-03', 'pending',
+            json_group_array(json_object('description',
+                CASE WHEN i % 3 = 0 THEN 'Carrelage grès cérame rectifié 60x60 effet marbre blanc poli L' || printf('%03d', i)
+                     ELSE 'Ciment CPJ 45 sac de 50 kg L' || printf('%03d', i) END,
+                'quantity', 30, 'unit_price', 210, 'amount', 6300, 'article_id', i)),
+            6300 * $2, (SELECT MAX(id) FROM delivery_notes)
+     FROM n;
+     INSERT INTO invoice_meta (invoice_id, company_json, client_json, payment_terms)
+     VALUES ((SELECT MAX(id) FROM invoices),
+             json_object('name', 'Société Marocaine de Négoce des Matériaux de Construction et d''Aménagement Souss Massa S.A',
+                         'address', '12 زنقة الشرابليين، فاس المدينة', 'city', 'Fès', 'phone', '0535 00 00 00',
+                         'email', 'contact@negoce-materiaux-souss-massa.ma', 'legal_form', 'Société anonyme',
+                         'capital', '2 000 000 Dhs', 'rib', '011 780 0000 1234 5678 9012 34', 'ice', '001234567000089',
+                         'tax_id', '12345678', 'rc', 'RC 4521', 'patente', '4512', 'cinss', '1234567', 'tva_rate', 20),
+             '{}', '');" || fail "could not seed invoice $1"
+}
+# Prints invoice $1 of $2 lines as the list's first row; sets $sheet_pages
+# and checks that no page is blank.
+print_invoice() {
+  add_invoice "$1" "$2"
+  print_first_invoice
+  local pdf="$print_dir/$1.pdf"
+  await_printed "$pdf" "desktop-smoke-print-$1.png"
+  cp "$pdf" "$out_dir/desktop-smoke-print-$1.pdf"
+  sheet_pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+  for ((p = 1; p <= sheet_pages; p++)); do
+    [[ -n "$(pdftotext -f "$p" -l "$p" "$pdf" - | tr -d '[:space:]')" ]] ||
+      fail "page $p of $sheet_pages of $1 is blank (kept as $out_dir/desktop-smoke-print-$1.pdf)"
+  done
+}
+if [[ -n "$poppler" ]]; then
+  for lines in 4 5; do
+    print_invoice "FA-SMOKE-00$lines" "$lines"
+    [[ "$sheet_pages" == 1 ]] ||
+      fail "the $lines-line invoice printed on $sheet_pages pages, not one (kept as $out_dir/desktop-smoke-print-FA-SMOKE-00$lines.pdf)"
+    grep -q "BL-SMOKE-001" <<<"$(pdftotext "$print_dir/FA-SMOKE-00$lines.pdf" -)" ||
+      fail "the $lines-line invoice does not show its delivery note's number"
+  done
+  pass "invoices of 4 and 5 lines with a 90-character business name and a delivery note: one page each"
+  long="FA-SMOKE-060"
+  print_invoice "$long" 60
+  long_pdf="$print_dir/$long.pdf"
+  [[ "$sheet_pages" -ge 2 ]] || fail "the 60-line invoice printed on $sheet_pages page"
+  page_text=()
+  for ((p = 1; p <= sheet_pages; p++)); do
+    page_text[p]=$(pdftotext -f "$p" -l "$p" "$long_pdf" -)
+    if grep -q "L0[0-9][0-9]" <<<"${page_text[p]}"; then
+      grep -q "Désignation" <<<"${page_text[p]}" ||
+        fail "page $p of the 60-line invoice carries lines without the table's headings"
+    fi
+  done
+  grep -q "TOTAL TTC" <<<"${page_text[sheet_pages]}" || fail "the 60-line invoice's totals are not on its last page"
+  for ((p = 1; p < sheet_pages; p++)); do
+    grep -q "TOTAL TTC" <<<"${page_text[p]}" && fail "the 60-line invoice's totals are on page $p of $sheet_pages"
+  done
+  for words in "Arrêtée la présente facture" "Conditions de paiement" "Règlement par virement"; do
+    grep -q "$words" <<<"${page_text[sheet_pages]}" || fail "\"$words\" is not on the page of the 60-line invoice's totals"
+  done
+  # Each line on one page, once.
+  for ((i = 1; i <= 60; i++)); do
+    mark=$(printf 'L%03d' "$i")
+    on=0
+    for ((p = 1; p <= sheet_pages; p++)); do
+      if grep -q "$mark" <<<"${page_text[p]}"; then on=$((on + 1)); fi
+    done
+    [[ "$on" == 1 ]] || fail "line $mark of the 60-line invoice is on $on pages"
+  done
+  pass "a 60-line invoice on $sheet_pages pages: headings on each, totals with the terms on the last"
+else
+  echo "desktop smoke: note: pdfinfo/pdftotext missing, the printed pages were not counted"
+fi
 
 # 6. Import: Settings in the header, the backup card scrolled into view, its
 # Import button and the confirmation; the window's own file chooser takes

@@ -21,22 +21,13 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { poppler } from '../lib/pdf.js';
 import { clearToasts, execute, loggedInPage, select, shots, snapshot, waitForToast } from '../lib/shop.js';
 
 let bridge;
 let browser;
 let page;
 let tmp;
-
-const hasTool = (name) => {
-  try {
-    execFileSync('which', [name], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-};
-const poppler = hasTool('pdftotext') && hasTool('pdfinfo');
 
 const go = async (hash, screen) => {
   await page.evaluate((h) => (window.location.hash = h), hash);
@@ -230,12 +221,14 @@ test('the invoice screen in Arabic and English keeps the sheet French and left t
 });
 
 /**
- * The widths, in CSS pixels, at which a printed A4 page is laid out under its
- * 8 mm side margins: Chromium's (96 pixels per inch) and the desktop window's
- * (WebKit lays a printed page out 1.25 times as wide as it is in points).
+ * The width, in CSS pixels, at which a printed A4 page is laid out under its
+ * 8 mm side margins. The sheet is printed that many millimetres wide, so both
+ * Chromium and the desktop window's engine (which would otherwise lay the
+ * page out 1.25 times as wide as it is in points) lay it out at 96 pixels to
+ * the inch.
  */
 const PRINTABLE_MM = 210 - 2 * 8;
-const PRINT_WIDTHS = [Math.floor((PRINTABLE_MM / 25.4) * 96), Math.floor((PRINTABLE_MM / 25.4) * 72 * 1.25)];
+const PRINT_WIDTHS = [Math.floor((PRINTABLE_MM / 25.4) * 96)];
 
 test('one long unbroken word in a designation, an address, an ICE or an IF wraps inside its column', async () => {
   const word = (tag) => tag + 'X'.repeat(180 - tag.length);
@@ -339,7 +332,7 @@ test('a real shop’s invoice: amounts in the millions stay whole with their "Dh
   assert.match(await page.textContent('.doc .totals .ttc'), /^TOTAL TTC\u2066?11\u202f081\u202f481,47 Dhs/);
 
   // Every amount (cells of the lines and totals, the amount in words' line)
-  // stays on one line, laid out as printed at a printed page's widths.
+  // stays on one line, laid out as printed at a printed page's width.
   await page.emulateMedia({ media: 'print' });
   try {
     for (const width of PRINT_WIDTHS) {

@@ -134,7 +134,8 @@ test('printing puts only the document sheet on the paper, at the top-left corner
     return {
       frame: ['header', 'aside', 'nav', '.page-header', '.no-print'].map((s) => shown(document.querySelector(s))),
       main: getComputedStyle(document.querySelector('main')).visibility,
-      doc: [doc.left, doc.top, doc.width === document.documentElement.clientWidth],
+      // The full width of an A4 page's content box: 210 mm less the 8 mm side margins.
+      doc: [doc.left, doc.top, Math.round((doc.width * 25.4) / 96)],
       sheet: [sheet.maxWidth, sheet.marginLeft, sheet.borderTopWidth, shown(document.querySelector('.sheet'))],
     };
   });
@@ -143,7 +144,7 @@ test('printing puts only the document sheet on the paper, at the top-left corner
   assert.deepEqual(printed, {
     frame: [false, false, false, false, false],
     main: 'hidden',
-    doc: [0, 0, true],
+    doc: [0, 0, 194],
     sheet: ['none', '0px', '0px', true],
   });
 });

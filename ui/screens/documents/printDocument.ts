@@ -1,3 +1,5 @@
+import { paginateSheets } from './sheetLayout';
+
 /** How long the window is given to hear of the new title before printing. */
 const TITLE_SETTLE_MS = 100;
 
@@ -15,6 +17,8 @@ export async function printDocument(number: string): Promise<void> {
   document.title = number;
   try {
     await Promise.all([new Promise((resolve) => setTimeout(resolve, TITLE_SETTLE_MS)), document.fonts?.ready]);
+    // The sheet as it is now, its faces loaded, cut into the pages it prints on.
+    paginateSheets();
     window.print();
   } finally {
     document.title = title;
