@@ -56,7 +56,13 @@ export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) 
         ) : (
           <div className="min-w-0">
             <div className="font-medium">{line.clientName}</div>
-            {line.clientEmail && <div className="text-xs text-slate-500">{line.clientEmail}</div>}
+            {/* An e-mail is one long word: it takes the column's width and no
+                more, cut with its whole text in its tooltip. */}
+            {line.clientEmail && (
+              <div className="doc-email w-0 min-w-full truncate text-xs text-slate-500" title={line.clientEmail}>
+                {line.clientEmail}
+              </div>
+            )}
           </div>
         )}
       </td>
@@ -65,7 +71,7 @@ export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) 
       <td className={WHOLE}>{line.amount}</td>
       <td className={CELL}>
         <span
-          className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold"
+          className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold whitespace-nowrap"
           style={{ color: line.statusColor, background: line.statusBackground }}
         >
           {line.statusLabel}
