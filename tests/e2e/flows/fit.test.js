@@ -542,6 +542,8 @@ function misfits({ roomy, notice = false }) {
     const rects = [...rangeOf(el, m.index, m[0].length).getClientRects()].filter((q) => q.width > 0);
     const amount = m[0].replace(/[\u2066-\u2069]/g, ' ').replace(/\s+/g, ' ');
     for (let p = el; p && p !== frame; p = p.parentElement) {
+      // Inside a table that scrolls sideways, an amount past its edge is one scroll away.
+      if (scrollsSideways(p)) break;
       if (drawn(p)) {
         const b = p.getBoundingClientRect();
         if (rects.some((q) => q.left < b.left - 1 || q.right > b.right + 1)) {

@@ -1,5 +1,6 @@
 import { FilePlus, FileText, Pencil, Trash2 } from 'lucide-react';
 import { memo } from 'react';
+import { EmailText } from '../../shell/widgets/EmailText';
 
 // A line of the table of a list of documents, reused in place by its place in
 // the list (`LineTable`), with only plain texts for props so that a line whose
@@ -54,13 +55,12 @@ export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) 
         {line.clientName === null ? (
           line.unknownClient
         ) : (
-          <div className="min-w-0">
-            <div className="font-medium">{line.clientName}</div>
-            {/* An e-mail is one long word: it takes the column's width and no
-                more, cut with its whole text in its tooltip. */}
+          <div className="min-w-32">
+            <div className="doc-client-name font-medium">{line.clientName}</div>
+            {/* An e-mail breaks after its at sign and before its dots, never inside a word. */}
             {line.clientEmail && (
-              <div className="doc-email w-0 min-w-full truncate text-xs text-slate-500" title={line.clientEmail}>
-                {line.clientEmail}
+              <div className="doc-email text-xs text-slate-500" dir="ltr">
+                <EmailText email={line.clientEmail} />
               </div>
             )}
           </div>
