@@ -40,7 +40,8 @@ export default function CartScreen() {
           <>
             <Card className="x-scroll">
               {/* The amounts and the controls take the room they need, whole; the
-                  name takes the rest, cut with its whole text in its tooltip. */}
+                  name takes the rest, cut with its whole text in its tooltip, at
+                  the end of its own writing direction. */}
               <table className="cart-table w-full text-sm">
                 <thead>
                   <tr className="border-b border-line text-xs font-semibold text-slate-500 uppercase">
@@ -54,7 +55,11 @@ export default function CartScreen() {
                 <tbody>
                   {cart.lines.map((line) => (
                     <tr key={line.id} className="cart-line border-b border-line" data-product-id={line.id}>
-                      <td className="cart-name w-full max-w-0 truncate px-4 py-3 font-bold text-ink" title={line.name}>
+                      <td
+                        className="cart-name w-full max-w-0 truncate px-4 py-3 font-bold text-ink rtl:text-right"
+                        dir="auto"
+                        title={line.name}
+                      >
                         {line.name}
                       </td>
                       <td className="px-4 py-3">

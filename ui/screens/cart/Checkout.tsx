@@ -193,7 +193,8 @@ export default function Checkout() {
                 {t('ck.summary')}
               </h2>
               {/* The figures take the room they need, whole; the name takes the
-                  rest, cut with its whole text in its tooltip. */}
+                  rest, cut with its whole text in its tooltip, at the end of its
+                  own writing direction. */}
               <table className="ck-summary w-full text-sm">
                 <thead>
                   <tr className="border-b border-line text-xs font-semibold text-slate-500 uppercase">
@@ -207,7 +208,8 @@ export default function Checkout() {
                   {cart.lines.map((line) => (
                     <tr key={line.id} className="ck-line border-b border-line">
                       <td
-                        className="ck-name w-full max-w-0 truncate px-3 py-2 font-semibold text-ink"
+                        className="ck-name w-full max-w-0 truncate px-3 py-2 font-semibold text-ink rtl:text-right"
+                        dir="auto"
                         title={line.name}
                       >
                         {line.name}

@@ -131,7 +131,11 @@ export default function DashboardScreen() {
                         <Icon size={18} aria-hidden />
                       </span>
                       <div className="min-w-0 flex-1">
-                        <div className="dash-move-name truncate font-bold text-ink" title={moveName}>
+                        <div
+                          className="dash-move-name truncate font-bold text-ink rtl:text-right"
+                          dir="auto"
+                          title={moveName}
+                        >
                           {moveName}
                         </div>
                         <div className="dash-move-meta truncate text-xs text-slate-500">

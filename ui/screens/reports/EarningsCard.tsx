@@ -131,7 +131,7 @@ function TopProducts({ top }: { top: readonly TopProduct[] }) {
           <span className={`rc-place rc-place-${i + 1}`}>{i + 1}</span>
           <div className="min-w-0">
             <div className="rc-name">
-              <span className="rc-product-name" title={p.name}>
+              <span className="rc-product-name" dir="auto" title={p.name}>
                 {p.name}
               </span>
               {p.missing > 0 && (
