@@ -39,14 +39,10 @@ export default function CartScreen() {
         ) : (
           <>
             <Card className="x-scroll">
-              <table className="cart-table w-full table-fixed text-sm">
-                <colgroup>
-                  <col style={{ width: '40%' }} />
-                  <col style={{ width: '24%' }} />
-                  <col style={{ width: '15%' }} />
-                  <col style={{ width: '15%' }} />
-                  <col style={{ width: '6%' }} />
-                </colgroup>
+              {/* The amounts and the controls take the room they need, whole; the
+                  name takes the rest, cut with its whole text in its tooltip, at
+                  the end of its own writing direction. */}
+              <table className="cart-table w-full text-sm">
                 <thead>
                   <tr className="border-b border-line text-xs font-semibold text-slate-500 uppercase">
                     <th className="px-4 py-3 text-start">{t('cart.col_product')}</th>
@@ -59,7 +55,13 @@ export default function CartScreen() {
                 <tbody>
                   {cart.lines.map((line) => (
                     <tr key={line.id} className="cart-line border-b border-line" data-product-id={line.id}>
-                      <td className="cart-name truncate px-4 py-3 font-bold text-ink">{line.name}</td>
+                      <td
+                        className="cart-name w-full max-w-0 truncate px-4 py-3 font-bold text-ink rtl:text-right"
+                        dir="auto"
+                        title={line.name}
+                      >
+                        {line.name}
+                      </td>
                       <td className="px-4 py-3">
                         <div className="flex items-center justify-center gap-1.5">
                           <IconButton

@@ -98,7 +98,7 @@ export default function Catalogue() {
               <Card className="cat-none-match p-10 text-center text-slate-500">{t('cat.none_match')}</Card>
             ) : (
               <>
-                <div className="cat-grid grid gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
+                <div className="cat-grid grid gap-4 sm:grid-cols-2 lg:grid-cols-3 wide:grid-cols-4">
                   {shown.slice(0, reveal.shown).map(({ product }) => (
                     <ProductCard
                       key={product.id}
@@ -144,7 +144,7 @@ function ProductCard({ product, added, onAdd }: { product: Product; added: boole
         <h3 className="cat-name font-bold [overflow-wrap:anywhere] text-ink">{product.name}</h3>
         {product.sku && <p className="cat-sku truncate text-xs text-slate-500">{product.sku}</p>}
       </div>
-      <p className="cat-price text-2xl font-extrabold text-ink">{formatMoney(product.unit_price)}</p>
+      <p className="cat-price text-2xl font-extrabold whitespace-nowrap text-ink">{formatMoney(product.unit_price)}</p>
       <Button tone="info" className="cat-add w-full" onClick={onAdd}>
         {added ? <Check size={16} aria-hidden /> : <ShoppingCart size={16} aria-hidden />}
         {t(added ? 'cat.added' : 'cat.add_to_cart')}

@@ -193,13 +193,10 @@ export default function Checkout() {
                 <FileText size={20} className="text-info" aria-hidden />
                 {t('ck.summary')}
               </h2>
-              <table className="ck-summary w-full table-fixed text-sm">
-                <colgroup>
-                  <col style={{ width: '52%' }} />
-                  <col style={{ width: '16%' }} />
-                  <col style={{ width: '16%' }} />
-                  <col style={{ width: '16%' }} />
-                </colgroup>
+              {/* The figures take the room they need, whole; the name takes the
+                  rest, cut with its whole text in its tooltip, at the end of its
+                  own writing direction. */}
+              <table className="ck-summary w-full text-sm">
                 <thead>
                   <tr className="border-b border-line text-xs font-semibold text-slate-500 uppercase">
                     <th className="px-3 py-2 text-start">{t('ck.col_product')}</th>
@@ -211,8 +208,14 @@ export default function Checkout() {
                 <tbody>
                   {cart.lines.map((line) => (
                     <tr key={line.id} className="ck-line border-b border-line">
-                      <td className="truncate px-3 py-2 font-semibold text-ink">{line.name}</td>
-                      <td className="px-3 py-2 text-center">{formatNumber(line.quantity)}</td>
+                      <td
+                        className="ck-name w-full max-w-0 truncate px-3 py-2 font-semibold text-ink rtl:text-right"
+                        dir="auto"
+                        title={line.name}
+                      >
+                        {line.name}
+                      </td>
+                      <td className="px-3 py-2 text-center whitespace-nowrap">{formatNumber(line.quantity)}</td>
                       <td className="px-3 py-2 text-center whitespace-nowrap">{formatMoney(line.unit_price)}</td>
                       <td className="px-3 py-2 text-center whitespace-nowrap">
                         {formatMoney(toNumber(line.unit_price) * line.quantity)}

@@ -54,7 +54,7 @@ function Tile({
   return (
     <Card className={`p-4 ${className}`}>
       <p className="text-xs font-semibold tracking-wide text-slate-500 uppercase">{caption}</p>
-      <p className="tile-value mt-1 text-xl font-extrabold" style={{ color: colour }}>
+      <p className="tile-value mt-1 text-xl font-extrabold whitespace-nowrap" style={{ color: colour }}>
         {value}
       </p>
     </Card>
@@ -368,7 +368,7 @@ export default function ChequesScreen() {
       <div className="space-y-6 p-6">
         {quickClient && <QuickClientForm onSave={saveQuickClient} onClose={() => setQuickClient(false)} />}
 
-        <div className="chq-tiles grid grid-cols-2 gap-4 xl:grid-cols-4">
+        <div className="chq-tiles grid grid-cols-2 gap-4 wide:grid-cols-4">
           <Tile
             className="chq-tile-total"
             caption={t('chq.total')}

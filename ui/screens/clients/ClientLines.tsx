@@ -52,7 +52,7 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
             </p>
           )}
           {client.phone && (
-            <p className="cli-phone truncate text-xs text-slate-500" dir="ltr">
+            <p className="cli-phone truncate text-xs text-slate-500" dir="ltr" title={client.phone}>
               {client.phone}
             </p>
           )}

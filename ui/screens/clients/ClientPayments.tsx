@@ -262,7 +262,7 @@ export default function ClientPayments() {
             <Spinner />
           </Card>
         ) : (
-          <div className="cp-tiles grid grid-cols-2 gap-4 xl:grid-cols-4">
+          <div className="cp-tiles grid grid-cols-2 gap-4 wide:grid-cols-4">
             <Tile
               className="cp-tile-paid"
               caption={t('cp.total_paid')}

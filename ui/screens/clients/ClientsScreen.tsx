@@ -185,7 +185,7 @@ export default function ClientsScreen() {
         }
       />
       <div className="space-y-6 p-6">
-        <div className="cli-tiles grid grid-cols-2 gap-4 xl:grid-cols-4">
+        <div className="cli-tiles grid grid-cols-2 gap-4 wide:grid-cols-4">
           <Tile className="cli-tile-total" caption={t('cli.total_due')} value={money(tiles.total)} />
           <Tile className="cli-tile-paid" caption={t('cli.paid')} value={money(tiles.paid)} tone="ok" />
           <Tile

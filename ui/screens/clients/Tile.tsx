@@ -25,7 +25,7 @@ export function Tile({
   return (
     <Card className={`p-4 ${className}`.trim()}>
       <p className="text-xs font-semibold tracking-wide text-slate-500 uppercase">{caption}</p>
-      <p className={`tile-value mt-1 text-xl font-extrabold ${TONES[tone]}`}>{value}</p>
+      <p className={`tile-value mt-1 text-xl font-extrabold whitespace-nowrap ${TONES[tone]}`}>{value}</p>
       {note !== undefined && note !== null && note !== false && (
         <p className="tile-note mt-0.5 text-xs font-semibold text-info">{note}</p>
       )}

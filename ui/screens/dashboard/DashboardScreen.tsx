@@ -118,6 +118,7 @@ export default function DashboardScreen() {
                 {moveLines.map(({ movement, productName, incoming }, index) => {
                   const Icon = incoming ? Download : Upload;
                   const tone = incoming ? 'text-ok' : 'text-warn';
+                  const moveName = productName ?? t('dash.product_n', { id: String(movement.item_id ?? '') });
                   return (
                     <li
                       key={`${movement.id}-${index}`}
@@ -130,8 +131,12 @@ export default function DashboardScreen() {
                         <Icon size={18} aria-hidden />
                       </span>
                       <div className="min-w-0 flex-1">
-                        <div className="dash-move-name truncate font-bold text-ink">
-                          {productName ?? t('dash.product_n', { id: String(movement.item_id ?? '') })}
+                        <div
+                          className="dash-move-name truncate font-bold text-ink rtl:text-right"
+                          dir="auto"
+                          title={moveName}
+                        >
+                          {moveName}
                         </div>
                         <div className="dash-move-meta truncate text-xs text-slate-500">
                           {initialCapital(`${movement.movement_type ?? ''} · ${movement.date ?? ''}`)}
@@ -165,10 +170,10 @@ export default function DashboardScreen() {
                 {low.map((item) => (
                   <li
                     key={item.id}
-                    className="dash-low-item flex items-center gap-3 rounded-lg border border-warn/40 bg-warn/5 px-3 py-2"
+                    className="dash-low-item flex flex-wrap items-center gap-x-3 gap-y-1 rounded-lg border border-warn/40 bg-warn/5 px-3 py-2"
                   >
-                    <div className="min-w-0 flex-1">
-                      <div className="dash-low-name font-bold [overflow-wrap:anywhere] text-ink">{item.name}</div>
+                    <div className="min-w-40 flex-1">
+                      <div className="dash-low-name font-bold break-words text-ink">{item.name}</div>
                       <div className="text-xs text-slate-500">
                         {t('dash.threshold', {
                           qty: String(item.quantity ?? ''),
@@ -176,7 +181,10 @@ export default function DashboardScreen() {
                         })}
                       </div>
                     </div>
-                    <span className="dash-low-supplier max-w-[40%] text-end text-xs font-bold [overflow-wrap:anywhere] text-warn">
+                    {/* The supplier stands at the end of the line, or under the name when
+                        both do not fit side by side. Names wrap between their words; a word
+                        breaks only when it alone is wider than its line. */}
+                    <span className="dash-low-supplier ms-auto max-w-full text-end text-xs font-bold break-words text-warn">
                       {rowFor(supplierById, item.supplier_id)?.name ?? ''}
                     </span>
                   </li>

@@ -1,5 +1,6 @@
 import { FilePlus, FileText, Pencil, Trash2 } from 'lucide-react';
 import { memo } from 'react';
+import { EmailText } from '../../shell/widgets/EmailText';
 
 // A line of the table of a list of documents, reused in place by its place in
 // the list (`LineTable`), with only plain texts for props so that a line whose
@@ -54,9 +55,14 @@ export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) 
         {line.clientName === null ? (
           line.unknownClient
         ) : (
-          <div className="min-w-0">
-            <div className="font-medium">{line.clientName}</div>
-            {line.clientEmail && <div className="text-xs text-slate-500">{line.clientEmail}</div>}
+          <div className="min-w-32">
+            <div className="doc-client-name font-medium">{line.clientName}</div>
+            {/* An e-mail breaks after its at sign and before its dots, never inside a word. */}
+            {line.clientEmail && (
+              <div className="doc-email text-xs text-slate-500" dir="ltr">
+                <EmailText email={line.clientEmail} />
+              </div>
+            )}
           </div>
         )}
       </td>
@@ -65,7 +71,7 @@ export const DocumentLine = memo(function DocumentLine(line: DocumentLineProps) 
       <td className={WHOLE}>{line.amount}</td>
       <td className={CELL}>
         <span
-          className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold"
+          className="status-badge inline-block rounded-full px-2.5 py-0.5 text-xs font-semibold whitespace-nowrap"
           style={{ color: line.statusColor, background: line.statusBackground }}
         >
           {line.statusLabel}

@@ -235,64 +235,63 @@ export default function InventoryScreen() {
     await reload();
   };
 
+  // The columns take the widths their values need, the amounts whole on one
+  // line and the names wrapping between their words: shares of a fixed width
+  // would cut nine-digit amounts or push the actions out of the default window.
   const columns: Column<InventoryLine<Item>>[] = [
     {
       header: t('inv.col_product'),
-      width: '22%',
       // Words stay whole unless one alone is wider than the column, which
-      // keeps a readable width when the table has to scroll sideways.
+      // keeps a readable width when the table has to scroll sideways. The
+      // SKU, one long word, takes the column's width and no more, cut with
+      // its whole text in its tooltip.
       cell: ({ item }) => (
         <>
-          <div className="inv-name min-w-40 font-bold break-words" title={item.name ?? ''}>
+          <div className="inv-name min-w-32 font-bold break-words" title={item.name ?? ''}>
             {item.name}
           </div>
-          <div className="truncate text-xs text-slate-400">{item.sku}</div>
+          <div className="w-0 min-w-full truncate text-xs text-slate-400" title={item.sku ?? ''}>
+            {item.sku}
+          </div>
         </>
       ),
     },
     {
       header: t('inv.supplier'),
-      width: '16%',
       cell: ({ supplierName }) => <div className="inv-supplier break-words">{supplierName}</div>,
     },
     {
       header: t('inv.col_qty'),
-      width: '10%',
       align: 'center',
       cellClassName: 'inv-qty whitespace-nowrap',
       cell: ({ item, level }) => <Pill tone={PILL_TONE[level]}>{formatNumber(item.quantity)}</Pill>,
     },
     {
       header: t('inv.col_threshold'),
-      width: '10%',
       align: 'center',
       cellClassName: 'whitespace-nowrap',
       cell: ({ item }) => formatNumber(item.reorder_level),
     },
     {
       header: t('inv.col_sale'),
-      width: '12%',
       align: 'center',
       cellClassName: 'whitespace-nowrap',
       cell: ({ item }) => formatMoney(item.unit_price),
     },
     {
       header: t('inv.col_purchase'),
-      width: '12%',
       align: 'center',
       cellClassName: 'whitespace-nowrap',
       cell: ({ purchasePrice }) => formatMoney(purchasePrice),
     },
     {
       header: t('inv.col_value'),
-      width: '12%',
       align: 'center',
       cellClassName: 'inv-value whitespace-nowrap',
       cell: ({ value }) => formatMoney(value),
     },
     {
       header: t('act.actions'),
-      width: '6%',
       align: 'center',
       // A narrow column: its header keeps its letters as written, on one line.
       cellClassName: '!px-1',
@@ -375,12 +374,12 @@ export default function InventoryScreen() {
           ) : lines.length === 0 ? (
             <p className="inv-empty px-6 py-12 text-center text-slate-500">{t('inv.none')}</p>
           ) : (
-            <>
-              <div className="x-scroll">
-                <DataTable columns={columns} rows={lines} rowKey={(line) => line.item.id} empty={t('inv.none')} />
-              </div>
+            // The sentinel scrolls with the rows: a scroller bounded in height holds them.
+            <div className="x-scroll">
+              {/* Narrow cell padding: eight columns, three of them amounts up to nine digits, fit the default window. */}
+              <DataTable columns={columns} rows={lines} rowKey={(line) => line.item.id} empty={t('inv.none')} dense />
               {reveal.more && <div ref={reveal.sentinel} className="h-px" aria-hidden />}
-            </>
+            </div>
           )}
         </Card>
       </div>

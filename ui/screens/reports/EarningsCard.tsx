@@ -132,7 +132,9 @@ function TopProducts({ top }: { top: readonly TopProduct[] }) {
           <span className={`rc-place rc-place-${i + 1}`}>{i + 1}</span>
           <div className="min-w-0">
             <div className="rc-name">
-              <span className="rc-product-name">{p.name}</span>
+              <span className="rc-product-name" dir="auto" title={p.name}>
+                {p.name}
+              </span>
               {p.missing > 0 && (
                 <span className="rc-estimated" title={t('rep.earn_estimated_tip')}>
                   {t('rep.earn_estimated')}

@@ -1,7 +1,7 @@
 // The Reports screen's own style sheet: every class begins with "rc-" or is
 // "report-card". Logical properties (inline start and end) mirror the
-// layout in Arabic. Below 1024 px the rows of four become two and the two
-// earnings panels stack; below 640 px one tile a row.
+// layout in Arabic. Below 1024 px the rows of four become two; below 640 px
+// one tile a row. The two earnings panels stack when their card is narrow.
 export const reportStyles = `
 .report-card {
   background: #fff;
@@ -58,7 +58,14 @@ export const reportStyles = `
 .rc-state-failed { color: #b91c1c; font-weight: 600; }
 .rc-notice-close { margin-inline-start: auto; border: 0; background: transparent; color: #e58a1e; font-size: 1.125rem; line-height: 1; cursor: pointer; padding: 2px 6px; border-radius: 6px; }
 .rc-notice-close:hover { background: #f7e3c8; }
-.rc-panels { display: grid; grid-template-columns: minmax(0, 1.5fr) minmax(0, 1fr); align-items: start; gap: 16px; margin-top: 16px; }
+/* The chart and the month table stand side by side only where the table has
+   room for four columns of nine-digit figures (a card as wide as a 1440 px
+   window gives); elsewhere the table goes under the chart, whole. */
+.rc-earnings { container: rc-earnings / inline-size; }
+.rc-panels { display: grid; grid-template-columns: minmax(0, 1fr); align-items: start; gap: 16px; margin-top: 16px; }
+@container rc-earnings (min-width: 1060px) {
+  .rc-panels { grid-template-columns: minmax(0, 1.5fr) minmax(0, 1fr); }
+}
 .rc-panel { border: 1px solid #e7eaf0; border-radius: 14px; padding: 16px; min-width: 0; }
 .rc-panel-head { display: flex; align-items: center; justify-content: space-between; gap: 8px; margin-bottom: 12px; }
 .rc-pill { display: inline-flex; align-items: center; gap: 4px; border-radius: 999px; padding: 2px 8px; font-size: 0.75rem; font-weight: 700; white-space: nowrap; }
@@ -88,6 +95,8 @@ export const reportStyles = `
 /* The month table shares its row with the chart: narrow cells keep its four
    columns within the panel of the default window with seven-digit amounts. */
 .rc-month-table th, .rc-month-table td { padding-inline: 4px; }
+/* Its head stays above the rows while they scroll inside a scroller bounded in height. */
+.rc-product-table > thead { position: sticky; top: 0; z-index: 1; background: #fff; }
 /* The product table (thousands of rows) sits below the fold: it is laid out and drawn only as it nears the view. */
 .rc-products { content-visibility: auto; contain-intrinsic-size: auto 1200px; }
 /* Each of its rows is laid out as a table of its own with the same fixed
@@ -112,8 +121,10 @@ export const reportStyles = `
 .rc-place { display: flex; align-items: center; justify-content: center; width: 26px; height: 26px; border-radius: 8px; font-size: 0.75rem; font-weight: 800; color: #8b95a7; }
 .rc-place-1 { background: #10b981; color: #fff; }
 .rc-place-2 { background: #e7f7f0; color: #0b9a6d; }
-.rc-name { font-weight: 700; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
-.rc-estimated { margin-inline-start: 6px; border-radius: 999px; padding: 1px 6px; font-size: 0.6875rem; font-weight: 700; color: #e58a1e; background: #fdf5ea; }
+/* A long name is cut, its whole text in its tooltip; the estimated chip stays whole after it. */
+.rc-name { display: flex; align-items: baseline; min-width: 0; font-weight: 700; white-space: nowrap; }
+.rc-product-name { min-width: 0; overflow: hidden; text-overflow: ellipsis; }
+.rc-estimated { flex-shrink: 0; margin-inline-start: 6px; border-radius: 999px; padding: 1px 6px; font-size: 0.6875rem; font-weight: 700; color: #e58a1e; background: #fdf5ea; }
 .rc-track { height: 8px; border-radius: 999px; background: #f1f3f7; overflow: hidden; }
 .rc-fill { height: 100%; border-radius: 999px; background: #10b981; }
 .rc-end { text-align: end; white-space: nowrap; }
@@ -140,7 +151,6 @@ export const reportStyles = `
 }
 @media (max-width: 1023px) {
   .rc-grid4 { grid-template-columns: repeat(2, minmax(0, 1fr)); }
-  .rc-panels { grid-template-columns: minmax(0, 1fr); }
 }
 @media (max-width: 639px) {
   .rc-grid4 { grid-template-columns: minmax(0, 1fr); }

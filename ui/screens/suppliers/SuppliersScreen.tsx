@@ -189,7 +189,7 @@ export default function SuppliersScreen() {
             {shown.length === 0 ? (
               <Card className="sup-empty px-6 py-12 text-center text-slate-500">{t('sup.none_match')}</Card>
             ) : (
-              <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
+              <div className="grid grid-cols-1 gap-4 md:grid-cols-2 wide:grid-cols-3">
                 {shown.map((supplier) => (
                   <SupplierCard
                     key={supplier.id}
@@ -227,7 +227,7 @@ function SupplierCard({
           <Boxes size={22} aria-hidden />
         </div>
         <div className="min-w-0 flex-1">
-          <h3 className="sup-name font-bold [overflow-wrap:anywhere] text-ink">{supplier.name}</h3>
+          <h3 className="sup-name font-bold break-words text-ink">{supplier.name}</h3>
           <p className="sup-count text-sm text-slate-500">{t('sup.products_count', { n: count })}</p>
         </div>
         {/* These two tooltips are French in every language. */}
@@ -237,7 +237,7 @@ function SupplierCard({
       {(supplier.contact_person || supplier.email || supplier.phone) && (
         <div className="mt-4 space-y-1.5 border-t border-line pt-3 text-sm text-slate-600">
           {supplier.contact_person && (
-            <p className="sup-contact truncate">
+            <p className="sup-contact truncate" title={`${t('sup.contact_label')} ${supplier.contact_person}`}>
               <span className="font-semibold">{t('sup.contact_label')}</span> {supplier.contact_person}
             </p>
           )}

@@ -74,7 +74,9 @@ export function SearchableSelect({
         className="flex w-full items-center justify-between gap-2 rounded-lg border border-line bg-white px-3 py-2 text-start text-sm focus:border-info"
       >
         {selected ? (
-          <span className="truncate font-medium text-ink">{selected.label}</span>
+          <span className="truncate font-medium text-ink" dir="auto" title={selected.label}>
+            {selected.label}
+          </span>
         ) : (
           <span className="truncate text-slate-400">{emptyLabel}</span>
         )}
@@ -112,8 +114,21 @@ export function SearchableSelect({
                       onClick={() => choose(option)}
                       className={`flex w-full items-center justify-between gap-2 rounded-md px-2.5 py-2 text-start text-sm text-ink hover:bg-surface focus:bg-surface ${isSelected ? 'bg-surface font-semibold' : ''}`}
                     >
-                      <span className="truncate">{option.label}</span>
-                      {option.sub && <span className="shrink-0 text-xs text-slate-400">{option.sub}</span>}
+                      {/* A long label or second text is cut at the end of its own writing
+                          direction, its whole text in its tooltip; the second text takes
+                          at most half the row. */}
+                      <span className="min-w-0 truncate" dir="auto" title={option.label}>
+                        {option.label}
+                      </span>
+                      {option.sub && (
+                        <span
+                          className="max-w-[50%] shrink-0 truncate text-xs text-slate-400"
+                          dir="auto"
+                          title={option.sub}
+                        >
+                          {option.sub}
+                        </span>
+                      )}
                     </button>
                   </li>
                 );
