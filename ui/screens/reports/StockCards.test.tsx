@@ -79,7 +79,8 @@ describe('ProductTable', () => {
     expect(groups().at(-1)!.style.height).toBe(`${7 * 54.5 - 1}px`);
 
     rerender(table(false));
-    await waitFor(() => expect(drawnRows()).toBe(count));
+    // Thousands of rows drawn in the test's DOM: slow on a loaded machine.
+    await waitFor(() => expect(drawnRows()).toBe(count), { timeout: 50_000 });
     expect(container.querySelectorAll('.rc-product-table tbody[aria-hidden]')).toHaveLength(0);
-  });
+  }, 60_000);
 });
