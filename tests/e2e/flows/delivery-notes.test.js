@@ -14,7 +14,8 @@ import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { loggedInPage } from '../lib/shop.js';
+import { clearToasts, loggedInPage } from '../lib/shop.js';
+import { takeToast } from '../lib/toasts.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
 const DB = 'sqlite:ormatis.db';
@@ -41,8 +42,9 @@ const movements = async () =>
   ]);
 const noteStatus = async (id) => (await select('SELECT status FROM delivery_notes WHERE id = $1', [id]))[0]?.status;
 const count = async (table) => (await select(`SELECT COUNT(*) AS n FROM "${table}"`))[0].n;
-const toast = async (kind) => page.textContent(`[role="status"][data-kind="${kind}"]`);
-const dismissToasts = () => page.$$eval('[data-toast-id]', (all) => all.forEach((t) => t.click()));
+/** The text of the next toast of this kind that appeared. */
+const toast = async (kind) => (await takeToast(page, { kind })).text;
+const dismissToasts = () => clearToasts(page);
 /** Waits until the query's first row's first value is `value`. */
 async function until(query, value) {
   for (let i = 0; i < 100; i++) {
@@ -154,7 +156,6 @@ test('invoiced: badge and no way back; its invoice deleted, the note deleted wit
   await go('#/bons-livraison', 'delivery-notes');
   await page.waitForSelector('.doc-number');
   await page.click('button.delete-doc');
-  await page.waitForSelector('[role="status"][data-kind="error"]');
   assert.equal(await toast('error'), "Ce bon de livraison est lié à une facture. Supprimez d'abord la facture.");
   await dismissToasts();
 
@@ -190,7 +191,6 @@ test('a save failing at its second line’s movement leaves no note and every qu
       ['the', 'Thé', 1],
     ]);
     await page.click('button.save-doc');
-    await page.waitForSelector('[role="status"][data-kind="error"]');
     assert.equal(await toast('error'), "Erreur lors de l'enregistrement du bon de livraison.");
     assert.deepEqual([await quantities(), await movements(), await count('delivery_notes')], before);
     assert.equal(await count('delivery_note_meta'), 0);
@@ -207,7 +207,6 @@ test('a save above the stock bought meanwhile is refused with the short row mark
   ]);
   await execute('UPDATE inventory_items SET quantity = 3 WHERE id = 2');
   await page.click('button.save-doc');
-  await page.waitForSelector('[role="status"][data-kind="error"]');
   assert.equal(
     await toast('error'),
     'Stock insuffisant pour :\n• \u2068Thé\u2069 : demandé 5, disponible 3\n\nRéduisez la quantité au stock disponible pour enregistrer.',

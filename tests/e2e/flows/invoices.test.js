@@ -11,7 +11,8 @@ import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { loggedInPage } from '../lib/shop.js';
+import { clearToasts, loggedInPage } from '../lib/shop.js';
+import { takeToast } from '../lib/toasts.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
 const DB = 'sqlite:ormatis.db';
@@ -35,8 +36,9 @@ const stock = () =>
     select('SELECT id, quantity FROM inventory_items ORDER BY id'),
     select('SELECT * FROM stock_movements ORDER BY id'),
   ]);
-const toast = async (kind) => page.textContent(`[role="status"][data-kind="${kind}"]`);
-const dismissToasts = () => page.$$eval('[data-toast-id]', (all) => all.forEach((t) => t.click()));
+/** The text of the next toast of this kind that appeared. */
+const toast = async (kind) => (await takeToast(page, { kind })).text;
+const dismissToasts = () => clearToasts(page);
 
 const noteLines = [
   { description: 'Café', quantity: 2, unit_price: 10, amount: 20, article_id: 1, article_name: 'Café' },
@@ -151,7 +153,6 @@ test('from a delivered note: rows locked; a failed save writes nothing; one retr
     `CREATE TRIGGER fail_invoice_remise BEFORE INSERT ON invoice_remise BEGIN SELECT RAISE(ABORT, 'injected'); END`,
   );
   await page.click('button.save-doc');
-  await page.waitForSelector('[role="status"][data-kind="error"]');
   assert.equal(await toast('error'), "Erreur lors de l'enregistrement de la facture.");
   assert.equal(await count('invoices'), invoicesBefore);
   assert.equal(await count('invoice_meta'), metasBefore);

@@ -145,6 +145,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
   ) => (
     <input
       type="number"
+      dir="auto"
       name={field}
       className={`${INPUT} ${limit?.over ? 'over-stock border-[#EF4444]' : ''}`}
       aria-label={label}
@@ -289,6 +290,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
               {clientOpen && (
                 <div className={MENU}>
                   <input
+                    dir="auto"
                     className={INPUT}
                     aria-label={t(k('search_client'))}
                     placeholder={t(k('search_client'))}
@@ -422,6 +424,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                         {picker.open && !locked && (
                           <div className={`${MENU} top-full`}>
                             <input
+                              dir="auto"
                               className={INPUT}
                               aria-label={t(k('search_product'))}
                               placeholder={t(k('search_product'))}

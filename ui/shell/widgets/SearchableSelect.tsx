@@ -89,6 +89,7 @@ export function SearchableSelect({
           )}
           <input
             type="text"
+            dir="auto"
             autoFocus
             data-no-cap
             aria-label={searchLabel || t('common.search')}
