@@ -129,6 +129,18 @@ test('a screen opened from the sidebar or the header starts at its top; back to 
   await open('aside a[href="#/clients"]', 'Clients');
   await page.waitForFunction(() => document.querySelectorAll('main tbody tr').length >= 40);
   assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
+
+  // Addresses set by hand open their screens at the top as well.
+  const goTo = async (hash, title) => {
+    await page.evaluate((h) => (location.hash = h), hash);
+    await page.waitForFunction((t) => document.querySelector('main .page-header h1')?.textContent === t, title);
+  };
+  assert.equal(await scrollToEnd(), true);
+  await goTo('#/help', 'Aide');
+  assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
+  assert.equal(await scrollToEnd(), true);
+  await goTo('#/settings', 'Paramètres');
+  assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
   await open('aside a[href="#/"]', 'Tableau de bord');
   assert.deepEqual(page.errors, []);
 });

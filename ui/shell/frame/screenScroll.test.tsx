@@ -38,6 +38,7 @@ function Frame() {
         }}
       >
         <Routes>
+          <Route path="/" element={<p>home</p>} />
           <Route path="/clients" element={<p>the list</p>} />
           <Route path="/settings" element={<p>the settings</p>} />
         </Routes>
@@ -50,7 +51,7 @@ function mount() {
   area.room = Infinity;
   area.top = 0;
   render(
-    <MemoryRouter initialEntries={['/clients']}>
+    <MemoryRouter initialEntries={['/']}>
       <Frame />
     </MemoryRouter>,
   );
@@ -61,6 +62,7 @@ function mount() {
     fireEvent.scroll(content);
   };
   const click = (name: string) => fireEvent.click(screen.getByText(name));
+  click('clients');
   return { content, scrollTo, click };
 }
 
@@ -77,6 +79,19 @@ describe('the content area across screens', () => {
     expect(area.top).toBe(300);
     // A link to the screen on show opens it again at its top.
     click('settings');
+    expect(area.top).toBe(0);
+  });
+
+  it('opens at the top an entry the router did not make (the first one, an address set by hand)', () => {
+    const { scrollTo, click } = mount();
+    scrollTo(700);
+    click('back');
+    expect(screen.getByText('home')).toBeTruthy();
+    expect(area.top).toBe(0);
+    scrollTo(400);
+    click('forward');
+    expect(area.top).toBe(700);
+    click('back');
     expect(area.top).toBe(0);
   });
 
