@@ -245,6 +245,18 @@ test('in Arabic the sidebar stands on the right, in the Cairo face', async () =>
 });
 
 test('a typed value keeps its own direction in a form of the other direction, aligned to the language', async () => {
+  // An empty field shows its placeholder in the language's direction; what is typed takes its own.
+  await page.click('aside a[href="#/clients"]');
+  const search = page.locator('input[name="cli-search"]');
+  const searchLayout = () =>
+    search.evaluate((f) => `${getComputedStyle(f).direction} ${getComputedStyle(f).textAlign}`);
+  assert.equal(await searchLayout(), 'rtl right');
+  await search.fill('client.01@atlas.ma');
+  assert.equal(await searchLayout(), 'ltr right');
+  await search.fill('أمينة');
+  assert.equal(await searchLayout(), 'rtl right');
+  await search.fill('');
+
   await page.click('aside a[href="#/invoice-settings"]');
   await page.waitForSelector('input[name="capital"]');
   const values = {
