@@ -38,7 +38,6 @@ const stock = () =>
   ]);
 /** The text of the next toast of this kind that appeared. */
 const toast = async (kind) => (await takeToast(page, { kind })).text;
-const dismissToasts = () => clearToasts(page);
 
 const noteLines = [
   { description: 'Café', quantity: 2, unit_price: 10, amount: 20, article_id: 1, article_name: 'Café' },
@@ -127,7 +126,7 @@ test('an invoice made with the pickers stores its three rows and totals', async 
     invoice.id,
   ]);
   assert.deepEqual(remise, { remise_value: 5, remise_amount: 5 });
-  await dismissToasts();
+  await clearToasts(page);
 });
 
 test('from a delivered note: rows locked; a failed save writes nothing; one retry invoices the note', async () => {
@@ -158,7 +157,7 @@ test('from a delivered note: rows locked; a failed save writes nothing; one retr
   assert.equal(await count('invoice_meta'), metasBefore);
   assert.equal(await noteStatus(), 'delivered');
   assert.ok(await page.$('[data-screen="invoice-editor"] .note-banner'), 'the form is kept');
-  await dismissToasts();
+  await clearToasts(page);
 
   await execute('DROP TRIGGER fail_invoice_remise');
   await page.click('button.save-doc');
@@ -169,7 +168,7 @@ test('from a delivered note: rows locked; a failed save writes nothing; one retr
   assert.equal(made.total_amount, 36);
   assert.equal(await noteStatus(), 'invoiced');
   assert.deepEqual(await stock(), stockBefore);
-  await dismissToasts();
+  await clearToasts(page);
 });
 
 test('deleting the invoice made from the note puts the note back, stock untouched', async () => {
