@@ -6,7 +6,7 @@ import path from 'node:path';
 import { createServer, defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
-import { trueTypeOf, withCodePointsAs } from './src/fontCodePoints';
+import { trueTypeOf, withCodePointsAs } from './build/fontCodePoints';
 
 /**
  * Faces that the npm packages ship as WOFF2 only, written as the TrueType

@@ -139,7 +139,7 @@ export function ConsultationCard() {
               <input
                 name="monitor-port"
                 inputMode="numeric"
-                dir="ltr"
+                dir="auto"
                 className={INPUT}
                 value={port === 0 ? '' : String(port)}
                 disabled={running}
@@ -153,7 +153,7 @@ export function ConsultationCard() {
                 type="password"
                 autoComplete="new-password"
                 maxLength={PIN_MAX_LENGTH}
-                dir="ltr"
+                dir="auto"
                 className={INPUT}
                 placeholder={t('set.mobile.pin_placeholder')}
                 value={pin}

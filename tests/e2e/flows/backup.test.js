@@ -12,6 +12,7 @@ import { after, before, test } from 'node:test';
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
 import { BACKUP_TABLES, loggedInPage } from '../lib/shop.js';
+import { nextToast } from '../lib/toasts.js';
 
 const DB = 'sqlite:ormatis.db';
 const shots = path.join(repoRoot, 'build', 'screenshots');
@@ -49,16 +50,6 @@ async function settingsOnFreshShop() {
   return { bridge, page, sql, everything };
 }
 
-/** The text of the newest toast, waited for; then the toast is closed. */
-async function toast(page) {
-  const last = page.locator('[data-toast-id]').last();
-  await last.waitFor();
-  const result = { kind: await last.getAttribute('data-kind'), text: (await last.textContent()).trim() };
-  await last.click();
-  await last.waitFor({ state: 'detached' });
-  return result;
-}
-
 async function importFile(shop, file) {
   await shop.bridge.control('dialog', { kind: 'open', answer: file });
   await shop.page.click('.backup-card button[name="import"]');
@@ -66,7 +57,7 @@ async function importFile(shop, file) {
   await dialog.waitFor();
   assert.match(await dialog.textContent(), /L'import va FUSIONNER les données du fichier/);
   await dialog.locator('button', { hasText: 'Oui, importer' }).click();
-  return toast(shop.page);
+  return nextToast(shop.page);
 }
 
 let first;
@@ -99,12 +90,12 @@ test('the export writes the whole shop where the save dialog says; a cancelled s
   await page.screenshot({ path: path.join(shots, 'settings-backup-fr.png') });
 
   await page.click('.backup-card button[name="export"]');
-  assert.deepEqual(await toast(page), { kind: 'error', text: 'Export annulé.' });
+  assert.deepEqual(await nextToast(page), { kind: 'error', text: 'Export annulé.' });
 
   exported = path.join(folder, 'export.json');
   await bridge.control('dialog', { kind: 'save', answer: exported });
   await page.click('.backup-card button[name="export"]');
-  assert.deepEqual(await toast(page), { kind: 'success', text: `Données exportées : ${exported}` });
+  assert.deepEqual(await nextToast(page), { kind: 'success', text: `Données exportées : ${exported}` });
 
   const text = await readFile(exported, 'utf8');
   const file = JSON.parse(text);
@@ -197,6 +188,6 @@ test('an import failing in its second table shows the error and writes nothing',
   await shop.page.click('.backup-card button[name="import"]');
   await shop.page.locator('[role="dialog"] button', { hasText: 'إلغاء' }).click();
   await shop.page.click('.backup-card button[name="export"]');
-  assert.deepEqual(await toast(shop.page), { kind: 'error', text: 'Export annulé.' });
+  assert.deepEqual(await nextToast(shop.page), { kind: 'error', text: 'Export annulé.' });
   assert.deepEqual(shop.page.errors, []);
 });

@@ -182,10 +182,7 @@ test('a due cheque is announced at login', async () => {
   try {
     // The number and the date keep their order inside Arabic text: they come isolated.
     await second.waitForFunction(
-      (t) =>
-        [...document.querySelectorAll('[role="status"][data-toast-id]')].some(
-          (el) => el.textContent.replace(/[\u2066-\u2069]/g, '') === t,
-        ),
+      (t) => window.__toastLog.some((toast) => toast.text.replace(/[\u2066-\u2069]/g, '') === t),
       'Le délai de paiement du chèque "OLD-7" est atteint (échéance : 2020-01-11).',
     );
     assert.deepEqual(second.errors, []);

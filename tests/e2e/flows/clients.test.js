@@ -22,6 +22,7 @@ import {
   snapshot,
   waitForToast,
 } from '../lib/shop.js';
+import { takeAllToasts } from '../lib/toasts.js';
 
 let bridge;
 let browser;
@@ -245,7 +246,7 @@ test('a deletion blocked halfway leaves every row and says so; a deletion takes 
   assert.equal(await count('cheque_payments'), 0);
   assert.equal(await count('clients'), 1);
   // No success toast for a deletion.
-  assert.equal(await page.$('[role="status"][data-toast-id]'), null);
+  assert.deepEqual(await takeAllToasts(page), []);
 });
 
 async function shoot(name, hash, ready) {

@@ -14,7 +14,8 @@ import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { loggedInPage } from '../lib/shop.js';
+import { clearToasts, loggedInPage } from '../lib/shop.js';
+import { takeToast } from '../lib/toasts.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
 const DB = 'sqlite:ormatis.db';
@@ -41,8 +42,8 @@ const movements = async () =>
   ]);
 const noteStatus = async (id) => (await select('SELECT status FROM delivery_notes WHERE id = $1', [id]))[0]?.status;
 const count = async (table) => (await select(`SELECT COUNT(*) AS n FROM "${table}"`))[0].n;
-const toast = async (kind) => page.textContent(`[role="status"][data-kind="${kind}"]`);
-const dismissToasts = () => page.$$eval('[data-toast-id]', (all) => all.forEach((t) => t.click()));
+/** The text of the next toast of this kind that appeared. */
+const toast = async (kind) => (await takeToast(page, { kind })).text;
 /** Waits until the query's first row's first value is `value`. */
 async function until(query, value) {
   for (let i = 0; i < 100; i++) {
@@ -102,7 +103,7 @@ test('a delivered note made with the pickers takes the stock out; back to draft 
   await page.click('button.save-doc');
   await page.waitForSelector('[data-screen="delivery-notes"] .doc-number');
   assert.equal(await toast('success'), 'Bon de livraison enregistré avec succès.');
-  await dismissToasts();
+  await clearToasts(page);
   assert.deepEqual(await quantities(), [6, 5, 0]);
   assert.deepEqual(await movements(), [[1, -4, 'delivery']]);
   const [note] = await select('SELECT * FROM delivery_notes');
@@ -141,7 +142,7 @@ test('invoiced: badge and no way back; its invoice deleted, the note deleted wit
   await page.waitForSelector('[data-screen="invoice-editor"] .note-banner');
   await page.click('button.save-doc');
   await page.waitForSelector('[data-screen="invoices"]');
-  await dismissToasts();
+  await clearToasts(page);
   assert.equal(await noteStatus(note.id), 'invoiced');
 
   await go(`#/bons-livraison/${note.id}`, 'delivery-note-sheet');
@@ -154,9 +155,8 @@ test('invoiced: badge and no way back; its invoice deleted, the note deleted wit
   await go('#/bons-livraison', 'delivery-notes');
   await page.waitForSelector('.doc-number');
   await page.click('button.delete-doc');
-  await page.waitForSelector('[role="status"][data-kind="error"]');
   assert.equal(await toast('error'), "Ce bon de livraison est lié à une facture. Supprimez d'abord la facture.");
-  await dismissToasts();
+  await clearToasts(page);
 
   await go('#/invoices', 'invoices');
   await page.waitForSelector('.doc-number');
@@ -190,14 +190,13 @@ test('a save failing at its second line’s movement leaves no note and every qu
       ['the', 'Thé', 1],
     ]);
     await page.click('button.save-doc');
-    await page.waitForSelector('[role="status"][data-kind="error"]');
     assert.equal(await toast('error'), "Erreur lors de l'enregistrement du bon de livraison.");
     assert.deepEqual([await quantities(), await movements(), await count('delivery_notes')], before);
     assert.equal(await count('delivery_note_meta'), 0);
   } finally {
     await execute('DROP TRIGGER fail_second_move');
   }
-  await dismissToasts();
+  await clearToasts(page);
 });
 
 test('a save above the stock bought meanwhile is refused with the short row marked', async () => {
@@ -207,7 +206,6 @@ test('a save above the stock bought meanwhile is refused with the short row mark
   ]);
   await execute('UPDATE inventory_items SET quantity = 3 WHERE id = 2');
   await page.click('button.save-doc');
-  await page.waitForSelector('[role="status"][data-kind="error"]');
   assert.equal(
     await toast('error'),
     'Stock insuffisant pour :\n• \u2068Thé\u2069 : demandé 5, disponible 3\n\nRéduisez la quantité au stock disponible pour enregistrer.',
@@ -217,7 +215,7 @@ test('a save above the stock bought meanwhile is refused with the short row mark
     '• \u2068Thé\u2069 : demandé 5, disponible 3',
   );
   assert.equal(await count('delivery_notes'), 0);
-  await dismissToasts();
+  await clearToasts(page);
   await execute('UPDATE inventory_items SET quantity = 5 WHERE id = 2');
 });
 
@@ -233,7 +231,7 @@ test('a quote is created, listed and printed', async () => {
   await page.click('button.save-doc');
   await page.waitForSelector('[data-screen="quotes"] .doc-number');
   assert.equal(await toast('success'), 'Devis enregistré avec succès.');
-  await dismissToasts();
+  await clearToasts(page);
   const [quote] = await select('SELECT * FROM quotes');
   assert.match(quote.quote_number, /^DEV-\d{4}-001$/);
   assert.equal(JSON.parse(quote.line_items)[0].article_purchase_price, undefined);

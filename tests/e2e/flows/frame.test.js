@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
+import { execute } from '../lib/shop.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
 const defaults = JSON.parse(readFileSync(path.join(repoRoot, 'config', 'default-credentials.json'), 'utf8'));
@@ -79,6 +80,68 @@ test('after the login the frame shows with the dashboard entry lit', async () =>
   await litAt('#/');
   assert.deepEqual(await litEntries(), [['Tableau de bord', '#/']]);
   await page.mouse.move(640, 400);
+  assert.deepEqual(page.errors, []);
+});
+
+/** The content area's scroll position, and whether the screen's first block below its header starts in view. */
+const contentPlace = () =>
+  page.$eval('main', (main) => {
+    const header = main.querySelector('.page-header');
+    const first = header?.nextElementSibling ?? header?.parentElement.nextElementSibling;
+    const area = main.getBoundingClientRect();
+    const top = first?.getBoundingClientRect().top;
+    return { scrollTop: main.scrollTop, firstInView: top !== undefined && top >= area.top && top < area.bottom };
+  });
+const atEnd = () => page.$eval('main', (m) => m.scrollHeight - m.clientHeight - m.scrollTop < 2);
+const scrollToEnd = () =>
+  page.$eval('main', (m) => {
+    m.scrollTop = m.scrollHeight;
+    return m.scrollTop > 0;
+  });
+/** Follows a link and waits for the screen whose title it is. */
+async function open(link, title) {
+  await page.click(link);
+  await page.waitForFunction((t) => document.querySelector('main .page-header h1')?.textContent === t, title);
+}
+
+test('a screen opened from the sidebar or the header starts at its top; back to the list finds its place', async () => {
+  const names = Array.from({ length: 40 }, (_, i) => `('Client ${String(i + 1).padStart(2, '0')}', '06000000${i}')`);
+  await execute(page, `INSERT INTO clients (name, phone) VALUES ${names.join(', ')}`);
+  await open('aside a[href="#/clients"]', 'Clients');
+  await page.waitForFunction(() => document.querySelectorAll('main tbody tr').length >= 40);
+  assert.equal(await scrollToEnd(), true);
+
+  await open('header a[href="#/settings"]', 'Paramètres');
+  assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
+
+  // Back in the history: the list where it was left, once its rows are read.
+  await page.goBack();
+  await page.waitForFunction(() => location.hash === '#/clients');
+  await page.waitForFunction(() => {
+    const m = document.querySelector('main');
+    return m.scrollTop > 0 && m.scrollHeight - m.clientHeight - m.scrollTop < 2;
+  });
+
+  await open('header a[href="#/help"]', 'Aide');
+  assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
+  assert.equal(await scrollToEnd(), true);
+  assert.equal(await atEnd(), true);
+  await open('aside a[href="#/clients"]', 'Clients');
+  await page.waitForFunction(() => document.querySelectorAll('main tbody tr').length >= 40);
+  assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
+
+  // Addresses set by hand open their screens at the top as well.
+  const goTo = async (hash, title) => {
+    await page.evaluate((h) => (location.hash = h), hash);
+    await page.waitForFunction((t) => document.querySelector('main .page-header h1')?.textContent === t, title);
+  };
+  assert.equal(await scrollToEnd(), true);
+  await goTo('#/help', 'Aide');
+  assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
+  assert.equal(await scrollToEnd(), true);
+  await goTo('#/settings', 'Paramètres');
+  assert.deepEqual(await contentPlace(), { scrollTop: 0, firstInView: true });
+  await open('aside a[href="#/"]', 'Tableau de bord');
   assert.deepEqual(page.errors, []);
 });
 
@@ -179,6 +242,59 @@ test('in Arabic the sidebar stands on the right, in the Cairo face', async () =>
   // The Arabic letters come from the TrueType file.
   assert.ok(font.files.includes('/fonts/Cairo-Regular.ttf'), font.files.join());
   await page.screenshot({ path: path.join(shots, 'frame-ar.png') });
+  assert.deepEqual(page.errors, []);
+});
+
+test('a typed value keeps its own direction in a form of the other direction, aligned to the language', async () => {
+  // An empty field shows its placeholder in the language's direction; what is typed takes its own.
+  await page.click('aside a[href="#/clients"]');
+  const search = page.locator('input[name="cli-search"]');
+  const searchLayout = () =>
+    search.evaluate((f) => `${getComputedStyle(f).direction} ${getComputedStyle(f).textAlign}`);
+  assert.equal(await searchLayout(), 'rtl right');
+  await search.fill('client.01@atlas.ma');
+  assert.equal(await searchLayout(), 'ltr right');
+  await search.fill('أمينة');
+  assert.equal(await searchLayout(), 'rtl right');
+  await search.fill('');
+
+  await page.click('aside a[href="#/invoice-settings"]');
+  await page.waitForSelector('input[name="capital"]');
+  const values = {
+    capital: '2 000 000 Dhs',
+    email: 'direction.commerciale@materiaux-souss-massa.ma',
+    phone: '+212 5 28 00 00 00',
+    address: '12 زنقة الشرابليين، فاس المدينة',
+    city: 'فاس',
+  };
+  for (const [name, value] of Object.entries(values)) await page.fill(`input[name="${name}"]`, value);
+  await page.fill('textarea[name="payment_terms"]', 'الدفع عند التسليم.');
+  await page.fill('input[name="website"]', '');
+  const layout = () =>
+    page.$$eval('main :is(input[name], textarea[name])', (fields) =>
+      Object.fromEntries(
+        fields
+          .filter((f) => f.type !== 'file')
+          .map((f) => [f.name, `${getComputedStyle(f).direction} ${getComputedStyle(f).textAlign}`]),
+      ),
+    );
+  // Arabic: Latin values and figures in their own order, Arabic right to left, all aligned right.
+  const ar = await layout();
+  assert.deepEqual(
+    [ar.capital, ar.email, ar.phone, ar.address, ar.city, ar.payment_terms],
+    ['ltr right', 'ltr right', 'ltr right', 'rtl right', 'rtl right', 'rtl right'],
+  );
+  assert.equal(ar.website.split(' ')[1], 'right');
+  await page.$eval('input[name="capital"]', (el) => el.scrollIntoView({ block: 'center' }));
+  await page.screenshot({ path: path.join(shots, 'business-info-directions-ar.png') });
+
+  // French: the Arabic address right to left inside the left-aligned form.
+  await page.selectOption('header select.lang-select', 'fr');
+  await page.waitForFunction(() => document.documentElement.dir === 'ltr');
+  const fr = await layout();
+  assert.deepEqual([fr.capital, fr.address, fr.payment_terms], ['ltr left', 'rtl left', 'rtl left']);
+  await page.selectOption('header select.lang-select', 'ar');
+  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
   assert.deepEqual(page.errors, []);
 });
 

@@ -11,7 +11,8 @@ import { after, before, test } from 'node:test';
 
 import { repoRoot, startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { loggedInPage } from '../lib/shop.js';
+import { clearToasts, loggedInPage } from '../lib/shop.js';
+import { takeToast } from '../lib/toasts.js';
 
 const shots = path.join(repoRoot, 'build', 'screenshots');
 const DB = 'sqlite:ormatis.db';
@@ -35,8 +36,8 @@ const stock = () =>
     select('SELECT id, quantity FROM inventory_items ORDER BY id'),
     select('SELECT * FROM stock_movements ORDER BY id'),
   ]);
-const toast = async (kind) => page.textContent(`[role="status"][data-kind="${kind}"]`);
-const dismissToasts = () => page.$$eval('[data-toast-id]', (all) => all.forEach((t) => t.click()));
+/** The text of the next toast of this kind that appeared. */
+const toast = async (kind) => (await takeToast(page, { kind })).text;
 
 const noteLines = [
   { description: 'Café', quantity: 2, unit_price: 10, amount: 20, article_id: 1, article_name: 'Café' },
@@ -125,7 +126,7 @@ test('an invoice made with the pickers stores its three rows and totals', async 
     invoice.id,
   ]);
   assert.deepEqual(remise, { remise_value: 5, remise_amount: 5 });
-  await dismissToasts();
+  await clearToasts(page);
 });
 
 test('from a delivered note: rows locked; a failed save writes nothing; one retry invoices the note', async () => {
@@ -151,13 +152,12 @@ test('from a delivered note: rows locked; a failed save writes nothing; one retr
     `CREATE TRIGGER fail_invoice_remise BEFORE INSERT ON invoice_remise BEGIN SELECT RAISE(ABORT, 'injected'); END`,
   );
   await page.click('button.save-doc');
-  await page.waitForSelector('[role="status"][data-kind="error"]');
   assert.equal(await toast('error'), "Erreur lors de l'enregistrement de la facture.");
   assert.equal(await count('invoices'), invoicesBefore);
   assert.equal(await count('invoice_meta'), metasBefore);
   assert.equal(await noteStatus(), 'delivered');
   assert.ok(await page.$('[data-screen="invoice-editor"] .note-banner'), 'the form is kept');
-  await dismissToasts();
+  await clearToasts(page);
 
   await execute('DROP TRIGGER fail_invoice_remise');
   await page.click('button.save-doc');
@@ -168,7 +168,7 @@ test('from a delivered note: rows locked; a failed save writes nothing; one retr
   assert.equal(made.total_amount, 36);
   assert.equal(await noteStatus(), 'invoiced');
   assert.deepEqual(await stock(), stockBefore);
-  await dismissToasts();
+  await clearToasts(page);
 });
 
 test('deleting the invoice made from the note puts the note back, stock untouched', async () => {

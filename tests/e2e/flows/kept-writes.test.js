@@ -17,7 +17,8 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { execute, loggedInPage, select, shots, waitForToast } from '../lib/shop.js';
+import { clearToasts, execute, loggedInPage, select, shots, waitForToast } from '../lib/shop.js';
+import { takeToast } from '../lib/toasts.js';
 
 let root;
 let bridge;
@@ -172,13 +173,12 @@ test('one product on two rows: refused above its stock as a whole; deliver, reve
   await go(`#/bons-livraison/${over}`, 'delivery-note-sheet');
   await page.waitForSelector('.status-select');
   await page.selectOption('.status-select', 'delivered');
-  await page.waitForSelector('[role="status"][data-kind="error"]');
-  const refusal = await page.textContent('[role="status"][data-kind="error"]');
+  const { text: refusal } = await takeToast(page, { kind: 'error' });
   assert.equal(refusal.split('Thé').length - 1, 1, refusal);
   assert.match(refusal, /demandé 7, disponible 5/);
   assert.equal((await select(page, 'SELECT status FROM delivery_notes WHERE id = $1', [over]))[0].status, 'draft');
   assert.deepEqual([(await item('Thé')).quantity, await changes(page, 'Thé')], [5, []]);
-  await page.$$eval('[data-toast-id]', (all) => all.forEach((t) => t.click()));
+  await clearToasts(page);
 
   const within = await draft('BL-TWO-2', 2, 3);
   // The page's reads share its connection: a unit's writes show before its

@@ -12,6 +12,7 @@ import { after, before, test } from 'node:test';
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
 import { clearToasts, defaultCredentials, loggedInPage, shots } from '../lib/shop.js';
+import { nextToast, takeAllToasts } from '../lib/toasts.js';
 
 let browser;
 let bridge;
@@ -36,15 +37,8 @@ const status = () => card().locator('.backup-status').textContent();
 const folderBox = () => card().locator('.backup-folder-path').textContent();
 const stored = () => page.evaluate(() => localStorage.getItem('__ormatis_autosave'));
 
-/** The newest toast, waited for and closed. */
-async function toast() {
-  const last = page.locator('[data-toast-id]').last();
-  await last.waitFor();
-  const result = { kind: await last.getAttribute('data-kind'), text: (await last.textContent()).trim() };
-  await last.click();
-  await last.waitFor({ state: 'detached' });
-  return result;
-}
+/** The next toast that appeared, waited for and closed. */
+const toast = (match) => nextToast(page, match);
 
 const success = (text) => ({ kind: 'success', text });
 
@@ -141,7 +135,7 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
   // A cancelled dialog changes nothing and says nothing.
   await card().locator('button[name="choose-folder"]').click();
   await page.waitForTimeout(300);
-  assert.equal(await page.locator('[data-toast-id]').count(), 0);
+  assert.deepEqual(await takeAllToasts(page), []);
   assert.equal(JSON.parse(await stored()).folder, chosen);
 
   // Reset: back to the default folder.
@@ -159,16 +153,14 @@ test('a chosen folder is used; one that cannot be created gives way to the defau
   assert.deepEqual(await toast(), success(`Dossier de sauvegarde défini : \u2068${broken}\u2069`));
   assert.equal(await folderBox(), broken);
   await card().locator('button[name="backup-now"]').click();
-  // The USB watcher tells for ten seconds that the backup left the missing folder.
-  const notice = page.locator('[data-toast-id][data-kind="error"]', { hasText: 'introuvable' });
-  await notice.waitFor();
+  // The USB watcher tells for ten seconds that the backup left the missing
+  // folder, beside the backup's own toast, which goes sooner.
+  const notice = await toast({ kind: 'error', includes: 'introuvable' });
   assert.equal(
-    (await notice.textContent()).trim(),
+    notice.text,
     `Dossier de sauvegarde \u2068${broken}\u2069 introuvable (clé USB retirée ?). La sauvegarde a été enregistrée dans : \u2068${defaultFolder}\u2069`,
   );
-  await notice.click();
-  await notice.waitFor({ state: 'detached' });
-  const fallback = await toast();
+  const fallback = await toast({ kind: 'success' });
   const fell = /^Sauvegarde locale créée : \u2068(.*autosave-\d{13}\.json)\u2069$/.exec(fallback.text);
   assert.ok(fell, fallback.text);
   assert.equal(path.dirname(fell[1]), defaultFolder);

@@ -13,7 +13,8 @@ import { after, before, test } from 'node:test';
 
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
-import { clearToasts, execute, loggedInPage, select, shots, snapshot, toasts, waitForToast } from '../lib/shop.js';
+import { clearToasts, execute, loggedInPage, select, shots, snapshot, waitForToast } from '../lib/shop.js';
+import { takeAllToasts } from '../lib/toasts.js';
 
 let folder;
 let bridge;
@@ -74,7 +75,7 @@ test('create two suppliers, edit one, and find by phone "06"', async () => {
   await fill({ name: 'Atlas Distribution', contact: 'Karim Alami', email: 'ventes@atlas.ma', phone: '0661 06 00 00' });
   await page.click('.sup-form button[type="submit"]');
   await waitForToast(page, 'Fournisseur ajouté avec succès.');
-  assert.deepEqual(await toasts(page), ['Fournisseur ajouté avec succès.']);
+  assert.deepEqual(await takeAllToasts(page), []);
   assert.equal(await page.$('.sup-form'), null);
 
   await page.click('.sup-add');

@@ -15,6 +15,7 @@ import { after, before, test } from 'node:test';
 import { startBridge } from '../lib/bridge.js';
 import { launchBrowser } from '../lib/browser.js';
 import { clearToasts, loggedInPage, shots } from '../lib/shop.js';
+import { nextToast, takeToast } from '../lib/toasts.js';
 
 let tree;
 let browser;
@@ -44,16 +45,6 @@ async function plugStick({ dev, disk, label, uuid, name, options = 'rw,nosuid,no
 }
 
 const dialog = () => page.locator('[role="dialog"]');
-
-/** The newest toast, waited for, then closed. */
-async function toast() {
-  const last = page.locator('[data-toast-id]').last();
-  await last.waitFor();
-  const result = { kind: await last.getAttribute('data-kind'), text: (await last.textContent()).trim() };
-  await last.click();
-  await last.waitFor({ state: 'detached' });
-  return result;
-}
 
 const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('__ormatis_autosave') ?? 'null'));
 
@@ -86,7 +77,7 @@ test('a stick present at login is offered; Yes makes its backup folder and appro
   await yes.click();
 
   const folder = `${first}/Tavrune Manager Backup`;
-  assert.deepEqual(await toast(), {
+  assert.deepEqual(await nextToast(page), {
     kind: 'success',
     text: `Sauvegarde automatique enregistrée sur : \u2068${folder}\u2069`,
   });
@@ -112,9 +103,9 @@ test('sticks plugged in later are announced: a writable one is offered, a read-o
   await dialog().waitFor({ timeout: 15_000 });
   assert.ok((await dialog().textContent()).includes(`SECOND (${second}/)`));
   await dialog().locator('button', { hasText: 'Non merci' }).click();
-  await page.waitForFunction(
-    (t) => [...document.querySelectorAll('[data-toast-id]')].some((el) => el.textContent.includes(t)),
-    `La clé \u2068${locked}/\u2069 est en lecture seule et ne peut pas être utilisée.`,
+  await takeToast(
+    page,
+    { includes: `La clé \u2068${locked}/\u2069 est en lecture seule et ne peut pas être utilisée.` },
     { timeout: 15_000 },
   );
   await clearToasts(page);
@@ -143,7 +134,7 @@ test('the Settings USB card lists the drives and makes one the backup folder', a
 
   await page.locator('.usb-card .usb-drive', { hasText: 'SECOND' }).locator('button[name="usb-use"]').click();
   const folder = `${second}/Tavrune Manager Backup`;
-  assert.deepEqual(await toast(), {
+  assert.deepEqual(await nextToast(page), {
     kind: 'success',
     text: `Sauvegarde automatique enregistrée sur : \u2068${folder}\u2069`,
   });

@@ -5,6 +5,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 
 import { repoRoot } from './bridge.js';
+import { takeAllToasts, takeToast, watchToasts } from './toasts.js';
 
 const DB = 'sqlite:ormatis.db';
 export const defaultCredentials = JSON.parse(
@@ -55,6 +56,7 @@ export async function loggedInPage(browser, bridge, { context: options = {}, pre
   page.on('pageerror', (e) => page.errors.push(String(e)));
   page.on('console', (m) => page.logs.push(m.text()));
   await prepare?.(page);
+  await watchToasts(page);
   await page.goto(bridge.url);
   await page.fill('input[name="username"]', defaultCredentials.username);
   await page.fill('input[name="password"]', defaultCredentials.password);
@@ -78,17 +80,18 @@ export async function snapshot(page, tables) {
   return out;
 }
 
-/** The texts of the toasts on screen. */
-export const toasts = (page) => page.$$eval('[role="status"][data-toast-id]', (ts) => ts.map((t) => t.textContent));
-
-/** Closes every toast on screen (before a screenshot). */
+/**
+ * Closes every toast on screen (before a screenshot) and waits until none is
+ * left; the toasts that appeared so far count as read.
+ */
 export async function clearToasts(page) {
-  while (await page.$('[role="status"][data-toast-id]')) await page.click('[role="status"][data-toast-id]');
+  await page.$$eval('[role="status"][data-toast-id]', (all) => all.forEach((t) => t.click()));
+  await page.waitForFunction(() => !document.querySelector('[role="status"][data-toast-id]'));
+  await takeAllToasts(page);
 }
 
-/** Waits until a toast with exactly this text is on screen. */
-export const waitForToast = (page, text) =>
-  page.waitForFunction(
-    (t) => [...document.querySelectorAll('[role="status"][data-toast-id]')].some((el) => el.textContent === t),
-    text,
-  );
+/**
+ * Waits until a toast with exactly this text has appeared (on screen or gone
+ * already) and takes it: a second wait for the same text needs a second toast.
+ */
+export const waitForToast = (page, text) => takeToast(page, { text });

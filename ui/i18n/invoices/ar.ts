@@ -74,8 +74,6 @@ export const invoicesAr: Record<InvoicesKey, string> = {
   'invf.select_product': 'اختر منتجًا واحدًا على الأقل.',
   'invf.remise_negative': 'لا يمكن أن يكون الخصم سالبًا.',
   'invf.remise_exceeds': 'لا يمكن أن يتجاوز الخصم المجموع الفرعي دون الضريبة.',
-  'invf.stock_error_prefix': 'المخزون غير كافٍ لـ:',
-  'invf.stock_error_line': '{name}: المتاح {available}، المطلوب {requested}',
   'invf.stock_error_suffix': 'خفّض الكميات أو أعد التزويد.',
   'invf.save_ok': 'تم حفظ الفاتورة بنجاح.',
   'invf.save_ok_linked': 'تم حفظ الفاتورة. أصبح وصل التسليم «مفوترًا».',

@@ -73,8 +73,6 @@ export const invoicesEn: Record<InvoicesKey, string> = {
   'invf.select_product': 'Select at least one product.',
   'invf.remise_negative': 'The discount cannot be negative.',
   'invf.remise_exceeds': 'The discount cannot exceed the subtotal excl. tax.',
-  'invf.stock_error_prefix': 'Not enough stock for:',
-  'invf.stock_error_line': '{name}: {available} available, {requested} requested',
   'invf.stock_error_suffix': 'Lower the quantities or restock.',
   'invf.save_ok': 'Invoice saved successfully.',
   'invf.save_ok_linked': 'Invoice saved. The delivery note is now marked "Invoiced".',

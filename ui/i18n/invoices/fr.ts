@@ -72,8 +72,6 @@ export const invoicesFr = {
   'invf.select_product': 'Sélectionnez au moins un produit.',
   'invf.remise_negative': 'La remise ne peut pas être négative.',
   'invf.remise_exceeds': 'La remise ne peut pas dépasser le sous-total HT.',
-  'invf.stock_error_prefix': 'Stock insuffisant pour :',
-  'invf.stock_error_line': '{name} : {available} disponible(s), {requested} demandé(s)',
   'invf.stock_error_suffix': 'Réduisez les quantités ou réapprovisionnez.',
   'invf.save_ok': 'Facture enregistrée avec succès.',
   'invf.save_ok_linked': 'Facture enregistrée. Le bon de livraison est maintenant marqué « Facturé ».',

@@ -232,6 +232,7 @@ export default function BusinessInfo() {
                   <span className="mb-1.5 block text-sm font-semibold text-slate-700">{t('biz.payment_terms')}</span>
                   <textarea
                     name="payment_terms"
+                    dir="auto"
                     rows={2}
                     className="w-full rounded-lg border border-line bg-white px-3 py-2 text-sm text-ink focus:border-info"
                     value={form.payment_terms}

@@ -72,6 +72,7 @@ export default function CartScreen() {
                           />
                           <input
                             type="number"
+                            dir="auto"
                             name="cart-qty"
                             min={1}
                             aria-label={t('cart.col_qty')}

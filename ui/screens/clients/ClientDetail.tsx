@@ -325,6 +325,7 @@ function InvoiceCard({
         ) : (
           <div className="ch-note-editor flex flex-wrap items-start gap-2">
             <textarea
+              dir="auto"
               autoFocus
               rows={2}
               name="ch-note"

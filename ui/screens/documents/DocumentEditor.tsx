@@ -146,6 +146,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
   ) => (
     <input
       type="number"
+      dir="auto"
       name={field}
       className={`${INPUT} ${limit?.over ? 'over-stock border-[#EF4444]' : ''}`}
       aria-label={label}
@@ -290,6 +291,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
               {clientOpen && (
                 <div className={MENU}>
                   <input
+                    dir="auto"
                     className={INPUT}
                     aria-label={t(k('search_client'))}
                     placeholder={t(k('search_client'))}
@@ -423,6 +425,7 @@ function Editor({ kind }: { kind: DocumentEditorKind }) {
                         {picker.open && !locked && (
                           <div className={`${MENU} top-full`}>
                             <input
+                              dir="auto"
                               className={INPUT}
                               aria-label={t(k('search_product'))}
                               placeholder={t(k('search_product'))}

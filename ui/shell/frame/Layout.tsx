@@ -1,5 +1,5 @@
 import { CircleHelp, Info, LogOut, Settings, Warehouse } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Link, Outlet, useLocation } from 'react-router';
 import { useI18n } from '../../i18n/I18nProvider';
 import { currentYear, getAppVersion } from './appVersion';
@@ -8,6 +8,7 @@ import { LanguageSelect } from '../widgets/LanguageSelect';
 import { isNavActive, type NavEntry } from './nav';
 import { registry, type Registry } from './registry';
 import { usePopups } from './popups';
+import { useScreenScroll } from './screenScroll';
 
 export interface LayoutProps {
   onLogout: () => void;
@@ -21,13 +22,15 @@ const HEADER_LINK =
 /**
  * The logged-in frame: the header bar on top, below it the sidebar at the
  * start side (left, or right in Arabic) and the content area, which alone
- * scrolls and shows the current route's screen.
+ * scrolls and shows the current route's screen, each opened at its top.
  */
 export function Layout({ onLogout, nav = registry.nav }: LayoutProps) {
   const { t } = useI18n();
   const { confirm } = usePopups();
   const { pathname } = useLocation();
   const [version, setVersion] = useState('…');
+  const content = useRef<HTMLElement>(null);
+  useScreenScroll(content);
 
   useEffect(() => {
     let mounted = true;
@@ -101,7 +104,7 @@ export function Layout({ onLogout, nav = registry.nav }: LayoutProps) {
           </div>
         </aside>
 
-        <main className="app-content content min-w-0 flex-1 overflow-y-auto bg-surface">
+        <main ref={content} className="app-content content min-w-0 flex-1 overflow-y-auto bg-surface">
           <Outlet />
         </main>
       </div>

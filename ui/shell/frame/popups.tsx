@@ -385,6 +385,7 @@ function PromptBody({
       )}
       <input
         type="text"
+        dir="auto"
         autoFocus
         value={text}
         placeholder={options.placeholder}

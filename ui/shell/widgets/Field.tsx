@@ -50,6 +50,8 @@ export function Field({ label, size = 'regular', icon: Icon, trailing, error, fi
   const padding = size === 'large' ? `${Icon ? 'ps-10' : 'ps-3'} ${trailing ? 'pe-11' : 'pe-3'}` : '';
   const control = (
     <input
+      // The value in its own direction, whatever the language (see the base style).
+      dir="auto"
       {...input}
       // Named by its caption alone, not by the error line inside the label.
       aria-labelledby={captionId}

@@ -36,6 +36,7 @@ function SearchInput({ value, onChange, label, clearLabel, className, ...input }
         aria-hidden
       />
       <input
+        dir="auto"
         {...input}
         ref={field}
         type="text"

@@ -91,6 +91,7 @@ export function SearchableSelect({
           )}
           <input
             type="text"
+            dir="auto"
             autoFocus
             data-no-cap
             aria-label={searchLabel || t('common.search')}
