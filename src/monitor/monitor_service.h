@@ -30,6 +30,13 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config);
 // that was serving ends on its own. Waits for no thread.
 void stop_monitor(MonitorState& state);
 
+// For a process about to exit: stops the service and every server still
+// ending after a stop, cuts the requests still open (a data request waiting
+// for a writer's lock is closed without an answer), and returns once every
+// thread the service started has ended. The service is not started again
+// afterwards.
+void shutdown_monitor(MonitorState& state);
+
 // The machine's local-network IPv4 address: the local end of a UDP socket
 // connected (nothing is sent) to an address outside every private range.
 std::optional<std::string> detect_lan_ip();
