@@ -142,15 +142,22 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
     state.current_port->value = config.port;
   }
 
-  MonitorState shared = state;  // the server's own copy: same guarded values
-  auto runtime = state.runtime;
+  // The server's own copy: the same settings, lock-out and answers. The
+  // runtime record keeps the server (and, once stopped, until its threads
+  // are waited for), so the server reaches that record only weakly and
+  // holds no copy of it: no cycle keeps a server, or this state, alive.
+  MonitorState shared = state;
+  shared.runtime = nullptr;
+  std::weak_ptr runtime = state.runtime;
   auto server = net::PollServer::start(*listener, state.server_settings,
                                        net::PeerHandler([shared](std::string_view bytes, const net::Peer& peer) {
                                          return answer_request(bytes, peer, shared);
                                        }),
                                        [runtime, generation] {
-                                         std::lock_guard lock(runtime->mu);
-                                         if (runtime->value.generation == generation) runtime->value.running = false;
+                                         auto rt = runtime.lock();
+                                         if (!rt) return;
+                                         std::lock_guard lock(rt->mu);
+                                         if (rt->value.generation == generation) rt->value.running = false;
                                        });
   if (!server) shell::panic("failed to spawn thread: " + server.error());
   std::lock_guard lock(state.runtime->mu);

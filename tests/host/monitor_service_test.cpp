@@ -200,7 +200,7 @@ struct Service {
     state.server_settings.write_deadline = 2s;
     state.server_settings.drain_time = 100ms;
   }
-  ~Service() { stop_monitor(state); }
+  ~Service() { shutdown_monitor(state); }
   Result<MonitorStatus> save(bool enabled, std::uint16_t p, const std::string& pin = "", bool keep = false) {
     return monitor_save(state, dir.path + "/monitor-config.json", enabled, p, pin, keep);
   }
@@ -682,6 +682,28 @@ TEST(MonitorServer, ShutdownCutsAWaitingRequestAndEndsEveryThread) {
     ::close(fd);
     ASSERT_EQ(db->exec("ROLLBACK"), std::nullopt);
   }
+}
+
+// Without a shutdown, a stopped service whose state is let go still leaves
+// no thread behind: nothing keeps the stopped server, its state or the data
+// answers alive once their threads have ended, and whichever thread lets go
+// of the answers last does not wait for itself.
+TEST(MonitorServer, AStoppedServiceLetGoOfEndsEveryThreadByItself) {
+  TempFolder dir;
+  const auto before = test_support::thread_ids();
+  {
+    MonitorState state(dir.path + "/ormatis.db", MonitorConfig{});
+    state.server_settings.drain_time = 100ms;
+    const std::uint16_t port = free_port();
+    apply_monitor_config(state, MonitorConfig{true, port, ""});
+    ASSERT_TRUE(monitor_is_running(state));
+    // The database is absent: the answers' thread starts and answers 500.
+    EXPECT_EQ(status_line(exchange(port, "GET /api/overview HTTP/1.1\r\n\r\n")), "HTTP/1.1 500 Internal Server Error");
+    stop_monitor(state);
+  }
+  const auto end = Clock::now() + 5s;
+  while (!test_support::threads_added(before).empty() && Clock::now() < end) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(test_support::threads_added(before).empty());
 }
 
 TEST(MonitorServer, APostWithALargeBodyGetsThe405) {
