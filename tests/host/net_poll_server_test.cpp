@@ -312,12 +312,16 @@ TEST(PollServerStop, CloseNowCutsWhatIsOpenAndEndsEveryThread) {
   std::atomic<int> asked{0};
   PollServerSettings settings;
   settings.workers = 3;
+  // More than the sockets' buffers hold, written once and shared.
+  auto large = std::make_shared<const std::string>(32 << 20, 'x');
   auto listener = open_listener("127.0.0.1", 0);
   ASSERT_TRUE(listener.ok());
   const auto port = listener_port(listener.value());
   auto server = PollServer::start(listener.value(), settings, [&](std::string_view raw) {
                   ++asked;
-                  if (raw.find("/large") != std::string_view::npos) return Reply{std::string(64 << 20, 'x')};
+                  if (raw.find("/large") != std::string_view::npos) {
+                    return Reply{"", Verdict::None, nullptr, SharedBytes{*large, large}};
+                  }
                   auto later = std::make_shared<Later>();
                   std::lock_guard lock(mu);
                   waiting.push_back(later);
@@ -354,7 +358,7 @@ TEST(PollServerStop, CloseNowCutsWhatIsOpenAndEndsEveryThread) {
   EXPECT_TRUE(test_support::still_running(started).empty());
   EXPECT_TRUE(server->wait_ended(0ms));
   EXPECT_EQ(read_to_end(awaiting), "");
-  EXPECT_LT(read_to_end(unread).size(), std::size_t{64 << 20});
+  EXPECT_LT(read_to_end(unread).size(), large->size());
   EXPECT_EQ(read_to_end(reading), "");
   // A reply given after the end goes nowhere.
   std::lock_guard lock(mu);
