@@ -232,8 +232,10 @@ void BridgeBackend::stop_serving() {
 
   // The answer to the call that ended the loop (closing the window) may
   // still be on its way out: let the connection loop send it before the
-  // process exits, or the page sees its last call fail.
+  // process exits, or the page sees its last call fail. Then the server's
+  // threads are ended and waited for: none outlives this backend.
   server_->wait_ended(std::chrono::seconds(2));
+  server_->close_now();
 }
 
 bool BridgeBackend::token_matches(const std::string* given) const {

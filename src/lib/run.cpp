@@ -95,6 +95,7 @@ int run_with(std::unique_ptr<shell::Backend> backend, shell::UpdaterOptions upda
   // and shows it.
   if (open_shop_database_early) sql->load(store::kShopDatabaseAddress, [](shell::SqlResult) {});
   int code = backend->run(*app);
+  teardown(*app);
   app->shutdown();
   auto restart = updater->restart_path();
   if (restart) {

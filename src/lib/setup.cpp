@@ -70,4 +70,8 @@ std::optional<std::string> setup(shell::App& app, const backup::ProbeRoots& driv
   return std::nullopt;
 }
 
+void teardown(shell::App& app) {
+  if (auto state = app.state().get<monitor::MonitorState>()) monitor::shutdown_monitor(*state);
+}
+
 }  // namespace tavrune

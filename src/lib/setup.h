@@ -16,4 +16,9 @@ namespace tavrune {
 // `drive_roots`. Returns the error text that ends start-up.
 std::optional<std::string> setup(shell::App& app, const backup::ProbeRoots& drive_roots = {});
 
+// Once the event loop has ended, before the process exits: the consultation
+// service is shut down and every thread it started has ended when this
+// returns, so none is left running while the process takes its objects down.
+void teardown(shell::App& app);
+
 }  // namespace tavrune

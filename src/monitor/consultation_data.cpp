@@ -16,6 +16,8 @@ namespace {
 
 // The statements of each readable table, written once from the list's own
 // names, so that nothing from a request ever reaches a statement's text.
+// Never destroyed: a thread still answering while the process exits reads
+// them after the program's other objects are gone.
 struct TableStatements {
   std::string_view name;
   std::string newest;  // the 1,000 highest ids
@@ -23,16 +25,16 @@ struct TableStatements {
 };
 
 const std::array<TableStatements, kReadableTables.size()>& table_statements() {
-  static const auto statements = [] {
-    std::array<TableStatements, kReadableTables.size()> out;
+  static const auto* const statements = [] {
+    auto* out = new std::array<TableStatements, kReadableTables.size()>;
     for (std::size_t i = 0; i < kReadableTables.size(); ++i) {
       const std::string quoted = "\"" + std::string(kReadableTables[i]) + "\"";
-      out[i] = {kReadableTables[i], "SELECT * FROM " + quoted + " ORDER BY id DESC LIMIT 1000",
-                "SELECT * FROM " + quoted + " WHERE id = ?1 LIMIT 1"};
+      (*out)[i] = {kReadableTables[i], "SELECT * FROM " + quoted + " ORDER BY id DESC LIMIT 1000",
+                   "SELECT * FROM " + quoted + " WHERE id = ?1 LIMIT 1"};
     }
     return out;
   }();
-  return statements;
+  return *statements;
 }
 
 std::string text_of(sqlite3_stmt* st, int col) {

@@ -1,23 +1,82 @@
 #include "monitor/data_answers.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "monitor/consultation_data.h"
+#include "shell/sql/sqlite.h"
 
 namespace tavrune::monitor {
 
 namespace sql = shell::sql;
 
-DataAnswers::~DataAnswers() {
+struct DataAnswers::Core {
+  struct Job {
+    DataRequest request;
+    Clock::time_point deadline;
+    Done done;
+  };
+
+  explicit Core(std::string path) : path_(std::move(path)) {}
+
+  void loop();
+  Result<Text> write(const DataRequest& request);
+  // Makes sure the connection is open on the current file and the kept
+  // answers are still current; the error text otherwise.
+  std::optional<std::string> refresh();
+  void close_connection();
+  static int on_busy(void* self, int count);
+
+  // Shared with the callers.
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Job> jobs_;
+  bool release_ = false;
+  // Set once by close(); also read, without the lock, by a wait for a
+  // writer's lock, which then gives up.
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+
+  // The answers' thread's own.
+  const std::string path_;
+  sql::Database db_;
+  sql::Statement version_;  // PRAGMA data_version
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::int64_t data_version_ = -1;
+  std::map<std::string, Text> answers_;
+  Clock::time_point busy_until_;  // of the answer being written
+};
+
+DataAnswers::DataAnswers(std::string path) : core_(std::make_shared<Core>(std::move(path))) {}
+
+DataAnswers::~DataAnswers() { close(); }
+
+void DataAnswers::close() {
+  std::thread thread;
   {
-    std::lock_guard lock(mu_);
-    stopping_ = true;
+    std::lock_guard lock(core_->mu_);
+    core_->stopping_ = true;
+    thread = std::move(core_->thread_);
   }
-  cv_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  core_->cv_.notify_all();
+  if (!thread.joinable()) return;
+  if (thread.get_id() == std::this_thread::get_id()) {
+    // The thread holds the core and ends once this call returns to it.
+    thread.detach();
+  } else {
+    thread.join();
+  }
 }
 
 void DataAnswers::ask(DataRequest request, Clock::time_point deadline, Done done) {
@@ -26,30 +85,35 @@ void DataAnswers::ask(DataRequest request, Clock::time_point deadline, Done done
     return;
   }
   {
-    std::unique_lock lock(mu_);
-    if (!thread_.joinable()) {
+    std::unique_lock lock(core_->mu_);
+    if (core_->stopping_) {
+      lock.unlock();
+      done(std::nullopt);
+      return;
+    }
+    if (!core_->thread_.joinable()) {
       try {
-        thread_ = std::thread([this] { loop(); });
+        core_->thread_ = std::thread([core = core_] { core->loop(); });
       } catch (const std::system_error& e) {
         lock.unlock();
         done(Result<Text>(Error{std::string("failed to spawn thread: ") + e.what()}));
         return;
       }
     }
-    jobs_.push_back(Job{std::move(request), deadline, std::move(done)});
+    core_->jobs_.push_back(Core::Job{std::move(request), deadline, std::move(done)});
   }
-  cv_.notify_all();
+  core_->cv_.notify_all();
 }
 
 void DataAnswers::release() {
   {
-    std::lock_guard lock(mu_);
-    release_ = true;
+    std::lock_guard lock(core_->mu_);
+    core_->release_ = true;
   }
-  cv_.notify_all();
+  core_->cv_.notify_all();
 }
 
-void DataAnswers::loop() {
+void DataAnswers::Core::loop() {
   std::unique_lock lock(mu_);
   for (;;) {
     cv_.wait(lock, [this] { return stopping_ || release_ || !jobs_.empty(); });
@@ -62,23 +126,29 @@ void DataAnswers::loop() {
       lock.lock();
       continue;
     }
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    const bool stopping = stopping_;
-    lock.unlock();
-    std::optional<Result<Text>> answer;
-    if (!stopping) {
-      busy_until_ = job.deadline;
-      try {
-        answer = write(job.request);
-      } catch (const std::exception& e) {
-        answer = Result<Text>(Error{e.what()});
+    {
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      const bool stopping = stopping_;
+      lock.unlock();
+      std::optional<Result<Text>> answer;
+      if (!stopping) {
+        busy_until_ = job.deadline;
+        try {
+          answer = write(job.request);
+        } catch (const std::exception& e) {
+          answer = Result<Text>(Error{e.what()});
+        }
+        // Closed meanwhile: a wait for a lock was cut short, not answered.
+        if (stopping_) answer.reset();
       }
-    }
-    try {
-      job.done(std::move(answer));
-    } catch (...) {
-      // The caller's own failure; the next answer is written all the same.
+      try {
+        job.done(std::move(answer));
+      } catch (...) {
+        // The caller's own failure; the next answer is written all the same.
+      }
+      // The job, and what its callback holds, go here, with the lock free:
+      // the last owner of these answers may be among them.
     }
     lock.lock();
   }
@@ -86,7 +156,7 @@ void DataAnswers::loop() {
   close_connection();
 }
 
-void DataAnswers::close_connection() {
+void DataAnswers::Core::close_connection() {
   answers_.clear();
   version_ = sql::Statement();
   db_.close();
@@ -95,15 +165,15 @@ void DataAnswers::close_connection() {
 
 // The engine asks whether to try a locked database again: yes, after a short
 // pause, until the answer's deadline.
-int DataAnswers::on_busy(void* self, int) {
-  auto* me = static_cast<DataAnswers*>(self);
+int DataAnswers::Core::on_busy(void* self, int) {
+  auto* me = static_cast<Core*>(self);
   const auto now = Clock::now();
-  if (now >= me->busy_until_) return 0;
+  if (now >= me->busy_until_ || me->stopping_) return 0;
   std::this_thread::sleep_for(std::min<Clock::duration>(me->busy_until_ - now, std::chrono::milliseconds(5)));
   return 1;
 }
 
-std::optional<std::string> DataAnswers::refresh() {
+std::optional<std::string> DataAnswers::Core::refresh() {
   struct stat now {};
   const bool exists = ::stat(path_.c_str(), &now) == 0;
   if (db_ && (!exists || now.st_dev != device_ || now.st_ino != inode_)) {
@@ -117,7 +187,7 @@ std::optional<std::string> DataAnswers::refresh() {
     auto db = open_readonly_db(path_);
     if (!db) return db.error();
     // Every wait for a lock is bounded by the answer's own deadline.
-    sqlite3_busy_handler(db->get(), &DataAnswers::on_busy, this);
+    sqlite3_busy_handler(db->get(), &Core::on_busy, this);
     auto version = db->prepare("PRAGMA data_version");
     if (!version || !*version) return db->message();
     db_ = std::move(db).value();
@@ -145,7 +215,7 @@ std::optional<std::string> DataAnswers::refresh() {
   return std::nullopt;
 }
 
-Result<DataAnswers::Text> DataAnswers::write(const DataRequest& request) {
+Result<DataAnswers::Text> DataAnswers::Core::write(const DataRequest& request) {
   if (auto err = refresh()) return Error{*err};
   const bool overview = request.kind == DataRequest::Kind::Overview;
   const bool keep = overview || !request.id;

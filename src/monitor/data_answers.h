@@ -1,22 +1,13 @@
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "monitor/consultation_http.h"
 #include "net/poll_server.h"
 #include "platform/result.h"
-#include "shell/sql/sqlite.h"
 
 namespace tavrune::monitor {
 
@@ -42,13 +33,15 @@ class DataAnswers {
   // The text and what keeps it alive: sent as it is, without a copy.
   using Text = net::SharedBytes;
   // Runs on the answers' thread with the answer, or with nothing when the
-  // answer was dropped (this object is going away).
+  // answer was dropped (closed, or this object going away; asked once
+  // closed, it runs on the asking thread).
   using Done = std::function<void(std::optional<Result<Text>>)>;
 
   // How long a data request may wait for a writer's lock, from its arrival.
   static constexpr std::chrono::seconds kBusyWait{5};
 
-  explicit DataAnswers(std::string path) : path_(std::move(path)) {}
+  explicit DataAnswers(std::string path);
+  // close(): the answers still queued are dropped.
   ~DataAnswers();
   DataAnswers(const DataAnswers&) = delete;
   DataAnswers& operator=(const DataAnswers&) = delete;
@@ -56,7 +49,8 @@ class DataAnswers {
   // Queues an answer and returns at once. A read that meets a writer's lock
   // gives up at `deadline` with the engine's busy message. A name outside
   // the readable list is refused at once, on this thread, before the
-  // database is opened.
+  // database is opened; once closed, every answer is dropped at once, on
+  // this thread too.
   void ask(DataRequest request, Clock::time_point deadline, Done done);
 
   // Drops every kept answer and closes the connection once the answers
@@ -64,38 +58,18 @@ class DataAnswers {
   // it again. Waits for nothing.
   void release();
 
+  // For a process about to exit: the answers not yet written are dropped
+  // (a read waiting for a writer's lock gives up at once), the connection
+  // is closed and the answers' thread has ended when this returns. Called
+  // on that thread itself (its last owner let go there, as a done callback
+  // ended), it waits for nothing: the thread ends on its own right after.
+  void close();
+
  private:
-  struct Job {
-    DataRequest request;
-    Clock::time_point deadline;
-    Done done;
-  };
-
-  void loop();
-  Result<Text> write(const DataRequest& request);
-  // Makes sure the connection is open on the current file and the kept
-  // answers are still current; the error text otherwise.
-  std::optional<std::string> refresh();
-  void close_connection();
-  static int on_busy(void* self, int count);
-
-  // Shared with the callers.
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<Job> jobs_;
-  bool release_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
-
-  // The answers' thread's own.
-  const std::string path_;
-  shell::sql::Database db_;
-  shell::sql::Statement version_;  // PRAGMA data_version
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-  std::int64_t data_version_ = -1;
-  std::map<std::string, Text> answers_;
-  Clock::time_point busy_until_;  // of the answer being written
+  // Everything the answers' thread uses. The thread holds it too, so that it
+  // outlives this object when the object goes away on that very thread.
+  struct Core;
+  std::shared_ptr<Core> core_;
 };
 
 }  // namespace tavrune::monitor

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "monitor/consultation_http.h"
 #include "monitor/consultation_page.h"
@@ -60,18 +61,46 @@ bool monitor_is_running(const MonitorState& state) {
 }
 
 void stop_monitor(MonitorState& state) {
-  std::lock_guard lock(state.runtime->mu);
-  auto& rt = state.runtime->value;
-  rt.running = false;
-  ++rt.generation;
-  // The data answers that server took in are still written, each by its own
-  // deadline, and sent by its loop, which ends once they are; nothing here
-  // waits for them.
-  if (rt.server) {
-    rt.server->stop();
-    rt.server.reset();
+  std::vector<std::shared_ptr<net::PollServer>> ended;
+  {
+    std::lock_guard lock(state.runtime->mu);
+    auto& rt = state.runtime->value;
+    rt.running = false;
+    ++rt.generation;
+    // The data answers that server took in are still written, each by its
+    // own deadline, and sent by its loop, which ends once they are; nothing
+    // here waits for them. The server is kept until then, so that an exit
+    // meanwhile can wait for its threads.
+    if (rt.server) {
+      rt.server->stop();
+      rt.stopped.push_back(std::move(rt.server));
+    }
+    std::erase_if(rt.stopped, [&](auto& server) {
+      if (!server->wait_ended(std::chrono::milliseconds(0))) return false;
+      ended.push_back(std::move(server));
+      return true;
+    });
   }
   state.answers->release();
+  // Loops already ended: their threads have nothing left to do. Waited for
+  // outside the runtime lock, which a loop's last step may take.
+  for (auto& server : ended) server->close_now();
+}
+
+void shutdown_monitor(MonitorState& state) {
+  std::vector<std::shared_ptr<net::PollServer>> servers;
+  {
+    std::lock_guard lock(state.runtime->mu);
+    auto& rt = state.runtime->value;
+    rt.running = false;
+    ++rt.generation;
+    if (rt.server) servers.push_back(std::move(rt.server));
+    for (auto& server : rt.stopped) servers.push_back(std::move(server));
+    rt.stopped.clear();
+  }
+  // Outside the runtime lock, which a loop's last step may take.
+  for (auto& server : servers) server->close_now();
+  state.answers->close();
 }
 
 void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
@@ -113,15 +142,22 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
     state.current_port->value = config.port;
   }
 
-  MonitorState shared = state;  // the server's own copy: same guarded values
-  auto runtime = state.runtime;
+  // The server's own copy: the same settings, lock-out and answers. The
+  // runtime record keeps the server (and, once stopped, until its threads
+  // are waited for), so the server reaches that record only weakly and
+  // holds no copy of it: no cycle keeps a server, or this state, alive.
+  MonitorState shared = state;
+  shared.runtime = nullptr;
+  std::weak_ptr runtime = state.runtime;
   auto server = net::PollServer::start(*listener, state.server_settings,
                                        net::PeerHandler([shared](std::string_view bytes, const net::Peer& peer) {
                                          return answer_request(bytes, peer, shared);
                                        }),
                                        [runtime, generation] {
-                                         std::lock_guard lock(runtime->mu);
-                                         if (runtime->value.generation == generation) runtime->value.running = false;
+                                         auto rt = runtime.lock();
+                                         if (!rt) return;
+                                         std::lock_guard lock(rt->mu);
+                                         if (rt->value.generation == generation) rt->value.running = false;
                                        });
   if (!server) shell::panic("failed to spawn thread: " + server.error());
   std::lock_guard lock(state.runtime->mu);
@@ -129,6 +165,7 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
     state.runtime->value.server = std::move(server).value();
   } else {
     server.value()->stop();
+    state.runtime->value.stopped.push_back(std::move(server).value());
   }
 }
 

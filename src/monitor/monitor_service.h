@@ -30,6 +30,13 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config);
 // that was serving ends on its own. Waits for no thread.
 void stop_monitor(MonitorState& state);
 
+// For a process about to exit: stops the service and every server still
+// ending after a stop, cuts the requests still open (a data request waiting
+// for a writer's lock is closed without an answer), and returns once every
+// thread the service started has ended. The service is not started again
+// afterwards.
+void shutdown_monitor(MonitorState& state);
+
 // The machine's local-network IPv4 address: the local end of a UDP socket
 // connected (nothing is sent) to an address outside every private range.
 std::optional<std::string> detect_lan_ip();
@@ -46,10 +53,12 @@ MonitorStatus monitor_get_status(const MonitorState& state);
 Result<MonitorStatus> monitor_save(MonitorState& state, const std::string& config_path, bool enabled,
                                    std::uint16_t port, const std::string& pin, bool keep_pin);
 
-// The answer bytes for one request, as the server's workers build them. The
-// page, health and refusals are answered at once; a data request is handed
-// to the data answers' thread, with a deadline kBusyWait from its arrival,
-// and the reply follows from there, also after a stop.
+// The answer bytes for one request, as the server's workers build them,
+// from the settings, the lock-out and the data answers of `state` (never its
+// runtime record, which a server's copy leaves out). The page, health and
+// refusals are answered at once; a data request is handed to the data
+// answers' thread, with a deadline kBusyWait from its arrival, and the reply
+// follows from there, also after a stop.
 net::Reply answer_request(std::string_view bytes, const net::Peer& peer, const MonitorState& state);
 
 }  // namespace tavrune::monitor

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "monitor/data_answers.h"
 #include "monitor/pin_lockout.h"
@@ -26,6 +27,9 @@ struct MonitorRuntime {
   std::uint64_t generation = 0;
   // The running server, for stop_monitor.
   std::shared_ptr<net::PollServer> server;
+  // Servers stopped whose loops may still be sending what they took in,
+  // for shutdown_monitor to wait for.
+  std::vector<std::shared_ptr<net::PollServer>> stopped;
 };
 
 // The host's one shared state. Copies share the three guarded values and the

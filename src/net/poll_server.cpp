@@ -44,6 +44,7 @@ struct PollServer::Shared {
   int wake = -1;
   bool closed = false;
   std::atomic<bool> stopping{false};
+  std::atomic<bool> cut{false};  // close every connection now and end
 
   // Work for the workers and their answers for the loop.
   struct Job {
@@ -255,6 +256,7 @@ class PollLoop {
   void run() {
     bool failed = false;
     while (!(listener_gone_ && conns_.empty())) {
+      if (sh_->cut.load()) break;
       if (!listener_gone_ && sh_->stopping.load()) close_listener();
       if (listener_gone_ && Clock::now() >= give_up_) {
         end_streams();
@@ -810,6 +812,7 @@ class PollLoop {
     {
       std::lock_guard lock(sh_->mu);
       sh_->workers_end = true;
+      sh_->jobs.clear();  // their connections are closed
     }
     sh_->cv.notify_all();
     {
@@ -903,22 +906,49 @@ Result<std::shared_ptr<PollServer>> PollServer::start(int listener, PollServerSe
   if (sh->wake < 0) return fail(platform::os_error_text(errno));
   auto loop = std::make_shared<PollLoop>(sh);
   if (!loop->init()) return fail(platform::os_error_text(errno));
+  auto server = std::make_shared<PollServer>(sh);
   try {
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, sh->settings.workers); ++i) {
-      std::thread([sh] { worker_main(sh); }).detach();
-    }
-    std::thread([loop, sh] {
+    const std::size_t workers = std::max<std::size_t>(1, sh->settings.workers);
+    server->threads_.reserve(workers + 1);
+    for (std::size_t i = 0; i < workers; ++i) server->threads_.emplace_back([sh] { worker_main(sh); });
+    server->threads_.emplace_back([loop, sh] {
       try {
         loop->run();
       } catch (...) {
         // Nothing in the loop throws but allocation; the server then stops.
         sh->mark_ended();
       }
-    }).detach();
+    });
   } catch (const std::system_error& e) {
-    return fail(platform::os_error_text(e.code().value()));
+    auto result = fail(platform::os_error_text(e.code().value()));
+    for (auto& t : server->threads_) t.join();  // workers told to end, with nothing queued
+    server->threads_.clear();
+    return result;
   }
-  return std::make_shared<PollServer>(sh);
+  return server;
+}
+
+PollServer::~PollServer() {
+  for (auto& t : threads_) {
+    if (t.joinable()) t.detach();
+  }
+}
+
+void PollServer::close_now() {
+  shared_->cut = true;
+  stop();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(threads_mu_);
+    threads.swap(threads_);
+  }
+  for (auto& t : threads) {
+    if (t.get_id() == std::this_thread::get_id()) {
+      t.detach();
+    } else {
+      t.join();
+    }
+  }
 }
 
 void PollServer::stop() {

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -192,7 +194,7 @@ class PollServer {
   struct Shared;
 
   // Starts the loop and its workers on a listener from open_listener, which
-  // it then owns. The threads are detached: nothing waits for them. When the
+  // it then owns. Nothing waits for the threads but close_now(). When the
   // loop ends on its own (the listener failed), on_failure runs on its
   // thread. The error text when a thread cannot be created (nothing then
   // runs and the listener is closed).
@@ -212,10 +214,23 @@ class PollServer {
   // A process about to exit calls it so its last answers are not cut off.
   bool wait_ended(std::chrono::milliseconds limit);
 
+  // For a process about to exit: stops, has the loop close every connection
+  // still open at once (answers still awaited or being written are cut),
+  // and waits for the loop and the workers to end. Called on one of the
+  // server's own threads, it waits for none of them.
+  void close_now();
+
   explicit PollServer(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  // Waits for nothing: threads not waited for by close_now() run on to
+  // their end by themselves.
+  ~PollServer();
+  PollServer(const PollServer&) = delete;
+  PollServer& operator=(const PollServer&) = delete;
 
  private:
   std::shared_ptr<Shared> shared_;
+  std::mutex threads_mu_;
+  std::vector<std::thread> threads_;  // the loop and the workers
 };
 
 }  // namespace tavrune::net

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "monitor/json_text.h"
 #include "store/migrations.h"
 #include "store/schema.h"
+#include "thread_ids.h"
 
 namespace tavrune::monitor {
 namespace {
@@ -278,6 +280,58 @@ TEST_F(Shop, KeptAnswersAskedFromManyThreadsWhileTheShopChanges) {
   EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(rows(answers, "clients"), fresh_rows("clients"));
   EXPECT_NE(rows(answers, "clients").find("\"w39\""), std::string::npos);
+}
+
+// The answers' last owner can be let go on the answers' own thread: a reply
+// handed to a server that ended meanwhile can take the server's last
+// reference with it, and with that the answers. The thread cannot wait for
+// itself; it ends on its own instead, whether the owner goes inside the
+// callback or with it.
+TEST(DataAnswersLife, TheLastOwnerLetGoOnTheAnswersOwnThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool inside : {true, false}) {
+    EXPECT_EXIT(
+        {
+          struct Owner {
+            std::shared_ptr<DataAnswers> answers;
+            std::promise<void> gone;
+            ~Owner() {
+              answers.reset();
+              gone.set_value();
+            }
+          };
+          auto owner = std::make_shared<Owner>();
+          owner->answers = std::make_shared<DataAnswers>("/nonexistent/ormatis.db");
+          auto gone = owner->gone.get_future();
+          std::promise<void> go;
+          std::shared_future<void> went = go.get_future().share();
+          DataAnswers* answers = owner->answers.get();
+          answers->ask(DataRequest{}, DataAnswers::Clock::now() + DataAnswers::kBusyWait,
+                       [owner, went, inside](std::optional<Result<DataAnswers::Text>>) mutable {
+                         went.wait();
+                         if (inside) owner.reset();
+                       });
+          owner.reset();  // the callback now holds the last reference
+          go.set_value();
+          std::_Exit(gone.wait_for(std::chrono::seconds(5)) == std::future_status::ready ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (inside ? "inside the callback" : "with the callback");
+  }
+}
+
+// Once closed, every answer is dropped at once, on the asking thread, and
+// no thread is started again.
+TEST_F(Shop, AClosedOneDropsEveryAnswer) {
+  DataAnswers answers(path_);
+  EXPECT_EQ(rows(answers, "clients"), "[]");
+  answers.close();
+  const auto before = test_support::thread_ids();
+  std::optional<Result<DataAnswers::Text>> got = Result<DataAnswers::Text>(Error{"not called"});
+  answers.ask(DataRequest{}, DataAnswers::Clock::now() + DataAnswers::kBusyWait,
+              [&got](std::optional<Result<DataAnswers::Text>> r) { got = std::move(r); });
+  EXPECT_FALSE(got.has_value());
+  EXPECT_TRUE(test_support::threads_added(before).empty());
 }
 
 }  // namespace

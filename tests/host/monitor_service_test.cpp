@@ -23,6 +23,7 @@
 #include "monitor/monitor_service.h"
 #include "shell/sql/sqlite.h"
 #include "store/migrations.h"
+#include "thread_ids.h"
 
 namespace tavrune::monitor {
 namespace {
@@ -200,7 +201,7 @@ struct Service {
     state.server_settings.write_deadline = 2s;
     state.server_settings.drain_time = 100ms;
   }
-  ~Service() { stop_monitor(state); }
+  ~Service() { shutdown_monitor(state); }
   Result<MonitorStatus> save(bool enabled, std::uint16_t p, const std::string& pin = "", bool keep = false) {
     return monitor_save(state, dir.path + "/monitor-config.json", enabled, p, pin, keep);
   }
@@ -685,6 +686,79 @@ TEST(MonitorServer, StopAndPortChangeAnswerTheRequestsAlreadyTakenIn) {
       EXPECT_NE(answer.find(",\"name\":\"Amal\","), std::string::npos) << c.what << ": " << answer;
     }
   }
+}
+
+// Quitting the program: the service stops, a data request still waiting
+// for a writer's lock is closed without an answer rather than waited for,
+// and every thread the service started has ended when shutdown_monitor
+// returns, those of a server stopped just before included.
+TEST(MonitorServer, ShutdownCutsAWaitingRequestAndEndsEveryThread) {
+  struct Case {
+    const char* what;
+    bool stopped_first;
+  };
+  const Case cases[] = {{"running", false}, {"stopped with the request still waiting", true}};
+  for (const auto& c : cases) {
+    Service s;
+    auto db = shell::sql::Database::open(s.state.db_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(db.ok()) << db.error();
+    for (const auto& m : store::schema_migrations()) ASSERT_EQ(db->exec(m.sql), std::nullopt) << m.description;
+    const auto before = test_support::thread_ids();
+    ASSERT_TRUE(s.save(true, s.port, "2468")->running) << c.what;
+    ASSERT_EQ(db->exec("BEGIN EXCLUSIVE"), std::nullopt);
+    int fd = connect_to(s.port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, "GET /api/table/clients?pin=2468 HTTP/1.1\r\n\r\n");
+    // The loop, its workers, and the data answers' thread, which starts with
+    // the first request it is given.
+    const std::size_t threads = s.state.server_settings.workers + 2;
+    const auto end = Clock::now() + 5s;
+    while (test_support::threads_added(before).size() < threads && Clock::now() < end) {
+      std::this_thread::sleep_for(2ms);
+    }
+    const auto started = test_support::threads_added(before);
+    ASSERT_EQ(started.size(), threads) << c.what;
+    if (c.stopped_first) {
+      ASSERT_FALSE(s.save(false, s.port, "2468")->running) << c.what;
+    }
+
+    const auto quitting = Clock::now();
+    shutdown_monitor(s.state);
+    // The request would wait up to its deadline for the lock.
+    EXPECT_LT(Clock::now() - quitting, DataAnswers::kBusyWait / 2) << c.what;
+    EXPECT_TRUE(test_support::still_running(started).empty()) << c.what;
+    EXPECT_FALSE(monitor_is_running(s.state)) << c.what;
+    EXPECT_EQ(exchange(s.port, "GET /api/health HTTP/1.1\r\n\r\n"), "refused") << c.what;
+    // Closed without a byte, at once.
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1) << c.what;
+    char byte;
+    EXPECT_LE(::recv(fd, &byte, 1, 0), 0) << c.what;
+    ::close(fd);
+    ASSERT_EQ(db->exec("ROLLBACK"), std::nullopt);
+  }
+}
+
+// Without a shutdown, a stopped service whose state is let go still leaves
+// no thread behind: nothing keeps the stopped server, its state or the data
+// answers alive once their threads have ended, and whichever thread lets go
+// of the answers last does not wait for itself.
+TEST(MonitorServer, AStoppedServiceLetGoOfEndsEveryThreadByItself) {
+  TempFolder dir;
+  const auto before = test_support::thread_ids();
+  {
+    MonitorState state(dir.path + "/ormatis.db", MonitorConfig{});
+    state.server_settings.drain_time = 100ms;
+    const std::uint16_t port = free_port();
+    apply_monitor_config(state, MonitorConfig{true, port, ""});
+    ASSERT_TRUE(monitor_is_running(state));
+    // The database is absent: the answers' thread starts and answers 500.
+    EXPECT_EQ(status_line(exchange(port, "GET /api/overview HTTP/1.1\r\n\r\n")), "HTTP/1.1 500 Internal Server Error");
+    stop_monitor(state);
+  }
+  const auto end = Clock::now() + 5s;
+  while (!test_support::threads_added(before).empty() && Clock::now() < end) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(test_support::threads_added(before).empty());
 }
 
 TEST(MonitorServer, APostWithALargeBodyGetsThe405) {

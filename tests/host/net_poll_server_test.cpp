@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "net/http.h"
 #include "net/poll_server.h"
+#include "thread_ids.h"
 
 namespace tavrune::net {
 namespace {
@@ -299,6 +301,70 @@ TEST(PollServerTail, SharedBytesFollowTheReplyWholeAndAreLetGoOnceSent) {
 // A reply given later by another thread: the workers are free meanwhile,
 // the handler learns the client's address, and a reply nobody waits for any
 // more is known to be abandoned.
+// A process about to exit: close_now() closes at once what would otherwise
+// hold the loop for its grace or its deadlines (a reply not given yet, an
+// answer its client does not read, a head still arriving), and when it
+// returns the loop and every worker have ended.
+TEST(PollServerStop, CloseNowCutsWhatIsOpenAndEndsEveryThread) {
+  const auto before = test_support::thread_ids();
+  std::mutex mu;
+  std::vector<std::shared_ptr<Later>> waiting;
+  std::atomic<int> asked{0};
+  PollServerSettings settings;
+  settings.workers = 3;
+  // More than the sockets' buffers hold, written once and shared.
+  auto large = std::make_shared<const std::string>(32 << 20, 'x');
+  auto listener = open_listener("127.0.0.1", 0);
+  ASSERT_TRUE(listener.ok());
+  const auto port = listener_port(listener.value());
+  auto server = PollServer::start(listener.value(), settings, [&](std::string_view raw) {
+                  ++asked;
+                  if (raw.find("/large") != std::string_view::npos) {
+                    return Reply{"", Verdict::None, nullptr, SharedBytes{*large, large}};
+                  }
+                  auto later = std::make_shared<Later>();
+                  std::lock_guard lock(mu);
+                  waiting.push_back(later);
+                  return Reply::later(later);
+                }).value();
+  const auto started = test_support::threads_added(before);
+  EXPECT_EQ(started.size(), settings.workers + 1);
+
+  // Each read below gives up after 3 s rather than wait for what would
+  // otherwise end the connection.
+  auto client = [&] {
+    int fd = connect_to(port);
+    timeval limit{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return fd;
+  };
+  int awaiting = client();
+  send_all(awaiting, "GET /wait HTTP/1.1\r\n\r\n");
+  int unread = client();
+  int size = 4096;
+  ::setsockopt(unread, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  send_all(unread, "GET /large HTTP/1.1\r\n\r\n");
+  int reading = client();
+  send_all(reading, "GET /unfinished HTTP/1.1\r\n");
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (asked < 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+  ASSERT_EQ(asked, 2);
+
+  const auto closing = std::chrono::steady_clock::now();
+  server->close_now();
+  // Well inside the default stop grace (5 s), write deadline (30 s) and head
+  // deadline (10 s) it would otherwise wait for.
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+  EXPECT_TRUE(test_support::still_running(started).empty());
+  EXPECT_TRUE(server->wait_ended(0ms));
+  EXPECT_EQ(read_to_end(awaiting), "");
+  EXPECT_LT(read_to_end(unread).size(), large->size());
+  EXPECT_EQ(read_to_end(reading), "");
+  // A reply given after the end goes nowhere.
+  std::lock_guard lock(mu);
+  for (auto& later : waiting) later->give(Reply{"late"});
+}
+
 TEST(PollServerLater, RepliesGivenFromAnotherThreadBeforeOrAfterTheLoopWaits) {
   std::mutex mu;
   std::vector<std::shared_ptr<Later>> waiting;

@@ -15,6 +15,7 @@
 #include "monitor/monitor_service.h"
 #include "monitor/monitor_state.h"
 #include "shell/app.h"
+#include "thread_ids.h"
 
 using namespace tavrune;
 using test_support::FakeBackend;
@@ -143,13 +144,20 @@ TEST(SetupStep, StartsTheConsultationServerWhenTheSettingsSaySo) {
   std::ofstream(dir + "/monitor-config.json") << text;
   FakeBackend backend;
   auto app = make_app(backend);
+  const auto before = test_support::thread_ids();
   EXPECT_EQ(setup(*app, test_support::no_drive_roots()), std::nullopt);
+  const auto started = test_support::threads_added(before);
   auto state = app->state().get<monitor::MonitorState>();
   ASSERT_NE(state, nullptr);
   EXPECT_TRUE(monitor::monitor_is_running(*state));
   EXPECT_EQ(state->current_port->value, port);
   EXPECT_EQ(monitor::monitor_config_snapshot(*state).pin, "7");
-  monitor::stop_monitor(*state);
+  // At the end of the event loop the service's threads are ended; only the
+  // USB watcher, which lives as long as the process, is left.
+  teardown(*app);
+  EXPECT_FALSE(monitor::monitor_is_running(*state));
+  EXPECT_EQ(started.size(), state->server_settings.workers + 2);
+  EXPECT_EQ(test_support::still_running(started).size(), 1u);
   std::ifstream in(dir + "/monitor-config.json");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);  // read, never rewritten
 }
