@@ -18,6 +18,7 @@
 #include <fstream>
 #include <thread>
 
+#include "loopback_client.h"
 #include "monitor/consultation_page.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_service.h"
@@ -458,24 +459,7 @@ TEST(MonitorServer, PerAddressCapRefusesTheExcess) {
   for (int fd : idle) ::close(fd);
 }
 
-// Connects from a loopback address of our choosing (127.0.0.0/8 is all ours),
-// so that one test can be several clients.
-int connect_from(const char* source, std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+using testing_support::connect_from;
 
 std::string exchange_from(const char* source, std::uint16_t port, std::string_view request,
                           std::chrono::milliseconds limit = 5s) {

@@ -3,9 +3,7 @@
 // refused request whose answer is held back, an answer it never reads, a body
 // sent slowly), a phone at another address is answered, and a phone that has
 // given the right PIN keeps every request it sends at once.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -22,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_client.h"
 #include "net/poll_server.h"
 
 namespace tavrune::net {
@@ -92,24 +91,7 @@ Behaviour behaviour(Mode mode) {
 
 std::string attacker_address(int i) { return "127.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1); }
 
-int connect_from(const std::string& source, std::uint16_t port, int receive_buffer = 0) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+using testing_support::connect_from;
 
 // Each address keeps `per_address` connections open the way its mode says,
 // and reopens each one 50 ms after the server closed it, on its own thread.
