@@ -414,36 +414,46 @@ class PollLoop {
       ++addresses_[peer].held;
       wait_on_client(id, c, Wait::Head);
       set_deadline(id, c, Clock::now() + s_.head_deadline);
+      // A request that came with the connection is taken at once, so a
+      // client sending several at once is not waiting on all of them when
+      // the next is accepted.
+      read_request(id, c);
     }
   }
 
   // The server is full and a connection comes from `peer`, below its share:
-  // a connection serving no request gives way (see max_per_address). Those
-  // that have waited idle_after are taken first, from the address holding
-  // the most of them, when it holds at least two more than `peer` does; a
-  // client that has just sent its requests is thus never the one that holds
-  // the most. Only when no other address has such a connection does the
-  // count of all of them decide. An address that proved the secret gives way
-  // to none and takes from the address holding the most, whatever the
-  // counts. False when no connection gives way.
+  // a connection serving no request gives way (see max_per_address). An
+  // idle one (it has waited idle_after) is taken first, from the address
+  // holding the most connections that serve no request among those holding
+  // an idle one, when it holds at least two more of them than `peer` does: a
+  // client that has just sent its requests thus never gives way, however
+  // many it sent, and its requests being answered do not count against it.
+  // Failing that, any connection serving no request of the address holding
+  // the most of them, when it holds at least two more than all `peer`
+  // holds. An address that proved the secret gives way to none and takes
+  // from the address holding the most, whatever the counts. False when no
+  // connection gives way.
   bool make_room(std::uint32_t peer) {
     sync_proven();
     ripen();
+    std::size_t waiting = 0;
+    std::size_t held = 0;
+    if (auto mine = addresses_.find(peer); mine != addresses_.end()) {
+      waiting = mine->second.idle.size() + mine->second.fresh.size();
+      held = mine->second.held;
+    }
     const bool proven = proven_.count(peer) != 0;
-    const auto known = addresses_.find(peer);
-    const Address* mine = known == addresses_.end() ? nullptr : &known->second;
-    const bool others_idle = !by_idle_.empty() && !(by_idle_.size() == 1 && by_idle_.begin()->second == peer);
-    const auto& by = others_idle ? by_idle_ : by_waiting_;
+    return give_way(by_idle_, peer, proven ? 1 : waiting + 2) || give_way(by_waiting_, peer, proven ? 1 : held + 2);
+  }
+  // The address on top of `by` gives way when it holds at least `floor`:
+  // an idle connection if it has one, else another that serves no request,
+  // by what it waits for (see Wait), the oldest first.
+  bool give_way(const std::set<std::pair<std::size_t, std::uint32_t>>& by, std::uint32_t peer, std::size_t floor) {
     if (by.empty()) return false;
     const auto [most, address] = *by.rbegin();
-    std::size_t floor = 1;
-    if (!proven) {
-      const std::size_t has = mine == nullptr ? 0 : others_idle ? mine->idle.size() : mine->held;
-      floor = has + 2;
-    }
     if (address == peer || most < floor) return false;
-    const Address& from = addresses_.at(address);
-    drop(std::get<2>(others_idle ? *from.idle.begin() : *from.fresh.begin()));
+    const Address& a = addresses_.at(address);
+    drop(std::get<2>(*(a.idle.empty() ? a.fresh : a.idle).begin()));
     return true;
   }
 
@@ -495,13 +505,15 @@ class PollLoop {
   // secret; each change to an address's sets is made between these two.
   void unindex(std::uint32_t peer, const Address& a) {
     if (proven_.count(peer) != 0) return;
-    if (!a.idle.empty()) by_idle_.erase({a.idle.size(), peer});
-    if (const std::size_t n = a.idle.size() + a.fresh.size(); n != 0) by_waiting_.erase({n, peer});
+    const std::size_t n = a.idle.size() + a.fresh.size();
+    if (!a.idle.empty()) by_idle_.erase({n, peer});
+    if (n != 0) by_waiting_.erase({n, peer});
   }
   void index(std::uint32_t peer, const Address& a) {
     if (proven_.count(peer) != 0) return;
-    if (!a.idle.empty()) by_idle_.insert({a.idle.size(), peer});
-    if (const std::size_t n = a.idle.size() + a.fresh.size(); n != 0) by_waiting_.insert({n, peer});
+    const std::size_t n = a.idle.size() + a.fresh.size();
+    if (!a.idle.empty()) by_idle_.insert({n, peer});
+    if (n != 0) by_waiting_.insert({n, peer});
   }
 
   // An answer accepted the secret from `peer`, for a request taken in
@@ -942,8 +954,8 @@ class PollLoop {
   std::unordered_map<std::uint64_t, Conn> conns_;
   std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
   std::unordered_map<std::uint32_t, Address> addresses_;
-  // The addresses that have not proved the secret, by how many idle
-  // connections they hold, and by how many serving no request.
+  // The addresses that have not proved the secret, by how many connections
+  // they hold that serve no request: those with an idle one, and all.
   std::set<std::pair<std::size_t, std::uint32_t>> by_idle_;
   std::set<std::pair<std::size_t, std::uint32_t>> by_waiting_;
   // Connections serving no request, by when they count as idle.

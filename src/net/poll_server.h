@@ -54,15 +54,17 @@ struct PollServerSettings {
   // below this takes the place of one that serves no request: one waiting
   // for its head or body, a refusal held back, an answer its client does not
   // read (still being written, or written and waiting for the client to
-  // close). The one that gives way belongs to the address holding the most
-  // of those that have waited at least idle_after, and it must hold at least
-  // two more than the newcomer's address holds (so none ends up holding more
-  // than the one it took from); only when no address has waited that long
-  // does the count of all of them decide, against all the newcomer's address
-  // holds. A request being answered is never closed for this, nor any
-  // connection of an address that gave an accepted secret (a reply's verdict
-  // Accepted) since forget_proven(); such an address takes the place of any
-  // other's idle connection, whatever the counts.
+  // close). Taken first is an idle one (it has waited at least
+  // idle_after) of the address holding the most connections that serve no
+  // request among those holding an idle one, when that address holds at
+  // least two more of them than the newcomer's (so none ends up holding more
+  // than the one it took from; requests being answered do not count);
+  // failing that, one of the address holding the most that serve no
+  // request, when it holds at least two more than all the newcomer's
+  // address holds. A request being answered is never closed for this, nor
+  // any connection of an address that gave an accepted secret (a reply's
+  // verdict Accepted) since forget_proven(); such an address takes the
+  // place of any other's connection serving no request, whatever the counts.
   std::size_t max_per_address = 0;
   // How long a connection waits on its client before it counts as idle
   // above: a client that sends its requests at once is not idle while they
