@@ -18,6 +18,11 @@ inline int connect_from(const std::string& source, std::uint16_t port, int recei
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  // The port bound here may be the one another test has just found free for
+  // a server: with this set on both sides, the server's listener still binds
+  // it (tests run side by side, some with thousands of these).
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in from{};
   from.sin_family = AF_INET;
   ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
