@@ -327,7 +327,7 @@ class PollLoop {
     bool idle = false;
     Wait wait = Wait::Head;
     Clock::time_point since;        // when it began to wait
-    std::uint64_t proof_epoch = 0;  // when its request was taken
+    std::uint64_t proof_epoch = 0;  // the forget_proven() count when its request was taken
   };
   using Waiter = std::tuple<Wait, Clock::time_point, std::uint64_t>;
   // What one address holds.
@@ -426,8 +426,9 @@ class PollLoop {
   // idle one (it has waited idle_after) is taken first, from the address
   // holding the most connections that serve no request among those holding
   // an idle one, when it holds at least two more of them than `peer` does: a
-  // client that has just sent its requests thus never gives way, however
-  // many it sent, and its requests being answered do not count against it.
+  // client that has just sent its requests, however many, is passed over
+  // while an idle connection qualifies, and its requests being answered do
+  // not count against it.
   // Failing that, any connection serving no request of the address holding
   // the most of them, when it holds at least two more than all `peer`
   // holds. An address that proved the secret gives way to none and takes
