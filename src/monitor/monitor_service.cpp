@@ -48,6 +48,11 @@ class ArenaTrim {
   static inline std::atomic<std::chrono::steady_clock::rep> last_{0};
 };
 
+void forget_proven_phones(MonitorState& state) {
+  std::lock_guard lock(state.runtime->mu);
+  if (state.runtime->value.server) state.runtime->value.server->forget_proven();
+}
+
 }  // namespace
 
 MonitorConfig monitor_config_snapshot(const MonitorState& state) {
@@ -112,6 +117,9 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
   }
   // A new PIN makes every earlier guess moot: all lock-outs end.
   if (pin_changed) state.lockout->clear();
+  // Nor has any phone proved the new PIN: none keeps its connections ahead
+  // of the others any more.
+  if (pin_changed) forget_proven_phones(state);
   if (!config.enabled) {
     stop_monitor(state);
     return;

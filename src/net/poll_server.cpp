@@ -22,6 +22,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include "net/http.h"
@@ -45,6 +46,9 @@ struct PollServer::Shared {
   bool closed = false;
   std::atomic<bool> stopping{false};
   std::atomic<bool> cut{false};  // close every connection now and end
+  // Counts forget_proven(): an accepted secret proves its address only when
+  // none came between the request's arrival and its answer.
+  std::atomic<std::uint64_t> proof_epoch{0};
 
   // Work for the workers and their answers for the loop.
   struct Job {
@@ -186,6 +190,9 @@ constexpr std::size_t kSpareDescriptors = 256;
 // and never fewer than kLeastShare of them.
 constexpr std::size_t kShareDivisor = 16;
 constexpr std::size_t kLeastShare = 4;
+// The addresses that proved the secret, at most this many (the owner's
+// devices); past it the one that proved it least recently is forgotten.
+constexpr std::size_t kProvenLimit = 64;
 
 void log_line(const PollServerSettings& s, const std::string& text) {
   std::cerr << "[" << s.name << "] " << text << std::endl;
@@ -287,6 +294,7 @@ class PollLoop {
       take_answers();
       take_streams();
       expire();
+      ripen();
       if (accept_paused_ && !listener_gone_ && Clock::now() >= accept_resume_) {
         accept_paused_ = false;
         rewatch(sh_->listener, kListenerId, EPOLLIN);
@@ -298,6 +306,11 @@ class PollLoop {
  private:
   // Streaming: everything queued so far is sent; waiting for more.
   enum class State { Reading, Queued, Held, Writing, Streaming, Draining };
+  // What a connection that serves no request waits for, in the order in
+  // which such connections give way to a newcomer: its head (or body), the
+  // end of a refusal's hold, its client closing after the whole answer, its
+  // client taking the rest of the answer.
+  enum class Wait { Head, Held, Unread, Writing };
   struct Conn {
     int fd = -1;
     std::uint32_t peer = 0;
@@ -311,11 +324,21 @@ class PollLoop {
     std::size_t sent = 0;          // of buf, then of tail
     std::size_t drained = 0;
     Clock::time_point deadline;
+    // Serving no request: in its address's `idle` or `fresh`.
+    bool waits = false;
+    bool idle = false;
+    Wait wait = Wait::Head;
+    Clock::time_point since;        // when it began to wait
+    std::uint64_t proof_epoch = 0;  // the forget_proven() count when its request was taken
   };
+  using Waiter = std::tuple<Wait, Clock::time_point, std::uint64_t>;
   // What one address holds.
   struct Address {
-    std::size_t held = 0;             // connections open
-    std::set<std::uint64_t> reading;  // of them, those still reading their request, oldest first
+    std::size_t held = 0;  // connections open
+    // Of them, those serving no request, by what they wait for, then the
+    // oldest first: those that have waited idle_after, and the others.
+    std::set<Waiter> idle;
+    std::set<Waiter> fresh;
   };
 
   bool watch(int fd, std::uint64_t id, std::uint32_t events) {
@@ -341,6 +364,7 @@ class PollLoop {
     auto now = Clock::now();
     Clock::time_point next = Clock::time_point::max();
     if (!deadlines_.empty()) next = deadlines_.begin()->first;
+    if (!ripening_.empty()) next = std::min(next, ripening_.begin()->first);
     if (accept_paused_) next = std::min(next, accept_resume_);
     if (listener_gone_) next = std::min(next, give_up_);
     if (next == Clock::time_point::max()) return -1;
@@ -377,7 +401,7 @@ class PollLoop {
       std::uint32_t peer = addr.sin_family == AF_INET ? addr.sin_addr.s_addr : 0;
       const auto known = addresses_.find(peer);
       const std::size_t held = known == addresses_.end() ? 0 : known->second.held;
-      if (held >= per_address_ || (conns_.size() >= cap_ && !make_room(held))) {
+      if (held >= per_address_ || (conns_.size() >= cap_ && !make_room(peer))) {
         ::close(fd);
         continue;
       }
@@ -389,56 +413,141 @@ class PollLoop {
       Conn& c = conns_[id];
       c.fd = fd;
       c.peer = peer;
-      count_in(id, peer);
+      ++addresses_[peer].held;
+      wait_on_client(id, c, Wait::Head);
       set_deadline(id, c, Clock::now() + s_.head_deadline);
+      // A request that came with the connection is taken at once, so a
+      // client sending several at once is not waiting on all of them when
+      // the next is accepted.
+      read_request(id, c);
     }
   }
 
-  // The server is full and a connection comes from an address holding
-  // `held`, below its share: the oldest connection still reading its request
-  // from the address holding the most gives way, as long as that address
-  // holds at least two more (so none ends up holding more than the one it
-  // took from). Requests already read are never closed for this. False when
-  // no connection gives way.
-  bool make_room(std::size_t held) {
-    if (by_held_.empty()) return false;
-    const auto [most, address] = *by_held_.rbegin();
-    if (most < held + 2) return false;
-    drop(*addresses_.at(address).reading.begin());
+  // The server is full and a connection comes from `peer`, below its share:
+  // a connection serving no request gives way (see max_per_address). An
+  // idle one (it has waited idle_after) is taken first, from the address
+  // holding the most connections that serve no request among those holding
+  // an idle one, when it holds at least two more of them than `peer` does: a
+  // client that has just sent its requests, however many, is passed over
+  // while an idle connection qualifies, and its requests being answered do
+  // not count against it.
+  // Failing that, any connection serving no request of the address holding
+  // the most of them, when it holds at least two more than all `peer`
+  // holds. An address that proved the secret gives way to none and takes
+  // from the address holding the most, whatever the counts. False when no
+  // connection gives way.
+  bool make_room(std::uint32_t peer) {
+    sync_proven();
+    ripen();
+    std::size_t waiting = 0;
+    std::size_t held = 0;
+    if (auto mine = addresses_.find(peer); mine != addresses_.end()) {
+      waiting = mine->second.idle.size() + mine->second.fresh.size();
+      held = mine->second.held;
+    }
+    const bool proven = proven_.count(peer) != 0;
+    return give_way(by_idle_, peer, proven ? 1 : waiting + 2) || give_way(by_waiting_, peer, proven ? 1 : held + 2);
+  }
+  // The address on top of `by` gives way when it holds at least `floor`:
+  // an idle connection if it has one, else another that serves no request,
+  // by what it waits for (see Wait), the oldest first.
+  bool give_way(const std::set<std::pair<std::size_t, std::uint32_t>>& by, std::uint32_t peer, std::size_t floor) {
+    if (by.empty()) return false;
+    const auto [most, address] = *by.rbegin();
+    if (address == peer || most < floor) return false;
+    const Address& a = addresses_.at(address);
+    drop(std::get<2>(*(a.idle.empty() ? a.fresh : a.idle).begin()));
     return true;
   }
 
-  // What each address holds, with by_held_ kept in step.
-  void count_in(std::uint64_t id, std::uint32_t peer) {
-    Address& a = addresses_[peer];
-    unindex(peer, a);
-    ++a.held;
-    a.reading.insert(id);
-    index(peer, a);
+  // `c` serves no request from now on and waits for `what`; a stream serves
+  // its client until it ends.
+  void wait_on_client(std::uint64_t id, Conn& c, Wait what) {
+    stop_waiting(id, c);
+    if (c.stream) return;
+    Address& a = addresses_.at(c.peer);
+    unindex(c.peer, a);
+    c.waits = true;
+    c.wait = what;
+    c.since = Clock::now();
+    c.idle = s_.idle_after.count() <= 0;
+    (c.idle ? a.idle : a.fresh).insert({what, c.since, id});
+    if (!c.idle) ripening_.insert({c.since + s_.idle_after, id});
+    index(c.peer, a);
   }
-  void done_reading(std::uint64_t id, std::uint32_t peer) {
-    auto it = addresses_.find(peer);
-    if (it == addresses_.end()) return;
-    unindex(peer, it->second);
-    it->second.reading.erase(id);
-    index(peer, it->second);
+  void stop_waiting(std::uint64_t id, Conn& c) {
+    if (!c.waits) return;
+    Address& a = addresses_.at(c.peer);
+    unindex(c.peer, a);
+    (c.idle ? a.idle : a.fresh).erase({c.wait, c.since, id});
+    if (!c.idle) ripening_.erase({c.since + s_.idle_after, id});
+    index(c.peer, a);
+    c.waits = false;
   }
-  void count_out(std::uint64_t id, std::uint32_t peer) {
-    auto it = addresses_.find(peer);
-    if (it == addresses_.end()) return;
-    unindex(peer, it->second);
-    it->second.reading.erase(id);
-    if (--it->second.held == 0) {
-      addresses_.erase(it);
-      return;
+  // Those that have now waited idle_after count as idle.
+  void ripen() {
+    const auto now = Clock::now();
+    while (!ripening_.empty() && ripening_.begin()->first <= now) {
+      const std::uint64_t id = ripening_.begin()->second;
+      ripening_.erase(ripening_.begin());
+      Conn& c = conns_.at(id);
+      Address& a = addresses_.at(c.peer);
+      unindex(c.peer, a);
+      a.fresh.erase({c.wait, c.since, id});
+      a.idle.insert({c.wait, c.since, id});
+      c.idle = true;
+      index(c.peer, a);
     }
-    index(peer, it->second);
   }
+  void count_out(std::uint64_t id, Conn& c) {
+    stop_waiting(id, c);
+    auto it = addresses_.find(c.peer);
+    if (it != addresses_.end() && --it->second.held == 0) addresses_.erase(it);
+  }
+  // by_idle_ and by_waiting_ list the addresses that have not proved the
+  // secret; each change to an address's sets is made between these two.
   void unindex(std::uint32_t peer, const Address& a) {
-    if (!a.reading.empty()) by_held_.erase({a.held, peer});
+    if (proven_.count(peer) != 0) return;
+    const std::size_t n = a.idle.size() + a.fresh.size();
+    if (!a.idle.empty()) by_idle_.erase({n, peer});
+    if (n != 0) by_waiting_.erase({n, peer});
   }
   void index(std::uint32_t peer, const Address& a) {
-    if (!a.reading.empty()) by_held_.insert({a.held, peer});
+    if (proven_.count(peer) != 0) return;
+    const std::size_t n = a.idle.size() + a.fresh.size();
+    if (!a.idle.empty()) by_idle_.insert({n, peer});
+    if (n != 0) by_waiting_.insert({n, peer});
+  }
+
+  // An answer accepted the secret from `peer`, for a request taken in
+  // `epoch`: the address has proved it, unless the secret changed since.
+  void prove(std::uint32_t peer, std::uint64_t epoch) {
+    sync_proven();
+    if (epoch != epoch_) return;
+    if (auto it = proven_.find(peer); it != proven_.end()) {
+      it->second = ++proofs_;
+      return;
+    }
+    if (proven_.size() >= kProvenLimit) {
+      auto least = std::min_element(proven_.begin(), proven_.end(),
+                                    [](const auto& a, const auto& b) { return a.second < b.second; });
+      const std::uint32_t gone = least->first;
+      proven_.erase(least);
+      if (auto a = addresses_.find(gone); a != addresses_.end()) index(gone, a->second);
+    }
+    if (auto a = addresses_.find(peer); a != addresses_.end()) unindex(peer, a->second);
+    proven_[peer] = ++proofs_;
+  }
+  // After forget_proven(), no address has proved the secret.
+  void sync_proven() {
+    const std::uint64_t now = sh_->proof_epoch.load();
+    if (now == epoch_) return;
+    epoch_ = now;
+    auto was = std::move(proven_);
+    proven_.clear();
+    for (const auto& [peer, when] : was) {
+      if (auto a = addresses_.find(peer); a != addresses_.end()) index(peer, a->second);
+    }
   }
 
   void on_ready(std::uint64_t id, std::uint32_t events) {
@@ -541,7 +650,8 @@ class PollLoop {
 
   void dispatch(std::uint64_t id, Conn& c) {
     release_pending(id, c);
-    done_reading(id, c.peer);
+    stop_waiting(id, c);
+    c.proof_epoch = sh_->proof_epoch.load();
     c.state = State::Queued;
     rewatch(c.fd, id, 0);
     deadlines_.erase({c.deadline, id});
@@ -607,9 +717,11 @@ class PollLoop {
       c.buf = std::move(d.reply.bytes);
       c.tail = std::move(d.reply.tail);
       c.sent = 0;
+      if (d.reply.verdict == Verdict::Accepted) prove(c.peer, c.proof_epoch);
       auto delay = hold_for(c.peer, d.reply.verdict);
       if (delay.count() > 0) {
         c.state = State::Held;
+        wait_on_client(d.id, c, Wait::Held);
         set_deadline(d.id, c, Clock::now() + delay);
       } else {
         start_writing(d.id, c);
@@ -631,12 +743,14 @@ class PollLoop {
 
   void start_writing(std::uint64_t id, Conn& c) {
     c.state = State::Writing;
+    wait_on_client(id, c, Wait::Writing);
     set_deadline(id, c, Clock::now() + s_.write_deadline);
     rewatch(c.fd, id, EPOLLOUT);
     write_some(id, c);
   }
 
   void write_some(std::uint64_t id, Conn& c) {
+    bool moved = false;  // a client taking its answer is not idle
     for (;;) {
       const std::size_t total = c.buf.size() + c.tail.view.size();
       while (c.sent < total) {
@@ -653,9 +767,13 @@ class PollLoop {
         msg.msg_iovlen = count;
         ssize_t n = ::sendmsg(c.fd, &msg, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+          if (moved) wait_on_client(id, c, Wait::Writing);
+          return;
+        }
         if (n < 0) return drop(id);
         c.sent += static_cast<std::size_t>(n);
+        moved = true;
       }
       c.tail = {};  // let go of a shared answer as soon as it is sent
       if (!c.stream) break;
@@ -684,6 +802,7 @@ class PollLoop {
     std::string().swap(c.buf);
     ::shutdown(c.fd, SHUT_WR);
     c.state = State::Draining;
+    wait_on_client(id, c, Wait::Unread);
     rewatch(c.fd, id, EPOLLIN);
     set_deadline(id, c, Clock::now() + s_.drain_time);
     drain(id, c);
@@ -781,7 +900,7 @@ class PollLoop {
     deadlines_.erase({c.deadline, id});
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
-    count_out(id, c.peer);
+    count_out(id, c);
     conns_.erase(it);
   }
 
@@ -839,8 +958,16 @@ class PollLoop {
   std::unordered_map<std::uint64_t, Conn> conns_;
   std::set<std::pair<Clock::time_point, std::uint64_t>> deadlines_;
   std::unordered_map<std::uint32_t, Address> addresses_;
-  // The addresses with a connection still reading, by how many they hold.
-  std::set<std::pair<std::size_t, std::uint32_t>> by_held_;
+  // The addresses that have not proved the secret, by how many connections
+  // they hold that serve no request: those with an idle one, and all.
+  std::set<std::pair<std::size_t, std::uint32_t>> by_idle_;
+  std::set<std::pair<std::size_t, std::uint32_t>> by_waiting_;
+  // Connections serving no request, by when they count as idle.
+  std::set<std::pair<Clock::time_point, std::uint64_t>> ripening_;
+  // The addresses that proved the secret, each with when it last did.
+  std::unordered_map<std::uint32_t, std::uint64_t> proven_;
+  std::uint64_t proofs_ = 0;
+  std::uint64_t epoch_ = 0;  // the forget_proven() count proven_ is of
   std::unordered_map<std::uint32_t, std::size_t> refusals_;
   struct Pending {
     std::size_t bytes = 0;
@@ -959,6 +1086,8 @@ void PollServer::stop() {
   }
   shared_->wake_loop();
 }
+
+void PollServer::forget_proven() { ++shared_->proof_epoch; }
 
 bool PollServer::wait_ended(std::chrono::milliseconds limit) {
   std::unique_lock lock(shared_->end_mu);

@@ -53,10 +53,25 @@ struct PollServerSettings {
   // Connections one address may hold. 0: a sixteenth of max_connections,
   // never fewer than 4 (nor more than all), so that a few addresses cannot
   // hold every slot. When the server is full, a connection from an address
-  // below this takes the place of the oldest connection still reading its
-  // request from the address holding the most (when that one holds at least
-  // two more than the newcomer's address).
+  // below this takes the place of one that serves no request: one waiting
+  // for its head or body, a refusal held back, an answer its client does not
+  // read (still being written, or written and waiting for the client to
+  // close). Taken first is an idle one (it has waited at least
+  // idle_after) of the address holding the most connections that serve no
+  // request among those holding an idle one, when that address holds at
+  // least two more of them than the newcomer's (so none ends up holding more
+  // than the one it took from; requests being answered do not count);
+  // failing that, one of the address holding the most that serve no
+  // request, when it holds at least two more than all the newcomer's
+  // address holds. A request being answered is never closed for this, nor
+  // any connection of an address that gave an accepted secret (a reply's
+  // verdict Accepted) since forget_proven(); such an address takes the
+  // place of any other's connection serving no request, whatever the counts.
   std::size_t max_per_address = 0;
+  // How long a connection waits on its client before it counts as idle
+  // above: a client that sends its requests at once is not idle while they
+  // arrive, however many it sends.
+  std::chrono::milliseconds idle_after{std::chrono::seconds(1)};
   // After this many refused attempts in a row from one address, each further
   // refusal is held back, first by backoff_first, doubling up to backoff_max.
   // The loop holds the answer; no worker waits.
@@ -208,6 +223,9 @@ class PollServer {
   // listener and the connections still being read, finishes the answers
   // already being built or written, and ends. Waits for nothing.
   void stop();
+
+  // The secret changed: no address has proved it any more.
+  void forget_proven();
 
   // Waits until the loop has ended, so the answers it was writing when
   // stop() was called have been sent; true when it ended within `limit`.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <thread>
 
+#include "loopback_client.h"
 #include "monitor/consultation_page.h"
 #include "monitor/monitor_config.h"
 #include "monitor/monitor_service.h"
@@ -459,24 +461,7 @@ TEST(MonitorServer, PerAddressCapRefusesTheExcess) {
   for (int fd : idle) ::close(fd);
 }
 
-// Connects from a loopback address of our choosing (127.0.0.0/8 is all ours),
-// so that one test can be several clients.
-int connect_from(const char* source, std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+using testing_support::connect_from;
 
 std::string exchange_from(const char* source, std::uint16_t port, std::string_view request,
                           std::chrono::milliseconds limit = 5s) {
@@ -804,6 +789,55 @@ TEST(MonitorServer, UnfinishedRequestsFromOneAddressHoldBoundedMemory) {
   EXPECT_EQ(closed, 4u);  // 4 x 60 KB fit in 256 KiB
   EXPECT_EQ(status_line(exchange_from("127.0.0.8", s.port, "GET /api/health HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
   for (int fd : held) ::close(fd);
+}
+
+// A full server makes room for a newcomer by closing an idle connection of
+// the address holding the most, but never one of a phone that has given the
+// right PIN, until the PIN is changed on the desktop.
+TEST(MonitorServer, APhoneThatGaveThePinKeepsItsConnectionsUntilThePinChanges) {
+  Service s;
+  s.state.server_settings.max_connections = 8;  // 4 per address
+  s.state.server_settings.head_deadline = 20s;
+  s.state.server_settings.idle_after = 0ms;
+  ASSERT_TRUE(s.save(true, s.port, "2468")->running);
+  // The phone unlocks (the database is absent: the 500 comes past the PIN),
+  // then holds four idle connections; two neighbours hold two each.
+  ASSERT_EQ(status_line(exchange_from("127.0.0.2", s.port, "GET /api/overview?pin=2468 HTTP/1.1\r\n\r\n")),
+            "HTTP/1.1 500 Internal Server Error");
+  std::this_thread::sleep_for(50ms);  // the server sees that connection end
+  auto open_idle = [&](const char* source, int count) {
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) fds.push_back(connect_from(source, s.port));
+    std::this_thread::sleep_for(50ms);
+    return fds;
+  };
+  auto closed = [](const std::vector<int>& fds) {
+    std::vector<pollfd> ps;
+    for (int fd : fds) ps.push_back({fd, POLLIN, 0});
+    ::poll(ps.data(), ps.size(), 200);
+    return static_cast<std::size_t>(
+        std::count_if(ps.begin(), ps.end(), [](const pollfd& p) { return p.revents != 0; }));
+  };
+  const std::vector<int> phone = open_idle("127.0.0.2", 4);
+  std::vector<int> neighbours = open_idle("127.0.0.3", 2);
+  for (int fd : open_idle("127.0.0.4", 2)) neighbours.push_back(fd);
+
+  // The phone holds the most, yet a newcomer takes a neighbour's place.
+  const std::vector<int> first = open_idle("127.0.0.5", 1);
+  EXPECT_EQ(closed(phone), 0u);
+  EXPECT_EQ(closed(neighbours), 1u);
+  EXPECT_EQ(closed(first), 0u);
+
+  // A new PIN: the phone has not given it, and its oldest idle connection
+  // is the one that makes room.
+  ASSERT_TRUE(s.save(true, s.port, "1357")->running);
+  const std::vector<int> second = open_idle("127.0.0.6", 1);
+  EXPECT_EQ(closed({phone[0]}), 1u);
+  EXPECT_EQ(closed({phone[1], phone[2], phone[3]}), 0u);
+  EXPECT_EQ(closed(second), 0u);
+  for (const auto& fds : {phone, neighbours, first, second}) {
+    for (int fd : fds) ::close(fd);
+  }
 }
 
 // Without any network route the address is the loopback one. Runs the probe
