@@ -137,7 +137,8 @@ test('versements of 400 and 600 encash the cheque; 600.01 is refused; deleting t
 
   await panel().locator('button[aria-label="Fermer"]').click();
   await clearToasts(page);
-  await page.click('.chq-col-versements button');
+  // The versements are drawn under the amount, or in their own column in a wide window.
+  await page.click('tbody button[title="Versements reçus"]:visible');
   const versement600 = panel().locator('.chq-versement', { hasText: '600,00' });
   await versement600.locator('button').click();
   assert.equal(plain(await confirmDialog().locator('p').textContent()), 'Supprimer ce versement de 600,00 Dhs ?');

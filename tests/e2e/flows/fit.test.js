@@ -47,6 +47,7 @@ const NAMES = {
   mixer: 'خلّاط إسمنت كهربائي احترافي بسعة مائة وأربعين لترا مع عجلتين',
   builder: 'Entreprise Générale du Bâtiment et Travaux Publics de Settat',
   arabicClient: 'شركة الأطلس الكبير للبناء والأشغال العمومية والتجهيز بأكادير',
+  settledClient: 'Coopérative d’Habitat Al Amal des Fonctionnaires de Tafraout',
   hardware: 'Compagnie Chérifienne des Quincailleries Professionnelles SA',
   arabicSupplier: 'الشركة المغربية لتوزيع مواد البناء والعقاقير والأدوات الصحية',
   business: 'Société Marocaine de Négoce des Matériaux de Construction et d’Aménagement Souss Massa SNC',
@@ -165,6 +166,9 @@ async function seed() {
     811535,
   );
   const reviewClient = await client(REVIEW_CLIENT, REVIEW_EMAIL, 'Avenue Hassan II, Agadir', 1722558.53, 0);
+  // A client who paid the largest amount in full, with the date it was settled.
+  const settledClient = await client(NAMES.settledClient, REVIEW_EMAIL, 'Avenue Mohammed V, Tafraout', MAX, MAX);
+  await insert(`UPDATE clients SET paid_date = $1 WHERE id = $2`, [day(-1), settledClient]);
   await insert(`INSERT INTO client_payments (client_id, amount, date, method) VALUES ($1, $2, $3, 'chèque')`, [
     builder,
     12345678.9,
@@ -619,20 +623,6 @@ function misfits({ roomy, notice = false }) {
   return [...new Set(out)];
 }
 
-// Faults still open on the screens: each is reported by its own test, marked
-// to do, until its screen is laid out anew; the others fail the run.
-const OPEN = [
-  // Ten columns, four of them amounts or dates of a cheque, do not fit the
-  // default window with nine-digit amounts and 60-character names.
-  /^cheques 1280: scrolls sideways at the default size/,
-  // Nine columns, three of them amounts, likewise.
-  /^clients 1280: scrolls sideways at the default size/,
-  // The document sheet on screen is narrower than its A4 page at the
-  // minimum window: its identifier table breaks a 15-digit ICE.
-  /^(invoice|quote|delivery-note) 1000: breaks inside the word «\d+»: td/,
-];
-const openFaults = [];
-
 const sizes = [
   { width: 1280, height: 800, roomy: true },
   { width: 1000, height: 700, roomy: false },
@@ -666,10 +656,7 @@ for (const lang of ['fr', 'ar', 'en']) {
       for (const [screen, route, open] of routes()) {
         await settle(route);
         await open?.();
-        for (const fault of await page.evaluate(misfits, { roomy })) {
-          const text = `${screen} ${width}: ${fault}`;
-          (OPEN.some((known) => known.test(text)) ? openFaults : faults).push(`${lang} ${text}`);
-        }
+        for (const fault of await page.evaluate(misfits, { roomy })) faults.push(`${screen} ${width}: ${fault}`);
         await clearToasts(page);
         await page.screenshot({ path: path.join(shots, `fit-${screen}-${lang}-${width}.png`) });
       }
@@ -690,14 +677,6 @@ for (const lang of ['fr', 'ar', 'en']) {
   });
 }
 
-test(
-  'the screens still laid out too wide for the longest values',
-  { todo: 'cheques and clients lists at 1280 × 800, sheet at 1000 × 700' },
-  () => {
-    assert.deepEqual(openFaults, []);
-  },
-);
-
 test('the dashboard puts its four tiles two to a row at 1280 px and four to a row from 1440 px', async () => {
   await page.selectOption('header select.lang-select', 'fr');
   const rows = {};
@@ -713,5 +692,25 @@ test('the dashboard puts its four tiles two to a row at 1280 px and four to a ro
     await page.screenshot({ path: path.join(shots, `fit-dashboard-fr-${width}.png`) });
   }
   assert.deepEqual(rows, { 1280: 2, 1440: 1, 1920: 1 });
+  assert.deepEqual(faults, []);
+});
+
+test('the clients and cheques lists stack columns up to 1440 px and show each apart at 1920 px', async () => {
+  await page.selectOption('header select.lang-select', 'fr');
+  const columns = {};
+  const faults = [];
+  for (const width of [1440, 1920]) {
+    await page.setViewportSize({ width, height: 900 });
+    for (const screen of ['clients', 'cheques']) {
+      await settle(`/${screen}`);
+      columns[`${screen} ${width}`] = await page.$$eval(
+        'main thead th',
+        (cells) => cells.filter((cell) => cell.getBoundingClientRect().width > 0).length,
+      );
+      for (const fault of await page.evaluate(misfits, { roomy: true })) faults.push(`${screen} ${width}: ${fault}`);
+      await page.screenshot({ path: path.join(shots, `fit-${screen}-fr-${width}.png`) });
+    }
+  }
+  assert.deepEqual(columns, { 'clients 1440': 7, 'cheques 1440': 8, 'clients 1920': 9, 'cheques 1920': 10 });
   assert.deepEqual(faults, []);
 });

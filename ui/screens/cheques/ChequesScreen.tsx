@@ -289,12 +289,17 @@ export default function ChequesScreen() {
     {
       header: t('chq.col_encash'),
       cellClassName: 'whitespace-nowrap',
+      under: true,
       cell: (c) => <span dir="ltr">{c.encaissement_date || '—'}</span>,
     },
-    { header: t('chq.col_amount'), cellClassName: 'whitespace-nowrap font-bold', cell: (c) => formatMoney(c.amount) },
+    {
+      header: t('chq.col_amount'),
+      cell: (c) => <span className="font-bold whitespace-nowrap">{formatMoney(c.amount)}</span>,
+    },
     {
       header: t('chq.col_versements'),
       cellClassName: 'chq-col-versements',
+      under: true,
       cell: (c) => {
         const paid = chequePaidSum(c.id, versements);
         const remaining = chequeRemaining(c, versements);
@@ -453,8 +458,9 @@ export default function ChequesScreen() {
               value={search}
               onChange={setSearch}
             />
-            {/* Ten columns: a size smaller than the other tables, so they fit the default window. */}
-            <div className="x-scroll [&_table]:text-[13px]">
+            {/* Ten columns: where they do not fit side by side, the encashment date goes under the due
+                date and the versements under the amount. */}
+            <div className="x-scroll @container">
               <DataTable
                 columns={columns.map((c) => ({ ...c, headerClassName: 'normal-case tracking-normal' }))}
                 rows={shown}

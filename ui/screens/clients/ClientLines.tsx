@@ -7,7 +7,7 @@ import { fromCents } from '../../data/rules/money';
 import type { RowOf } from '../../data/store/types';
 import { useI18n } from '../../i18n/I18nProvider';
 import { formatDate, formatMoney } from '../../shell/format';
-import type { HeadColumn } from '../../shell/widgets/DataTable';
+import { APART, UNDER, type HeadColumn } from '../../shell/widgets/DataTable';
 import { IconButton } from '../../shell/widgets/IconButton';
 import { LineTable } from '../../shell/widgets/LineTable';
 import { Pill } from '../../shell/widgets/Pill';
@@ -20,8 +20,8 @@ import { useRowLinks } from '../../shell/widgets/useRowLinks';
 type Client = RowOf<'clients'>;
 type Translate = ReturnType<typeof useI18n>['t'];
 
-// A narrow padding: the nine columns stay within the card of the default
-// window with six-digit amounts, and no action lies beyond its edge.
+// A narrow padding: the columns stay within the card of the default window
+// with nine-digit amounts, and no action lies beyond its edge.
 const CELL = 'px-1.5 py-2 text-ink text-start';
 
 interface LineProps {
@@ -35,10 +35,21 @@ interface LineProps {
 
 const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: LineProps) {
   const { client, figures } = row;
+  const hasMethod = Boolean(row.method) || row.hasCheques;
+  const method = row.method ? (
+    <Pill tone="neutral" wrap>
+      {capitalizeWords(row.method)}
+    </Pill>
+  ) : row.hasCheques ? (
+    <Pill tone="neutral">{t('cli.cheque')}</Pill>
+  ) : (
+    '—'
+  );
+  const paidDate = client.paid_date ? formatDate(client.paid_date) : '';
   return (
     <tr className="border-b border-line last:border-0 hover:bg-surface">
       <td className={CELL}>
-        <div className="max-w-36 min-w-28 break-words">
+        <div className="max-w-48 min-w-28 break-words">
           <a
             href={`${base}/${client.id}`}
             title={t('cli.history_title')}
@@ -61,25 +72,16 @@ const ClientLine = memo(function ClientLine({ row, t, base, onEdit, onRemove }: 
               {t('cli.added', { date: client.added_date })}
             </p>
           )}
+          {/* Under the name where the payment column is not drawn apart; nothing when there is no method. */}
+          {hasMethod && <div className={`cli-method-under mt-1 ${UNDER}`}>{method}</div>}
         </div>
       </td>
-      <td className={`${CELL} cli-method`}>
-        {row.method ? (
-          <Pill tone="neutral" wrap>
-            {capitalizeWords(row.method)}
-          </Pill>
-        ) : row.hasCheques ? (
-          <Pill tone="neutral">{t('cli.cheque')}</Pill>
-        ) : (
-          '—'
-        )}
-      </td>
+      <td className={`${CELL} cli-method ${APART}`}>{method}</td>
       <td className={`${CELL} cli-last-invoice whitespace-nowrap`}>
         {row.lastInvoice ? formatDate(row.lastInvoice) : '—'}
+        {paidDate && <div className={`cli-paid-date-under mt-1 ${UNDER}`}>{paidDate}</div>}
       </td>
-      <td className={`${CELL} cli-paid-date whitespace-nowrap`}>
-        {client.paid_date ? formatDate(client.paid_date) : '—'}
-      </td>
+      <td className={`${CELL} cli-paid-date whitespace-nowrap ${APART}`}>{paidDate || '—'}</td>
       <td className={`${CELL} cli-total whitespace-nowrap`}>{formatMoney(client.total_amount)}</td>
       <td className={`${CELL} cli-paid whitespace-nowrap font-semibold text-ok`}>{formatMoney(client.paid_amount)}</td>
       <td className={`${CELL} cli-remaining`}>
@@ -130,6 +132,7 @@ const HEADERS = [
 ] as const;
 
 const NARROW = new Set<string>(['cli.col_payment_history', 'cli.col_actions']);
+const UNDER_COLUMNS = new Set<string>(['cli.col_payment', 'cli.col_paid_date']);
 
 /** The nine columns of the clients list over `rows`, or `empty` across the table when there is none. */
 export function ClientTable({
@@ -153,6 +156,9 @@ export function ClientTable({
     // Narrow columns: their one-word headers keep their letters as written,
     // no wider than the links and buttons under them.
     headerClassName: NARROW.has(key) ? 'normal-case tracking-normal' : undefined,
+    // Where the nine columns do not fit side by side, the payment method goes
+    // under the client and the date fully paid under the last invoice.
+    under: UNDER_COLUMNS.has(key),
   }));
   const lines = rows.map((row) => ({ row, t, base, onEdit, onRemove }));
   return <LineTable columns={columns} line={ClientLine} lines={lines} empty={empty} dense onClick={links.follow} />;

@@ -314,7 +314,7 @@ export default function ClientsScreen() {
                 onChange={setSearch}
               />
             </div>
-            <div className="x-scroll" dir={dir}>
+            <div className="x-scroll @container" dir={dir}>
               <ClientTable
                 rows={reveal.more ? shown.slice(0, reveal.shown) : shown}
                 onEdit={editRow}

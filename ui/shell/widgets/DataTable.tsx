@@ -15,6 +15,12 @@ export interface Column<T> {
   cellClassName?: string;
   /** The header cell's own classes. */
   headerClassName?: string;
+  /**
+   * Drawn under the column before it, in that column's cell, where the
+   * table's container (class `@container`) is narrower than `APART_WIDTH`;
+   * beside it, in its own column, where the container is wider.
+   */
+  under?: boolean;
 }
 
 export interface DataTableProps<T> {
@@ -30,7 +36,19 @@ export interface DataTableProps<T> {
 }
 
 /** What a header cell shows of a column. */
-export type HeadColumn = Pick<Column<unknown>, 'header' | 'align' | 'width' | 'headerClassName'>;
+export type HeadColumn = Pick<Column<unknown>, 'header' | 'align' | 'width' | 'headerClassName' | 'under'>;
+
+/**
+ * A table of many columns draws each of them apart only in a container at
+ * least 72rem (1152 px) wide: the room its columns take side by side with
+ * the longest values a shop holds (nine-digit amounts, 60-character names).
+ * In a narrower one, as in the default window, a column marked `under` goes
+ * under the one before it, so the table fits without scrolling sideways.
+ * The two classes: a marked column's own cells, and its copy under the
+ * column before it.
+ */
+export const APART = 'hidden @min-[72rem]:table-cell';
+export const UNDER = '@min-[72rem]:hidden';
 
 const alignClass = (align: Column<unknown>['align']) =>
   align === 'end' ? 'text-end' : align === 'center' ? 'text-center' : 'text-start';
@@ -44,10 +62,11 @@ export function TableHead({ columns, pad }: { columns: readonly HeadColumn[]; pa
           <th
             key={i}
             scope="col"
-            className={`${pad} py-2 ${alignClass(c.align)} ${c.headerClassName ?? ''}`.trim()}
+            className={`${pad} py-2 ${alignClass(c.align)} ${c.headerClassName ?? ''} ${c.under ? APART : ''}`.trim()}
             style={c.width ? { width: c.width } : undefined}
           >
             {c.header}
+            {columns[i + 1]?.under && <span className={`block ${UNDER}`}>{columns[i + 1].header}</span>}
           </th>
         ))}
       </tr>
@@ -80,8 +99,12 @@ export function DataTable<T>({ columns, rows, rowKey, empty, fixed = false, dens
           rows.map((row) => (
             <tr key={rowKey(row)} className="border-b border-line last:border-0 hover:bg-surface">
               {columns.map((c, i) => (
-                <td key={i} className={`${pad} py-2 text-ink ${alignClass(c.align)} ${c.cellClassName ?? ''}`.trim()}>
+                <td
+                  key={i}
+                  className={`${pad} py-2 text-ink ${alignClass(c.align)} ${c.cellClassName ?? ''} ${c.under ? APART : ''}`.trim()}
+                >
                   {c.cell(row)}
+                  {columns[i + 1]?.under && <div className={`mt-1 ${UNDER}`}>{columns[i + 1].cell(row)}</div>}
                 </td>
               ))}
             </tr>
