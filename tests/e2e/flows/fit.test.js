@@ -57,8 +57,8 @@ for (const [key, text] of Object.entries(NAMES)) {
   assert.equal([...text].length, key === 'business' ? 90 : 60, key);
 }
 const SUPPLIER = 'Atlas Matériaux Maroc — Direction Régionale Sud';
-const REVIEW_CLIENT = 'Société Immobilière Al Boustane Agadir Sud SA';
-const REVIEW_EMAIL = 'direction.achats.chantiers@immobiliere-alboustane-agadir.co.ma';
+const BUILDER_CLIENT = 'Société Immobilière Al Boustane Agadir Sud SA';
+const BUILDER_EMAIL = 'direction.achats.chantiers@immobiliere-alboustane-agadir.co.ma';
 const PHONE = '+212 5 28 82 14 67 / +212 6 61 23 45 67';
 const MAX = 99999999.99;
 const TERMS = 'Paiement à 60 jours fin de mois par chèque certifié ou virement bancaire.';
@@ -165,9 +165,9 @@ async function seed() {
     4128965,
     811535,
   );
-  const reviewClient = await client(REVIEW_CLIENT, REVIEW_EMAIL, 'Avenue Hassan II, Agadir', 1722558.53, 0);
+  const builderClient = await client(BUILDER_CLIENT, BUILDER_EMAIL, 'Avenue Hassan II, Agadir', 1722558.53, 0);
   // A client who paid the largest amount in full, with the date it was settled.
-  const settledClient = await client(NAMES.settledClient, REVIEW_EMAIL, 'Avenue Mohammed V, Tafraout', MAX, MAX);
+  const settledClient = await client(NAMES.settledClient, BUILDER_EMAIL, 'Avenue Mohammed V, Tafraout', MAX, MAX);
   await insert(`UPDATE clients SET paid_date = $1 WHERE id = $2`, [day(-1), settledClient]);
   await insert(`INSERT INTO client_payments (client_id, amount, date, method) VALUES ($1, $2, $3, 'chèque')`, [
     builder,
@@ -216,7 +216,7 @@ async function seed() {
       [id, type, value, amount],
     );
   };
-  // Lines of the largest amount, of the review's month, and of a product sold without a known cost.
+  // Lines of the largest amount, of a busy month (4 128 965,00 sold, 811 535,00 margin), and of a product sold without a known cost.
   const maxLines = JSON.stringify([line(drill, NAMES.drill, 1, MAX, 88888888.88)]);
   const monthLines = JSON.stringify([line(tiles, NAMES.tiles, 1, 4128965, 3317430)]);
   const costless = JSON.stringify([line(mixer, NAMES.mixer, 68.9, 24999.99)]);
@@ -233,8 +233,8 @@ async function seed() {
     );
   const invoicedNote = await note(`BL-${year}-001`, builder, monthDay(3), 'invoiced', noteLines, 55039.58);
   const deliveredNote = await note(`BL-${year}-002`, arabicClient, monthDay(3), 'delivered', noteLines, 55039.58);
-  await note(`BL-${year}-003`, reviewClient, day(0), 'draft', maxLines, MAX);
-  await note(`BL-${year}-004`, reviewClient, day(0), 'delivered', noteLines, 55039.58);
+  await note(`BL-${year}-003`, builderClient, day(0), 'draft', maxLines, MAX);
+  await note(`BL-${year}-004`, builderClient, day(0), 'delivered', noteLines, 55039.58);
 
   await optionalParts(
     'delivery_note',
@@ -250,7 +250,7 @@ async function seed() {
        VALUES ($1, $2, $3, $4, $5, $6, $7, $8)`,
       [number, clientId, issue, due, status, lines, total, noteId],
     );
-  await invoice(`FA-${year}-001`, reviewClient, day(-3), day(12), 'pending', costless, 1722558.53);
+  await invoice(`FA-${year}-001`, builderClient, day(-3), day(12), 'pending', costless, 1722558.53);
   const full = await invoice(`FA-${year}-002`, builder, day(0), day(15), 'paid', maxLines, MAX);
   await invoice(`FA-${year}-003`, arabicClient, monthDay(1), day(-5), 'overdue', monthLines, 4128965);
   await invoice(`FA-${year}-004`, builder, monthDay(3), day(-2), 'draft', noteLines, 55039.58, invoicedNote);
@@ -260,7 +260,7 @@ async function seed() {
     `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25)
      INSERT INTO invoices (invoice_number, client_id, issue_date, due_date, status, line_items, total_amount)
      SELECT 'FA-' || $1 || '-' || printf('%03d', 100 + i), $2, $3, $3, 'paid', '[]', 1234.56 * i FROM n`,
-    [year, reviewClient, monthDay(4)],
+    [year, builderClient, monthDay(4)],
   );
   await optionalParts('invoice', full, clientCopy(builder, NAMES.builder, NAMES.email), TERMS, [
     'percent',
@@ -279,7 +279,7 @@ async function seed() {
       [number, clientId, issue, until, status, lines, total],
     );
   const fullQuote = await quote(`DEV-${year}-001`, builder, day(-2), day(28), 'pending', maxLines, MAX);
-  await quote(`DEV-${year}-002`, reviewClient, day(-40), day(-10), 'pending', costless, 1722558.53);
+  await quote(`DEV-${year}-002`, builderClient, day(-40), day(-10), 'pending', costless, 1722558.53);
   await quote(`DEV-${year}-003`, arabicClient, day(-20), day(10), 'accepted', monthLines, 4128965);
   await quote(`DEV-${year}-004`, arabicClient, day(-30), day(0), 'rejected', noteLines, 55039.58);
   await quote(`DEV-${year}-005`, builder, day(0), day(30), 'draft', noteLines, 55039.58);
@@ -300,7 +300,7 @@ async function seed() {
     );
   const due = await cheque(builder, atlas, 'CH-0042317', MAX, day(-40), 'en attente');
   await cheque(arabicClient, arabicSupplier, 'CH-0042318', 4128965, monthDay(1), 'encaissé', day(-20));
-  await cheque(reviewClient, hardware, 'CH-0042319', 1722558.53, monthDay(2), 'rejeté');
+  await cheque(builderClient, hardware, 'CH-0042319', 1722558.53, monthDay(2), 'rejeté');
   await insert(
     `INSERT INTO cheque_payments (cheque_id, amount, date, method, note) VALUES ($1, $2, $3, 'espèce', $4)`,
     [due, 12345678.9, day(-2), 'Versement partiel remis au siège de Settat'],
