@@ -42,7 +42,7 @@ fi
 exe=$(realpath "$1")
 out_dir=$(realpath "$2")
 [[ -x "$exe" ]] || { echo "desktop smoke: $exe is not an executable" >&2; exit 2; }
-for tool in Xvfb xdotool xwininfo xprop import identify sqlite3; do
+for tool in Xvfb xdotool xwininfo xprop import identify convert sqlite3; do
   command -v "$tool" >/dev/null || { echo "desktop smoke: $tool is missing" >&2; exit 2; }
 done
 
@@ -364,8 +364,10 @@ fi
 # 6. Import: Settings in the header, the backup card scrolled into view, its
 # Import button and the confirmation; the window's own file chooser takes
 # the file's path (typed after Ctrl+L) and the page gets the file's text
-# the way the window hands it over. Positions as above, once the screen is
-# scrolled to its end and then five wheel steps back up.
+# the way the window hands it over. The screen is scrolled to its end and
+# then five wheel steps back up; the Import button is found under the
+# backup card's wide orange "Sauvegarder maintenant" button, wherever the
+# cards above have put it; the confirmation's button at its place as above.
 backup="$work/backup-to-import.json"
 cat >"$backup" <<'JSON'
 {"app": "tavrune-manager", "format": 1, "exportedAt": "2026-12-18T00:00:00.000Z",
@@ -378,7 +380,20 @@ for _ in $(seq 30); do xdotool click 5; done
 sleep 1
 for _ in $(seq 5); do xdotool click 4; done
 sleep 1
-xdotool mousemove --window "$wid" 869 541 click 1
+import -display "$DISPLAY" -window "$wid" "$work/settings-backup.png" 2>/dev/null || true
+# The lowest row of the right-hand column (x 780 to 1260, below the header)
+# with a run of 200 pixels of the buttons' orange (or its darker hover): the
+# foot of "Sauvegarder maintenant"; "Importer" stands under it, at its left edge.
+save_foot=$(convert "$work/settings-backup.png" -crop 480x730+780+70 +repage txt:- 2>/dev/null |
+  awk -F'[,: ()]+' 'NR > 1 && $3 >= 224 && $4 >= 80 && $4 <= 128 && $5 <= 48 {
+      n[$2]++; if (!($2 in x) || $1 < x[$2]) x[$2] = $1 }
+    END { y = -1; for (r in n) if (n[r] >= 200 && r + 0 > y) y = r + 0; if (y >= 0) print x[y] + 780, y + 70 }')
+if [[ -z "$save_foot" ]]; then
+  cp "$work/settings-backup.png" "$out_dir/desktop-smoke-import.png" 2>/dev/null || true
+  fail "the backup card's \"Sauvegarder maintenant\" is not in view (screen in $out_dir/desktop-smoke-import.png)"
+fi
+read -r save_left save_bottom <<<"$save_foot"
+xdotool mousemove --window "$wid" $((save_left + 62)) $((save_bottom + 33)) click 1
 sleep 2
 xdotool mousemove --window "$wid" 740 511 click 1
 chooser=""

@@ -118,4 +118,20 @@ test('a shop whose file and folder are read-only says so at once, and a save nam
   // The notice stays; the file is as it was.
   assert.equal(await page.textContent('[data-write-notice]'), READ_ONLY_NOTICE);
   assert.ok((await readFile(file)).equals(stored));
+
+  // The notice stands over the foot of the window; a long screen scrolled
+  // to its end still shows its last line above it.
+  await page.click('header a[href="#/help"]');
+  await page.waitForSelector('[data-screen="help"]');
+  const { last, notice, scrolls } = await page.evaluate(() => {
+    const content = document.querySelector('.app-content');
+    content.scrollTop = content.scrollHeight;
+    return {
+      last: document.querySelector('[data-screen="help"]').getBoundingClientRect().bottom,
+      notice: document.querySelector('[data-write-notice]').getBoundingClientRect().top,
+      scrolls: content.scrollHeight > content.clientHeight,
+    };
+  });
+  assert.ok(scrolls, 'the help screen is taller than the window');
+  assert.ok(last <= notice, `the help screen ends at ${last} px, under the notice from ${notice} px`);
 });

@@ -23,6 +23,14 @@ export function WriteNotice() {
   const { t } = useI18n();
   const [problem, setProblem] = useState<ReturnType<typeof databaseWriteProblem>>(undefined);
   useEffect(() => setProblem(databaseWriteProblem()), []);
+  // The notice stands over the foot of the window: the content area keeps
+  // room below its last line so that nothing stays hidden under it.
+  useEffect(() => {
+    if (!problem) return;
+    const root = document.documentElement;
+    root.classList.add('write-notice-shown');
+    return () => root.classList.remove('write-notice-shown');
+  }, [problem]);
   if (!problem) return null;
   return (
     <div
