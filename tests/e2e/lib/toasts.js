@@ -35,9 +35,9 @@ export async function watchToasts(page) {
  * The match as plain data for the page: a text (exact), a RegExp, or {kind,
  * text, includes} where `text` is exact (or a RegExp) and `includes` a part.
  */
-function matchSpec(match = {}) {
-  const spec = typeof match === 'string' || match instanceof RegExp ? { text: match } : match;
-  const { kind, text, includes } = spec;
+function toastMatch(match = {}) {
+  const wanted = typeof match === 'string' || match instanceof RegExp ? { text: match } : match;
+  const { kind, text, includes } = wanted;
   if (text instanceof RegExp) return { kind, includes, pattern: [text.source, text.flags] };
   return { kind, text, includes };
 }
@@ -64,7 +64,7 @@ export async function takeToast(page, match, { timeout } = {}) {
       found.taken = true;
       return { id: found.id, kind: found.kind, text: found.text.trim() };
     },
-    matchSpec(match),
+    toastMatch(match),
     { timeout },
   );
   return handle.jsonValue();
