@@ -115,11 +115,12 @@ void apply_monitor_config(MonitorState& state, const MonitorConfig& config) {
     pin_changed = state.config->value.pin != config.pin;
     state.config->value = config;
   }
-  // A new PIN makes every earlier guess moot: all lock-outs end.
-  if (pin_changed) state.lockout->clear();
-  // Nor has any phone proved the new PIN: none keeps its connections ahead
-  // of the others any more.
-  if (pin_changed) forget_proven_phones(state);
+  // A new PIN makes every earlier guess moot: all lock-outs end. Nor has
+  // any phone proved it: none keeps its connections ahead of the others.
+  if (pin_changed) {
+    state.lockout->clear();
+    forget_proven_phones(state);
+  }
   if (!config.enabled) {
     stop_monitor(state);
     return;
